@@ -1,0 +1,7 @@
+#include "platform/core/CoreTypes.h"
+
+namespace iw {
+
+void registerCoreTypes() {}
+
+}  // namespace iw

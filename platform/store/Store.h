@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace iw {
+
+struct StoreValue {
+  enum class Type { Int, Float, Text } type;
+  int32_t i = 0;
+  float f = 0;
+  std::string s;
+};
+
+// Saved progress: a key-value map kept in memory for per-frame reads and written
+// through to an SQLite file on every write.
+class Store {
+ public:
+  // Opens or creates the store file. path empty = memory only (tests). Never throws.
+  explicit Store(std::string path = {});
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  int32_t getInt(std::string_view key, int32_t def = 0) const;
+  float getFloat(std::string_view key, float def = 0.0f) const;
+  std::string getString(std::string_view key, std::string_view def = {}) const;
+  void setInt(std::string_view key, int32_t v);
+  void setFloat(std::string_view key, float v);
+  void setString(std::string_view key, std::string_view v);
+  bool hasKey(std::string_view key) const;
+  std::optional<StoreValue> get(std::string_view key) const;
+  void deleteAll();  // only for test automation ("clear_store")
+  std::vector<std::pair<std::string, StoreValue>> entries() const;  // sorted by key
+  const std::string& path() const;
+  bool persistent() const;  // false when running memory-only (e.g. the folder was not writable)
+  std::string lastMovedAsidePath() const;  // where a corrupt file was moved, empty if none
+
+ private:
+  void open();
+  void put(std::string_view key, StoreValue v);
+  void writeThrough(std::string_view key, const StoreValue& v);
+  void dropToMemory(const char* what, int rc);
+  void closeDb();
+
+  std::string path_;
+  std::string movedAside_;
+  std::map<std::string, StoreValue, std::less<>> values_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+};
+
+}  // namespace iw
