@@ -1,5 +1,50 @@
 #include "app/App.h"
 
+#include <SDL.h>
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+
+#include "app/Automation.h"
+#include "app/GameSession.h"
+#include "platform/core/Log.h"
+
 namespace iw {
-int runApp(int, char**) { return 0; }
+
+int runApp(int argc, char** argv) {
+  CLI::App cli{"Ironwake: boat combat on the open sea"};
+  SessionOptions o;
+  cli.add_flag("--headless", o.headless, "Run without window, GL or audio device");
+  cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and every other written file");
+  cli.add_flag("--fresh", o.fresh, "Start from an empty saved progress store");
+  cli.add_option("--script", o.script, "Automation script (JSON) to run");
+  cli.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs")->check(CLI::Range(0.0001, 0.1));
+  cli.add_option("--scene", o.scene, "Start in this scene instead of the first one");
+  cli.add_option("--level", o.level, "Level index to play (stores SelectedLevelIndex)");
+  cli.add_option("--vehicle", o.vehicle, "Vehicle index to play (stores SelectedPlayerCarIndex)");
+  cli.add_option("--frames", o.frames, "Run this many frames, then quit");
+  cli.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
+  cli.add_option("--seed", o.seed, "Random seed");
+  cli.add_option("--width", o.width, "Window width");
+  cli.add_option("--height", o.height, "Window height");
+  cli.add_flag("--fullscreen", o.fullscreen, "Fullscreen window");
+  cli.add_flag("--autopilot", o.autopilot, "The computer drives the player's boat too");
+  cli.add_flag("--demo", o.demo, "Play the levels on autopilot, printing what happens");
+  cli.add_option("--stats", o.statsFile, "Write run statistics (JSON) to this file");
+  cli.add_option("--assets", o.assetDir, "Asset folder");
+  cli.add_flag("--debug-draw", o.debugDraw, "Draw debug lines (colliders, ocean projector)");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  if (o.demo && o.script.empty()) {
+    o.autopilot = true;
+  }
+  GameSession session(o);
+  if (!session.start()) return 2;
+  return session.run();
+}
+
 }  // namespace iw

@@ -1,6 +1,9 @@
 #include "game/GameTypes.h"
 
 #include "platform/core/CoreTypes.h"
+#include "game/level/SoundsManager.h"
+#include "platform/audio/AudioTypes.h"
+#include "platform/services/ServicesTypes.h"
 
 namespace iw {
 
@@ -9,6 +12,7 @@ void registerAllTypes() {
   if (done) return;
   done = true;
   registerCoreTypes();
+  registerAudioTypes(); registerServicesTypes(); registerSoundTypes();
 }
 
 }  // namespace iw

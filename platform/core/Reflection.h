@@ -155,11 +155,37 @@ std::string jsonTypeName(const Json& j);
 // ---- codecs: how each field type is read from a file, copied and viewed ----
 template <class T, class Enable = void>
 struct Codec;
+void loadRecord(void* rec, const TypeInfo& info, const Json& j, LoadContext& ctx);
+void copyRecord(void* dst, const void* src, const TypeInfo& info, const CloneMap& m);
 
 template <class T>
 struct RecordType {
   static inline const TypeInfo* info = nullptr;
 };
+
+// Plain records (struct types registered with TypeBuilder<T>::record): the general case; every
+// other field type has its own specialisation below.
+template <class R, class Enable>
+struct Codec {
+  static constexpr const char* name = "record";
+  static const TypeInfo& info() {
+    if (!RecordType<R>::info) throw LoadError(std::string("record type not registered: ") + typeid(R).name());
+    return *RecordType<R>::info;
+  }
+  static void load(R& v, const Json& j, LoadContext& ctx) { loadRecord(&v, info(), j, ctx); }
+  static void copy(R& d, const R& s, const CloneMap& m) {
+    if (RecordType<R>::info) copyRecord(&d, &s, *RecordType<R>::info, m);
+    else d = s;
+  }
+  static Value view(const R& v) {
+    Value r;
+    r.kind = Value::Kind::Record;
+    r.record = const_cast<R*>(&v);
+    r.recordType = RecordType<R>::info;
+    return r;
+  }
+};
+
 
 namespace detail {
 [[noreturn]] void wrongType(const char* want, const Json& j);
@@ -337,31 +363,6 @@ struct Codec<std::vector<E>> {
     Value r;
     r.kind = Value::Kind::List;
     for (auto& e : v) r.list.push_back(Codec<E>::view(e));
-    return r;
-  }
-};
-
-void loadRecord(void* rec, const TypeInfo& info, const Json& j, LoadContext& ctx);
-void copyRecord(void* dst, const void* src, const TypeInfo& info, const CloneMap& m);
-
-// Plain records (struct types registered with TypeBuilder<T>::record).
-template <class R>
-struct Codec<R, std::enable_if_t<std::is_class_v<R> && std::is_default_constructible_v<R>>> {
-  static constexpr const char* name = "record";
-  static const TypeInfo& info() {
-    if (!RecordType<R>::info) throw LoadError(std::string("record type not registered: ") + typeid(R).name());
-    return *RecordType<R>::info;
-  }
-  static void load(R& v, const Json& j, LoadContext& ctx) { loadRecord(&v, info(), j, ctx); }
-  static void copy(R& d, const R& s, const CloneMap& m) {
-    if (RecordType<R>::info) copyRecord(&d, &s, *RecordType<R>::info, m);
-    else d = s;
-  }
-  static Value view(const R& v) {
-    Value r;
-    r.kind = Value::Kind::Record;
-    r.record = const_cast<R*>(&v);
-    r.recordType = RecordType<R>::info;
     return r;
   }
 };

@@ -30,6 +30,8 @@ int codeOf(StoreValue::Type t) {
   return kCodeInt;
 }
 
+StoreValue valueOf(StoreValue::Type t) { return StoreValue{t, 0, 0.0f, {}}; }
+
 bool sameValue(const StoreValue& a, const StoreValue& b) {
   if (a.type != b.type) return false;
   switch (a.type) {
@@ -91,7 +93,7 @@ Verdict fromError(int rc, const char* step) {
 
 // Decides whether the open file is one of ours, an empty file we may set up, or
 // something to move aside. Reads only: nothing here writes to the file.
-Verdict inspect(sqlite3* db) {
+Verdict examine(sqlite3* db) {
   int64_t version = 0;
   if (int rc = queryInt(db, "PRAGMA user_version", version); rc != SQLITE_OK) return fromError(rc, "reading header");
 
@@ -148,7 +150,7 @@ int loadRows(sqlite3* db, const std::string& path, ValueMap& out) {
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     std::string key = columnText(st, 0);
     int64_t code = sqlite3_column_type(st, 1) == SQLITE_INTEGER ? sqlite3_column_int64(st, 1) : -1;
-    StoreValue value{StoreValue::Type::Int};
+    StoreValue value = valueOf(StoreValue::Type::Int);
     const char* problem = nullptr;
     if (code == kCodeInt) {
       int64_t i = sqlite3_column_int64(st, 2);
@@ -193,7 +195,7 @@ void loadReadOnly(const std::string& path, ValueMap& out) {
   uri += "?immutable=1";
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
-      inspect(db).kind == Verdict::Ok)
+      examine(db).kind == Verdict::Ok)
     loadRows(db, path, out);
   sqlite3_close_v2(db);
 }
@@ -240,7 +242,7 @@ void Store::open() {
   int rc = openDb(path_, &db_);
   if (rc != SQLITE_OK) return dropToMemory("opening", rc);
 
-  Verdict v = inspect(db_);
+  Verdict v = examine(db_);
   if (v.kind == Verdict::Damaged) {
     closeDb();
     // Keep the player's bytes: the old file and its WAL go aside under one new name.
@@ -265,7 +267,7 @@ void Store::open() {
                  target);
     rc = openDb(path_, &db_);
     if (rc != SQLITE_OK) return dropToMemory("opening", rc);
-    v = inspect(db_);
+    v = examine(db_);
   }
   if (v.kind != Verdict::Ok) {
     dropToMemory("reading", v.rc);
@@ -359,19 +361,19 @@ std::string Store::getString(std::string_view key, std::string_view def) const {
 }
 
 void Store::setInt(std::string_view key, int32_t v) {
-  StoreValue value{StoreValue::Type::Int};
+  StoreValue value = valueOf(StoreValue::Type::Int);
   value.i = v;
   put(key, std::move(value));
 }
 
 void Store::setFloat(std::string_view key, float v) {
-  StoreValue value{StoreValue::Type::Float};
+  StoreValue value = valueOf(StoreValue::Type::Float);
   value.f = v;
   put(key, std::move(value));
 }
 
 void Store::setString(std::string_view key, std::string_view v) {
-  StoreValue value{StoreValue::Type::Text};
+  StoreValue value = valueOf(StoreValue::Type::Text);
   value.s = v;
   put(key, std::move(value));
 }

@@ -759,7 +759,7 @@ Buf musicLevel1(Rng& rng) {
     pattern(s, bar, bar % 2 ? "o.x.o.x.o.x.o..." : "o.x.o.x.o.x.o.x.",
             [&](double t, double v) { hat(dr, rng, t, v * 0.45, false); });
     if (bar % 2) hat(dr, rng, s.at(bar, 3.5), 0.35, true);
-    if (bar == 0 || bar == 8) crash(dr, rng, s.at(bar, 0), 0.45);
+    if (bar == 0 || bar == 8) crash(dr, rng, s.at(bar, 0), 0.3);
     // driving eighth-note bass with octave pops
     const int r = rootIn(c, 35);
     for (int i = 0; i < 8; ++i) {
@@ -824,7 +824,7 @@ Buf musicLevel2(Rng& rng) {
             [&](double t, double v) { hat(dr, rng, t, v * 0.35, false); });
     if (bar == 15)
       for (int i = 0; i < 8; ++i) tom(dr, s.at(bar, 2 + i * 0.25), 0.7 + 0.04 * i, tomHz[static_cast<std::size_t>(i)]);
-    if (bar == 0 || bar == 8) crash(dr, rng, s.at(bar, 0), 0.45);
+    if (bar == 0 || bar == 8) crash(dr, rng, s.at(bar, 0), 0.3);
     // sixteenth-note syncopated bass with a resonant filter
     const int r = rootIn(c, 38);
     const std::array<std::pair<int, int>, 7> bl = {{{0, 0}, {3, 0}, {6, 12}, {8, 0}, {10, 0}, {11, 12}, {14, 7}}};
@@ -919,6 +919,7 @@ struct EngineParams {
   double noise;       // share of rasp in each pulse
   double cutoff;      // muffler
   double drive;       // saturation
+  double wash;        // propeller and water noise under the motor
 };
 
 // Motor loop: a train of exhaust pulses placed around a circular 1 s buffer, then muffled and
@@ -949,7 +950,7 @@ Buf sfxEngine(Rng& rng, const EngineParams& p) {
   runCircular(wash, [&](double x) { return wl.run(x, 1200.0, 0.6).lp; });
   for (std::size_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / kRate;
-    b[i] += 0.25 * std::sin(kTwoPi * p.pulses * t) + 0.6 * wash[i] * (1.0 + 0.4 * std::sin(kTwoPi * p.pulses * t));
+    b[i] += 0.25 * std::sin(kTwoPi * p.pulses * t) + p.wash * wash[i] * (1.0 + 0.4 * std::sin(kTwoPi * p.pulses * t));
   }
   Svf muffler;
   runCircular(b, [&](double x) { return muffler.run(x, p.cutoff, 0.75).lp; });
@@ -958,11 +959,11 @@ Buf sfxEngine(Rng& rng, const EngineParams& p) {
 }
 
 Buf sfxEnginePlayer(Rng& rng) {
-  return sfxEngine(rng, {36, 0.0003, 0.08, {1.0, 0.85, 0.95, 0.85}, 110.0, 220.0, 0.3, 950.0, 1.5});
+  return sfxEngine(rng, {36, 0.0003, 0.08, {1.0, 0.85, 0.95, 0.85}, 110.0, 220.0, 0.3, 950.0, 1.5, 0.35});
 }
 
 Buf sfxEngineEnemy(Rng& rng) {
-  return sfxEngine(rng, {28, 0.0012, 0.25, {1.0, 0.65, 0.9, 0.55}, 85.0, 170.0, 0.55, 750.0, 2.6});
+  return sfxEngine(rng, {28, 0.0012, 0.25, {1.0, 0.65, 0.9, 0.55}, 85.0, 170.0, 0.55, 750.0, 2.6, 0.6});
 }
 
 struct Mode {
@@ -1116,7 +1117,7 @@ Buf sfxSplash(Rng& rng) {
     const double t = static_cast<double>(i) / kRate;
     const double w = rng.bi();
     const double hit = 1.2 * imp.run(w, 800.0 + 2500.0 * std::exp(-t / 0.1), 0.8).lp * std::min(1.0, t / 0.008) * std::exp(-t / 0.12);
-    const double hiss = 0.6 * spray.run(w, 3000.0, 0.7).hp * std::min(1.0, t / 0.02) * std::exp(-t / 0.25);
+    const double hiss = 0.7 * spray.run(w, 4500.0, 0.8).bp * std::min(1.0, t / 0.02) * std::exp(-t / 0.25);
     const double slosh = 0.8 * body.run(w, 300.0, 0.7).lp * std::exp(-t / 0.4);
     tr.data[i] = hit + hiss + slosh;
   }

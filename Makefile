@@ -1,0 +1,33 @@
+# Two entry points: `make play` builds and starts the game, `make test` builds and runs every
+# test in both the normal and the sanitizer build. Both install what they need first.
+JOBS ?= $(shell nproc)
+
+.PHONY: setup play test build build-asan test-default test-asan bench clean
+
+setup:
+	@bash tools/setup.sh
+
+build: setup
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS)
+
+build-asan: setup
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+
+play: build
+	@bash tools/play.sh
+
+test-default: build
+	@ctest --preset default -j $(JOBS)
+
+test-asan: build-asan
+	@ctest --preset asan -j $(JOBS)
+
+test: test-default test-asan
+
+bench: build
+	@./build/default/bench/iw_bench
+
+clean:
+	@rm -rf build

@@ -1,0 +1,60 @@
+#pragma once
+// Automation scripts drive a run step by step: load scenes, set store keys, run frames, press
+// widgets, call operations and check expectations. End-to-end tests and bug reports are scripts.
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "platform/core/World.h"
+
+namespace iw {
+
+class Store;
+
+class Automation {
+ public:
+  struct Hooks {
+    std::function<void(const std::string& key, bool down)> key;  // key_down / key_up
+    std::function<bool(const std::string& file)> screenshot;     // false when not rendering
+    std::function<void(float dt)> frame;                          // runs one whole frame
+  };
+
+  Automation(World& world, Store& store, Hooks hooks, std::ostream& out);
+
+  // Runs the script file; returns the exit code: 0 all passed, 1 some expectation failed,
+  // 2 the script could not be parsed or named something that does not exist.
+  int runFile(const std::string& path, float dt);
+  int run(const Json& script, float dt);
+
+  int passed() const { return passed_; }
+  int failed() const { return failed_; }
+
+  // Value paths, also used by tests: "GameManager.Count", "store.Currency", "count.tag.Enemy".
+  Value read(const std::string& path);
+  void write(const std::string& path, const Json& value);
+  Value call(const std::string& target, const std::vector<Json>& args);
+  Json dumpState();
+
+ private:
+  struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+  void runStep(const Json& step);
+  void frames(int n);
+  Object* resolveTarget(const std::string& target);
+  Value stepInto(const Value& v, const std::string& step, const std::string& whole);
+  bool matches(const Json& expected, const Json& found) const;
+  void expectation(bool ok, const std::string& path, const std::string& want, const Json& found);
+  PointerTarget* pointerTargetOf(const std::string& target);
+
+  World& world_;
+  Store& store_;
+  Hooks hooks_;
+  std::ostream& out_;
+  float dt_ = 1.0f / 60.0f;
+  int stepIndex_ = 0;
+  int passed_ = 0;
+  int failed_ = 0;
+};
+
+}  // namespace iw

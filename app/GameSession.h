@@ -1,0 +1,62 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/store/Store.h"
+
+namespace iw {
+
+struct SessionOptions {
+  bool headless = false;
+  std::string dataDir;
+  bool fresh = false;
+  std::string script;
+  float dt = 1.0f / 60.0f;
+  std::string scene;
+  int level = -1;
+  int vehicle = -1;
+  int frames = -1;
+  std::string screenshot;
+  uint32_t seed = 12345;
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool autopilot = false;
+  bool demo = false;
+  std::string statsFile;
+  std::string assetDir;
+  bool debugDraw = false;
+};
+
+// One run of the game: the world, the store and the engine systems, in a window or headless.
+class GameSession {
+ public:
+  explicit GameSession(SessionOptions o);
+  ~GameSession();
+
+  // Opens the store, installs the systems and loads the first scene. False on a fatal fault
+  // (message already printed).
+  bool start();
+  // Runs until quit, the frame count, or the end of the script; returns the exit code.
+  int run();
+  // One frame: input, the world's step, presentation.
+  void frame(float dt);
+
+  World& world() { return *world_; }
+  Store& store() { return *store_; }
+  const SessionOptions& options() const { return o_; }
+  bool quitRequested() const { return quit_; }
+  void requestQuit() { quit_ = true; }
+
+ private:
+  struct Systems;
+  SessionOptions o_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<Systems> systems_;
+  bool quit_ = false;
+};
+
+}  // namespace iw
