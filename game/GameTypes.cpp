@@ -2,6 +2,7 @@
 
 #include "platform/core/CoreTypes.h"
 #include "game/level/SoundsManager.h"
+#include "game/ocean/OceanTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/services/ServicesTypes.h"
 
@@ -12,6 +13,7 @@ void registerAllTypes() {
   if (done) return;
   done = true;
   registerCoreTypes();
+  registerOceanTypes();
   registerAudioTypes(); registerServicesTypes(); registerSoundTypes();
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+// Every key of the saved progress store that the game's own code uses, spelled as stored.
+#include <string>
+#include <string_view>
+
+namespace iw::keys {
+
+// Levels, menu and free mode
+inline constexpr const char* SelectedLevelIndex = "SelectedLevelIndex";
+inline constexpr const char* SelectedPlayerCarIndex = "SelectedPlayerCarIndex";
+inline constexpr const char* Currency = "Currency";
+inline constexpr const char* UnlockedLevels = "UnlockedLevels";
+inline constexpr const char* Seleced_Vehicle_cars = "Seleced_Vehicle_cars";
+inline constexpr const char* SessionCurrency = "SessionCurrency";
+inline constexpr const char* CalledByNext = "CalledByNext";
+inline constexpr const char* SelectedTrackIndex = "SelectedTrackIndex";
+inline constexpr const char* SelectedModeIndex = "SelectedModeIndex";
+// A vehicle's ownership key is the showroom copy's name followed by this.
+inline constexpr const char* Owned = "Owned";
+inline std::string ownershipKey(std::string_view showroomName) { return std::string(showroomName) + Owned; }
+
+// Settings and the sound service
+inline constexpr const char* SoundsVolume = "SoundsVolume";
+inline constexpr const char* MusicVolume = "MusicVolume";
+inline constexpr const char* RecomendedTiltSenstivity = "RecomendedTiltSenstivity";
+inline constexpr const char* SteerSenstivity = "SteerSenstivity";
+
+// Side screens
+inline constexpr const char* Coins = "Coins";
+inline constexpr const char* Diamonds = "Diamonds";
+inline constexpr const char* Gems = "Gems";
+inline constexpr const char* first_time = "first_time";
+inline constexpr const char* ConsentAd = "ConsentAd";
+inline constexpr const char* GameId = "GameId";
+
+}  // namespace iw::keys

@@ -1,0 +1,58 @@
+#include "game/ocean/CausticsImageEffect.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/core/Entity.h"
+#include "platform/core/World.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Shader.h"
+
+namespace iw {
+
+namespace {
+constexpr float kDegToRad = 0.017453292f;
+const std::string kPattern0 = "qv_Pattern0";
+const std::string kPattern1 = "qv_Pattern1";
+const std::string kViewSpaceUpDir = "qv_ViewSpaceUpDir";
+const std::string kZenithScalar = "qv_ZenithScalar";
+const std::string kInvViewProj = "qv_InvViewProj";
+}  // namespace
+
+void CausticsImageEffect::UpdateParams() {
+  const float dt = world().time().deltaTime;
+  const float a0 = patternAngle0 * kDegToRad, a1 = patternAngle1 * kDegToRad;
+  patternOffset0 = patternOffset0 + (vec2(std::cos(a0), std::sin(a0)) * patternSpeed0) * dt;
+  patternOffset1 = patternOffset1 + (vec2(std::cos(a1), std::sin(a1)) * patternSpeed1) * dt;
+}
+
+void CausticsImageEffect::SendParamsToShader() {
+  Material* m = mat.get();
+  if (!m || !m->hasProperty(kPattern0)) return;
+  const vec2 s0 = m->getTextureScale(kPattern0), s1 = m->getTextureScale(kPattern1);
+  m->setTextureOffset(kPattern0, VectorHelpers::Mul(patternOffset0, s0));
+  m->setTextureOffset(kPattern1, VectorHelpers::Mul(patternOffset1, s1));
+  Camera* c = cam.get();
+  if (!c) return;
+  const mat4 view = c->worldToCameraMatrix();
+  const vec4 up = view * vec4(0, 1, 0, 0);
+  ShaderGlobals::setVector(kViewSpaceUpDir, vec4(up.x, up.y, up.z, 0.0f));
+  const vec3 L = sun ? -sun->entity().forward() : vec3(0, 1, 0);
+  ShaderGlobals::setFloat(kZenithScalar, std::max(0.0f, L.y));
+  ShaderGlobals::setMatrix(kInvViewProj, glm::inverse(c->projectionMatrix() * view));
+}
+
+void CausticsImageEffect::awake() {
+  if (!getComponent<Camera>()) entity().addComponent<Camera>();
+}
+
+void CausticsImageEffect::start() { cam = getComponent<Camera>(); }
+
+void CausticsImageEffect::update() { UpdateParams(); }
+
+void CausticsImageEffect::onRenderImage(RenderTexture& src, RenderTexture* dst) {
+  SendParamsToShader();
+  RenderSystem::blit(&src, dst, mat.get());
+}
+
+}  // namespace iw

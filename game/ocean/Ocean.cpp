@@ -1,0 +1,310 @@
+#include "game/ocean/Ocean.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/Shader.h"
+
+namespace iw {
+
+namespace {
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kTwoPi = 6.2831855f;
+
+// Property names live in statics so the per-frame and per-camera paths never build a string.
+const std::string kNormalMap0 = "qv_NormalMap0";
+const std::string kNormalMap1 = "qv_NormalMap1";
+const std::string kFoamMap = "qv_FoamMap";
+const std::string kOceanPosition = "qv_OceanPosition";
+const std::string kWaveScales = "qv_WaveScales";
+const std::string kWaveLengths = "qv_WaveLengths";
+const std::string kWaveExponents = "qv_WaveExponents";
+const std::string kWaveOffsets = "qv_WaveOffsets";
+const std::string kWaveDirection01 = "qv_WaveDirection01";
+const std::string kWaveDirection23 = "qv_WaveDirection23";
+const std::string kWaveConstants = "qv_WaveConstants";
+const std::string kWaveDerivativeConstants = "qv_WaveDerivativeConstants";
+const std::string kLightDir = "qv_LightDir";
+const std::string kDeepWaterColorUnlit = "qv_DeepWaterColorUnlit";
+const std::string kIntensityZenith = "qv_DeepWaterIntensityZenith";
+const std::string kIntensityHorizon = "qv_DeepWaterIntensityHorizon";
+const std::string kIntensityDark = "qv_DeepWaterIntensityDark";
+const std::string kDeepWaterColor = "qv_DeepWaterColor";
+const std::string kProj = "qv_Proj";
+const std::string kInvView = "qv_InvView";
+const std::string kViewCorner[4] = {"qv_ViewCorner0", "qv_ViewCorner1", "qv_ViewCorner2", "qv_ViewCorner3"};
+
+float blend(float a, float b, float t) {
+  t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+  return a + (b - a) * t;
+}
+
+vec2 scrollStep(float windAngle, float angle, float speed, float dt) {
+  const float phi = (windAngle + angle) * kDegToRad;
+  return (vec2(std::cos(phi), std::sin(phi)) * speed) * dt;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- settings with side effects
+
+void Ocean::ScreenSpaceMeshResolutionX(int32_t v) {
+  v = v < 1 ? 1 : v;
+  if (v == meshResolutionX) return;
+  meshResolutionX = v;
+  CreateQuadMesh();
+}
+
+void Ocean::ScreenSpaceMeshResolutionY(int32_t v) {
+  v = v < 1 ? 1 : v;
+  if (v == meshResolutionY) return;
+  meshResolutionY = v;
+  CreateQuadMesh();
+}
+
+void Ocean::ScreenSpaceMeshBoundsSize(float v) {
+  v = atLeast(v, 0);
+  if (v == meshBoundsSize) return;
+  meshBoundsSize = v;
+  CreateQuadMesh();
+}
+
+// ---------------------------------------------------------------- per frame
+
+void Ocean::UpdateParams() {
+  const float dt = world().time().deltaTime;
+  position = entity().position().y;
+  scaleSum = ((waveScales.x + waveScales.y) + waveScales.z) + waveScales.w;
+  const vec4 theta = vec4((windAngle + waveAngles.x) * kDegToRad, (windAngle + waveAngles.y) * kDegToRad,
+                          (windAngle + waveAngles.z) * kDegToRad, (windAngle + waveAngles.w) * kDegToRad);
+  waveDirection01 = vec4(std::cos(theta.x), std::sin(theta.x), std::cos(theta.y), std::sin(theta.y));
+  waveDirection23 = vec4(std::cos(theta.z), std::sin(theta.z), std::cos(theta.w), std::sin(theta.w));
+  waveOffsets = waveOffsets + VectorHelpers::Mul(waveSpeeds, vec4(dt));
+  waveConstants = VectorHelpers::Div(vec4(kTwoPi), waveLengths);
+  waveDerivativeConstants =
+      VectorHelpers::Mul(vec4(0.5f), VectorHelpers::Mul(VectorHelpers::Mul(waveScales, waveConstants), waveExponents));
+  normalMapOffset0 = normalMapOffset0 + scrollStep(windAngle, normalMapAngle0, normalMapSpeed0, dt);
+  normalMapOffset1 = normalMapOffset1 + scrollStep(windAngle, normalMapAngle1, normalMapSpeed1, dt);
+  foamMapOffset = foamMapOffset + scrollStep(windAngle, foamMapAngle, foamMapSpeed, dt);
+}
+
+void Ocean::SendParamsToShader() {
+  Material* m = mat.get();
+  if (!m || !m->hasProperty(kNormalMap0)) return;
+  ShaderGlobals::setFloat(kOceanPosition, position);
+  ShaderGlobals::setVector(kWaveScales, waveScales);
+  ShaderGlobals::setVector(kWaveLengths, waveLengths);
+  ShaderGlobals::setVector(kWaveExponents, waveExponents);
+  ShaderGlobals::setVector(kWaveOffsets, waveOffsets);
+  ShaderGlobals::setVector(kWaveDirection01, waveDirection01);
+  ShaderGlobals::setVector(kWaveDirection23, waveDirection23);
+  ShaderGlobals::setVector(kWaveConstants, waveConstants);
+  ShaderGlobals::setVector(kWaveDerivativeConstants, waveDerivativeConstants);
+
+  const vec2 s0 = m->getTextureScale(kNormalMap0);
+  const vec2 s1 = m->getTextureScale(kNormalMap1);
+  const vec2 sf = m->getTextureScale(kFoamMap);
+  m->setTextureOffset(kNormalMap0, VectorHelpers::Mul(normalMapOffset0, s0));
+  m->setTextureOffset(kNormalMap1, VectorHelpers::Mul(normalMapOffset1, s1));
+  m->setTextureOffset(kFoamMap, VectorHelpers::Mul(foamMapOffset, sf));
+
+  const vec3 L = sun ? -sun->entity().forward() : vec3(0, 1, 0);
+  ShaderGlobals::setVector(kLightDir, vec4(L.x, L.y, L.z, 0.0f));
+
+  const vec4 unlit = m->getColor(kDeepWaterColorUnlit).toVec4();
+  const float zenith = m->getFloat(kIntensityZenith);
+  const float horizon = m->getFloat(kIntensityHorizon);
+  const float dark = m->getFloat(kIntensityDark);
+  const float y = L.y;
+  const float intensity = y >= 0.0f ? blend(horizon, zenith, y) : blend(horizon, dark, -y);
+  ShaderGlobals::setVector(kDeepWaterColor, unlit * intensity);
+}
+
+// ---------------------------------------------------------------- projected grid
+
+void Ocean::CreateQuadMesh() {
+  if (!meshFilter) {
+    log::warn("Ocean on '{}': no mesh renderer to hold the grid mesh", entity().name);
+    return;
+  }
+  std::vector<vec3> positions;
+  std::vector<uint32_t> indices;
+  if (!ocean::buildGridArrays(meshResolutionX, meshResolutionY, positions, indices)) {
+    log::error("Ocean on '{}': a {} x {} grid is too large (at most {} vertices); the previous mesh stays",
+               entity().name, meshResolutionX, meshResolutionY, ocean::kMaxGridVertices);
+    return;
+  }
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = "Ocean Mesh";
+  mesh->setPositions(std::move(positions));
+  mesh->setIndices(std::move(indices));
+  const float half = meshBoundsSize * 0.5f;
+  mesh->setBounds(Bounds{vec3(0), vec3(half)});
+  meshFilter->setMesh(std::move(mesh));
+  ++meshBuilds_;
+}
+
+void Ocean::IntersectFrustumEdgeWaterPlane(vec3 start, vec3 end, ocean::PointList& points) const {
+  ocean::intersectEdgeWithSlab(start, end, position, scaleSum, points);
+}
+
+void Ocean::IntersectFrustumWaterPlane(const Camera& camera, ocean::PointList& points) const {
+  static constexpr float vp[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  std::array<vec3, 8> c;
+  for (int i = 0; i < 4; ++i) {
+    c[size_t(i)] = camera.viewportToWorldPoint(vec3(vp[i][0], vp[i][1], camera.nearClipPlane));
+    c[size_t(i + 4)] = camera.viewportToWorldPoint(vec3(vp[i][0], vp[i][1], camera.farClipPlane));
+  }
+  ocean::intersectFrustumWithSlab(c, position, scaleSum, points);
+}
+
+ocean::PointList Ocean::ProjectPointsToNdc(const mat4& viewProj, const ocean::PointList& points) {
+  return ocean::projectPointsToNdc(viewProj, points);
+}
+
+mat4 Ocean::MapNdcBoundingBoxToFullscreen(const ocean::PointList& ndcPoints) {
+  return ocean::mapNdcBoundingBoxToFullscreen(ndcPoints);
+}
+
+void Ocean::PreRender(Camera& camera) {
+  farPlaneDuringRendering = camera.farClipPlane;
+  const bool isSceneView = sceneViewCamera.get() == &camera;
+  if (sceneCameraFixFarPlane && isSceneView) camera.farClipPlane = sceneCameraFarPlane;
+  if (isSceneView && DebugMode) {
+    if (Camera* mainCam = Camera::main()) {
+      ocean::PointList mainPoints;
+      IntersectFrustumWaterPlane(*mainCam, mainPoints);
+      drawDebugPoints(camera, mainPoints);
+    }
+  }
+  if (mainCameraOnly && Camera::main() != &camera) {
+    lastSkip_ = ocean::GridSkip::NotMainCamera;
+    return;
+  }
+  ocean::PointList points;
+  IntersectFrustumWaterPlane(camera, points);
+  ocean::GridCorners g;
+  std::array<ocean::CornerRay, 4> rays;
+  lastSkip_ = ocean::computeGridCorners(points, camera.entity().position(), camera.entity().forward(),
+                                        camera.projectionMatrix(), position, scaleSum, g, &rays);
+  if (lastSkip_ != ocean::GridSkip::None) return;
+  ShaderGlobals::setMatrix(kProj, g.proj);
+  ShaderGlobals::setMatrix(kInvView, g.invView);
+  if (DebugMode) drawDebugRays(camera, rays);
+  for (int i = 0; i < 4; ++i) ShaderGlobals::setVector(kViewCorner[i], g.corners[size_t(i)]);
+}
+
+void Ocean::PostRender(Camera& camera) {
+  if (sceneViewCamera.get() == &camera) camera.farClipPlane = farPlaneDuringRendering;
+}
+
+// ---------------------------------------------------------------- height query
+
+float Ocean::GetHeightAt(vec3 point) const {
+  const vec2 p = VectorHelpers::GetXZ(point);
+  const vec2 d0 = VectorHelpers::GetXY(waveDirection01), d1 = VectorHelpers::GetZW(waveDirection01);
+  const vec2 d2 = VectorHelpers::GetXY(waveDirection23), d3 = VectorHelpers::GetZW(waveDirection23);
+  const vec4 dp(d0.x * p.x + d0.y * p.y, d1.x * p.x + d1.y * p.y, d2.x * p.x + d2.y * p.y, d3.x * p.x + d3.y * p.y);
+  const vec4 phi = VectorHelpers::Mul(dp + waveOffsets, waveConstants);
+  const vec4 s = VectorHelpers::Sin(phi) * 0.5f + 0.5f;
+  const vec4 h = VectorHelpers::Mul(waveScales, VectorHelpers::Pow(s, waveExponents));
+  return VectorHelpers::Sum(h) + position;
+}
+
+// ---------------------------------------------------------------- hooks
+
+void Ocean::awake() {
+  // The grid needs somewhere to live: the ocean brings its renderer along.
+  if (!getComponent<MeshRenderer>()) {
+    auto* r = entity().addComponent<MeshRenderer>();
+    r->materialName.clear();
+  }
+}
+
+void Ocean::onEnable() { registerHooks(); }
+
+void Ocean::onDisable() {
+  preCullHook_.reset();
+  postRenderHook_.reset();
+}
+
+void Ocean::registerHooks() {
+  RenderSystem* rs = world().system<RenderSystem>();
+  if (!rs) return;
+  if (!preCullHook_) preCullHook_ = rs->addPreCull([this](Camera& c) { PreRender(c); });
+  if (!postRenderHook_) postRenderHook_ = rs->addPostRender([this](Camera& c) { PostRender(c); });
+}
+
+void Ocean::start() {
+  meshRenderer = getComponent<MeshRenderer>();
+  meshFilter = meshRenderer;
+  if (meshFilter && !meshFilter->mesh()) CreateQuadMesh();
+}
+
+void Ocean::update() {
+  // A render system added after the ocean was enabled still gets the hooks.
+  if (!preCullHook_ || !postRenderHook_) registerHooks();
+  if (meshRenderer && meshRenderer->sharedMaterial() != mat.material) meshRenderer->setSharedMaterial(mat.material);
+  UpdateParams();
+  SendParamsToShader();
+}
+
+// ---------------------------------------------------------------- debug drawing
+
+namespace {
+std::shared_ptr<Material> debugMaterial(Color c) {
+  auto m = Material::create("unlit");
+  if (m) m->setColor(c);
+  return m;
+}
+}  // namespace
+
+void Ocean::drawDebugRays(Camera& camera, const std::array<ocean::CornerRay, 4>& rays) {
+  RenderSystem* rs = world().system<RenderSystem>();
+  if (!rs) return;
+  static const Color colours[4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 1}};
+  static std::shared_ptr<Material> mats[4];
+  static std::shared_ptr<Mesh> box;
+  if (!box) box = makeBox(vec3(1));
+  for (int i = 0; i < 4; ++i) {
+    const auto& r = rays[size_t(i)];
+    if (!(r.t > 0.0f)) continue;
+    if (!mats[i]) mats[i] = debugMaterial(colours[i]);
+    // A thin box from a to the midpoint of a and the crossing stands in for a line.
+    const vec3 mid = (r.a + r.hit) * 0.5f;
+    const vec3 d = mid - r.a;
+    const float len = glm::length(d);
+    if (!(len > 0.0f)) continue;
+    const float w = std::max(0.05f, len * 0.002f);
+    const mat4 model = glm::translate(mat4(1), (r.a + mid) * 0.5f) * glm::mat4_cast(lookRotation(d / len)) *
+                       glm::scale(mat4(1), vec3(w, w, len));
+    rs->drawMesh(box, model, mats[i], 0, &camera);
+  }
+}
+
+void Ocean::drawDebugPoints(Camera& camera, const ocean::PointList& points) {
+  RenderSystem* rs = world().system<RenderSystem>();
+  if (!rs) return;
+  static std::shared_ptr<Material> red;
+  static std::shared_ptr<Mesh> sphere;
+  if (!red) red = debugMaterial(Color(1, 0, 0, 1));
+  if (!sphere) sphere = makeSphere(1.0f, 12, 8);
+  for (const vec3& p : points) rs->drawMesh(sphere, glm::translate(mat4(1), p), red, 0, &camera);
+}
+
+// ---------------------------------------------------------------- OceanCamera
+
+void OceanCamera::awake() {
+  if (!getComponent<Camera>()) entity().addComponent<Camera>();
+}
+
+void OceanCamera::start() { cam = getComponent<Camera>(); }
+
+void OceanCamera::update() {
+  if (cam && cam->depthTextureMode != kDepthNormals) cam->depthTextureMode = kDepthNormals;
+}
+
+}  // namespace iw

@@ -1,0 +1,189 @@
+#include "platform/audio/AudioSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+
+namespace iw {
+
+struct ListenerPose {
+  vec3 position{0};
+  vec3 forward = kForward;
+  vec3 up = kUp;
+};
+
+float audioAttenuation(float distance, float minDistance, float maxDistance, float spatialBlend) {
+  const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
+  const float lo = std::max(minDistance, 1e-4f);
+  const float hi = std::max(maxDistance, lo);
+  const float d = std::clamp(distance, lo, hi);
+  const float att = lo / d;
+  return (1.0f - blend) + blend * att;
+}
+
+AudioSystem::AudioSystem(World& world, Options o) : world_(&world), options_(o) {
+  if (o.output != AudioOutput::Silent) {
+    std::string err;
+    backend_ = makeOpenAlBackend(o.output == AudioOutput::Loopback, o.loopbackRate, &err);
+    if (!backend_) {
+      // No device is no error: the game runs silent, and says so once per run.
+      static bool told = false;
+      if (!told || o.output == AudioOutput::Loopback) log::warn("audio: {}; running silent", err);
+      told = true;
+    }
+  }
+  if (!backend_) backend_ = makeSilentBackend();
+  log::info("audio: {} output", backend_->name());
+  world.addSystem(this);
+  // Sources that were enabled before the system came.
+  world.forEachEntity([this](Entity& e) {
+    if (!e.activeInHierarchy()) return;
+    for (auto* s : e.getComponents<AudioSource>())
+      if (s->enabled()) {
+        attach(s);
+        if (s->isPlaying()) startVoice(*s);
+      }
+    for (auto* l : e.getComponents<AudioListener>())
+      if (l->enabled()) attach(l);
+  });
+}
+
+AudioSystem::~AudioSystem() {
+  for (auto* s : sources_) {
+    for (auto& o : s->oneShots_) o.voice = 0;
+    s->system_ = nullptr;
+    s->voice_ = 0;
+  }
+  for (auto* l : listeners_) l->system_ = nullptr;
+  if (!worldGone_) world_->removeSystem(this);
+}
+
+bool AudioSystem::audible() const { return backend_->audible(); }
+std::string AudioSystem::backendName() const { return backend_->name(); }
+
+void AudioSystem::setVolume(float v) { volume_ = std::clamp(v, 0.0f, 1.0f); }
+
+void AudioSystem::setPaused(bool p) {
+  paused_ = p;
+  backend_->setPaused(p);
+}
+
+void AudioSystem::sceneUnloading(Scene& s) {
+  // The kept-across-loads scene goes only with the world itself.
+  if (&s == &world_->persistentScene()) worldGone_ = true;
+}
+
+void AudioSystem::attach(AudioSource* s) {
+  if (s->system_ == this) return;
+  s->system_ = this;
+  sources_.push_back(s);
+}
+
+void AudioSystem::detach(AudioSource* s) {
+  if (s->system_ != this) return;
+  if (s->voice_) backend_->destroyVoice(s->voice_);
+  for (auto& o : s->oneShots_)
+    if (o.voice) backend_->destroyVoice(o.voice);
+  s->voice_ = 0;
+  s->system_ = nullptr;
+  sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end());
+}
+
+void AudioSystem::attach(AudioListener* l) {
+  if (l->system_ == this) return;
+  l->system_ = this;
+  listeners_.push_back(l);
+}
+
+void AudioSystem::detach(AudioListener* l) {
+  if (l->system_ != this) return;
+  l->system_ = nullptr;
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+}
+
+static ListenerPose earOf(const std::vector<AudioListener*>& listeners) {
+  ListenerPose p;
+  if (!listeners.empty()) {
+    const Entity& e = listeners.front()->entity();
+    p.position = e.position();
+    p.forward = e.forward();
+    p.up = e.up();
+  }
+  return p;
+}
+
+static VoiceParams paramsFor(AudioSource& s, float& gain, const ListenerPose& ear) {
+  const vec3 pos = s.entity().position();
+  gain = std::max(s.volume, 0.0f) * audioAttenuation(glm::length(pos - ear.position), s.minDistance, s.maxDistance, s.spatialBlend);
+  VoiceParams p;
+  p.gain = gain;
+  p.pitch = s.pitch;
+  p.loop = s.loop;
+  p.positional = s.spatialBlend > 0.0f;
+  p.position = pos;
+  return p;
+}
+
+void AudioSystem::applyParams(AudioSource& s, const ListenerPose& ear) {
+  VoiceParams p = paramsFor(s, s.gain_, ear);
+  if (s.voice_) backend_->setParams(s.voice_, p);
+  p.loop = false;
+  for (auto& o : s.oneShots_) {
+    VoiceParams q = p;
+    q.gain = p.gain * o.scale;
+    if (o.voice) backend_->setParams(o.voice, q);
+  }
+}
+
+void AudioSystem::startVoice(AudioSource& s) {
+  if (!s.voice_) s.voice_ = backend_->createVoice();
+  if (!s.voice_) return;
+  backend_->start(s.voice_, s.playingClip_, paramsFor(s, s.gain_, earOf(listeners_)));
+}
+
+void AudioSystem::stopVoice(AudioSource& s) {
+  if (s.voice_) backend_->stop(s.voice_);
+  for (auto& o : s.oneShots_)
+    if (o.voice) backend_->destroyVoice(o.voice);
+}
+
+void AudioSystem::startOneShot(AudioSource& s) {
+  auto& o = s.oneShots_.back();
+  o.voice = backend_->createVoice();
+  if (!o.voice) return;
+  VoiceParams p = paramsFor(s, s.gain_, earOf(listeners_));
+  p.gain *= o.scale;
+  p.loop = false;
+  backend_->start(o.voice, o.clip, p);
+}
+
+void AudioSystem::endFrame() {
+  const ListenerPose ear = earOf(listeners_);
+  backend_->setListener(ear.position, ear.forward, ear.up, volume_);
+  for (auto* s : sources_) applyParams(*s, ear);
+  // Sound runs in real (unscaled) time: pausing the game does not freeze the music.
+  backend_->advance(world_->time().unscaledDeltaTime, options_.captureLoopback ? &captured_ : nullptr);
+  for (auto* s : sources_) {
+    if (s->playing_ && s->voice_) {
+      float t = 0;
+      s->playing_ = backend_->state(s->voice_, t);
+      s->time_ = s->playing_ ? t : 0.0f;
+    }
+    auto& shots = s->oneShots_;
+    for (size_t k = 0; k < shots.size();) {
+      float t = 0;
+      if (shots[k].voice && backend_->state(shots[k].voice, t)) {
+        shots[k].time = t;
+        ++k;
+      } else {
+        if (shots[k].voice) backend_->destroyVoice(shots[k].voice);
+        shots.erase(shots.begin() + std::ptrdiff_t(k));
+      }
+    }
+  }
+}
+
+}  // namespace iw

@@ -1,0 +1,81 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/World.h"
+
+namespace iw {
+
+class AudioSource;
+class AudioListener;
+class AudioBackend;
+struct ListenerPose;
+
+enum class AudioOutput {
+  Auto,      // the default OpenAL device; silent (logged once) when there is none
+  Silent,    // headless runs: no device, same state, positions advance by frame time
+  Loopback,  // OpenAL mixing into memory by frame time (renders and tests)
+};
+
+// Plays every AudioSource of its world. Adds itself to the world and removes itself when gone.
+class AudioSystem : public WorldSystem {
+ public:
+  struct Options {
+    AudioOutput output = AudioOutput::Auto;
+    int loopbackRate = 44100;  // stereo 16-bit
+    bool captureLoopback = true;
+  };
+  explicit AudioSystem(World& world) : AudioSystem(world, Options{}) {}
+  AudioSystem(World& world, Options o);
+  ~AudioSystem() override;
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+  // False when running on the silent backend.
+  bool audible() const;
+  std::string backendName() const;
+
+  void setVolume(float v);
+  float volume() const { return volume_; }
+  // Global pause: sources keep their clip and position and go on from there.
+  void setPaused(bool p);
+  bool paused() const { return paused_; }
+
+  // The loopback mix so far: interleaved stereo 16-bit at loopbackRate.
+  const std::vector<int16_t>& captured() const { return captured_; }
+  int captureRate() const { return options_.loopbackRate; }
+  void clearCapture() { captured_.clear(); }
+
+  size_t sourceCount() const { return sources_.size(); }
+
+  void endFrame() override;
+  void sceneUnloading(Scene& s) override;
+
+  // For AudioSource and AudioListener.
+  void attach(AudioSource* s);
+  void detach(AudioSource* s);
+  void attach(AudioListener* l);
+  void detach(AudioListener* l);
+  void startVoice(AudioSource& s);
+  void stopVoice(AudioSource& s);
+  void startOneShot(AudioSource& s);
+
+ private:
+  void applyParams(AudioSource& s, const ListenerPose& ear);
+  World* world_;
+  bool worldGone_ = false;
+  Options options_;
+  std::unique_ptr<AudioBackend> backend_;
+  std::vector<AudioSource*> sources_;
+  std::vector<AudioListener*> listeners_;
+  std::vector<int16_t> captured_;
+  float volume_ = 1;
+  bool paused_ = false;
+};
+
+// Distance attenuation of a source: 1 up to minDistance, then minDistance/d, held from
+// maxDistance on; spatialBlend mixes between none (0) and all of it (1).
+float audioAttenuation(float distance, float minDistance, float maxDistance, float spatialBlend);
+
+}  // namespace iw

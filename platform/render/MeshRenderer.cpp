@@ -1,0 +1,96 @@
+#include "platform/render/MeshRenderer.h"
+
+#include <algorithm>
+
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Primitives.h"
+
+namespace iw {
+
+namespace {
+std::vector<MeshRenderer*>& renderers() {
+  static std::vector<MeshRenderer*> r;
+  return r;
+}
+}  // namespace
+
+void MeshRenderer::awake() { resolve(); }
+
+void MeshRenderer::onEnable() {
+  resolve();
+  renderers().push_back(this);
+}
+
+void MeshRenderer::onDisable() { std::erase(renderers(), this); }
+
+std::vector<MeshRenderer*> MeshRenderer::all(const World* world) {
+  std::vector<MeshRenderer*> out;
+  for (MeshRenderer* r : renderers())
+    if (!world || &r->world() == world) out.push_back(r);
+  return out;
+}
+
+// Names from the scene file become a mesh and materials once; code may replace them after.
+void MeshRenderer::resolve() {
+  if (resolved_) return;
+  resolved_ = true;
+  if (!mesh_ && !meshName.empty()) {
+    mesh_ = MeshLibrary::get(meshName);
+    if (!mesh_) log::error("{}: MeshRenderer.mesh: no mesh named '{}'", entity().path(), meshName);
+  }
+  if (materials_.empty() && !materialName.empty()) {
+    auto m = Material::shared(materialName);
+    if (!m) {
+      log::error("{}: MeshRenderer.material: no material named '{}'", entity().path(), materialName);
+      return;
+    }
+    materials_.push_back(m);
+  }
+  const bool tinted = color != Color(1, 1, 1, 1);
+  if (tinted || !textureName.empty() || tiling != vec2(1)) {
+    Material* own = material();
+    if (!own) return;
+    if (tinted) own->setColor(color);
+    if (!textureName.empty()) {
+      auto t = Texture::find(textureName);
+      if (!t) log::error("{}: MeshRenderer.texture: no texture named '{}'", entity().path(), textureName);
+      else own->setMainTexture(t);
+    }
+    own->setTextureScale(Material::kMainTex, tiling);
+  }
+}
+
+void MeshRenderer::setSharedMaterial(std::shared_ptr<Material> m) {
+  resolved_ = true;
+  materials_ = {std::move(m)};
+  own_ = false;
+}
+
+void MeshRenderer::setSharedMaterials(std::vector<std::shared_ptr<Material>> ms) {
+  resolved_ = true;
+  materials_ = std::move(ms);
+  own_ = false;
+}
+
+const std::vector<std::shared_ptr<Material>>& MeshRenderer::materials() {
+  if (!own_) {
+    for (auto& m : materials_)
+      if (m) m = std::make_shared<Material>(*m);
+    own_ = true;
+  }
+  return materials_;
+}
+
+Material* MeshRenderer::material() {
+  auto& ms = materials();
+  return ms.empty() ? nullptr : ms[0].get();
+}
+
+Bounds MeshRenderer::worldBounds() const {
+  if (!mesh_) return {entity().position(), vec3(0)};
+  return mesh_->bounds().transformed(entity().localToWorld());
+}
+
+}  // namespace iw

@@ -1,0 +1,49 @@
+#pragma once
+// The graphics quality table (assets/data/QualityLevels.json) and frame pacing. Switching the
+// level takes effect from the next frame.
+#include <string>
+#include <vector>
+
+namespace iw {
+
+class World;
+
+struct QualityLevel {
+  std::string name;
+  float resolutionScale = 1.0f;  // cameras render at this fraction of the screen, then upscale
+  int msaa = 0;                  // samples of the offscreen scene target (0, 2, 4)
+  int effectsDetail = 2;         // image effects with minQuality above this are skipped
+  int maxPointLights = 8;        // point lights per draw (0..8)
+  float oceanGridScale = 1.0f;   // the ocean's projected grid resolution factor
+  int anisotropy = 1;            // texture anisotropic filtering
+  bool vsync = true;
+};
+
+class Quality {
+ public:
+  // Reads the table (throws LoadError naming the file and entry on bad content). Until loaded
+  // a built-in table of the same shape is used.
+  static void load(const std::string& file);
+  static void loadFromAssets(const World& world);
+  static int count();
+  static std::vector<std::string> names();
+  // Out-of-range indices are a logged warning and clamp into the table.
+  static void set(int index);
+  static int current();
+  static const QualityLevel& level();  // the current one
+  static const QualityLevel& level(int index);
+  // Bumped by set(), so systems can see a change cheaply.
+  static int version();
+};
+
+class FramePacing {
+ public:
+  // Frames per second the window aims for when vsync is off; <= 0 means unlimited.
+  static int targetFrameRate() { return target_; }
+  static void setTargetFrameRate(int fps) { target_ = fps; }
+
+ private:
+  static inline int target_ = 60;
+};
+
+}  // namespace iw

@@ -1,0 +1,99 @@
+#pragma once
+// The renderer, as a world system. render() draws every enabled camera in depth order:
+// pre-cull hooks, culling, opaque front to back, transparent back to front, full-screen
+// passes, post-render hooks. The GUI layer draws after render() (a later system); the app
+// swaps the window after the world's step. Without a Window it is headless: no GL call at all,
+// yet cameras, hooks and full-screen passes run the same C++ so game logic is identical.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture.h"
+
+namespace iw {
+
+class Window;
+
+// Removes its hook when destroyed or reset (safe after the render system is gone).
+class RenderHook {
+ public:
+  RenderHook() = default;
+  RenderHook(RenderHook&&) noexcept = default;
+  RenderHook& operator=(RenderHook&& o) noexcept;
+  ~RenderHook() { reset(); }
+  void reset();
+  explicit operator bool() const { return !list_.expired(); }
+
+ private:
+  friend class RenderSystem;
+  struct Entry;
+  struct List;
+  RenderHook(std::weak_ptr<List> l, uint64_t id) : list_(std::move(l)), id_(id) {}
+  std::weak_ptr<List> list_;
+  uint64_t id_ = 0;
+};
+
+struct RenderStats {
+  int cameras = 0;
+  int drawCalls = 0;
+  int culled = 0;
+  int64_t triangles = 0;
+};
+
+class RenderSystem : public WorldSystem {
+ public:
+  using CameraHook = std::function<void(Camera&)>;
+
+  // window null: headless, the screen is `headlessWidth` x `headlessHeight` for the maths.
+  explicit RenderSystem(World& world, Window* window = nullptr, int headlessWidth = 1280, int headlessHeight = 720);
+  ~RenderSystem() override;
+
+  bool headless() const { return window_ == nullptr; }
+  Window* window() const { return window_; }
+  World& world() const { return world_; }
+
+  // Camera hooks, one shared list each, called for every camera that renders.
+  [[nodiscard]] RenderHook addPreCull(CameraHook fn);
+  [[nodiscard]] RenderHook addPostRender(CameraHook fn);
+
+  void beginFrame() override;  // screen size, quality
+  void render() override;
+  void endFrame() override;    // drops this frame's queued draws; does not swap
+
+  // Draws `mesh` with `material` this frame, in every camera (or only `camera`). Call before
+  // render() or from a pre-cull hook.
+  void drawMesh(std::shared_ptr<Mesh> mesh, const mat4& model, std::shared_ptr<Material> material, int subMesh = 0,
+                Camera* camera = nullptr);
+
+  // Draws a full-screen triangle with `material` into `dst` (null: the current camera's
+  // final target), with `src` bound as u_mainTex. Without a material it copies. No-op headless.
+  static void blit(RenderTexture* src, RenderTexture* dst, Material* material = nullptr);
+
+  // Reads the default framebuffer (what the window shows), bottom row first. Call after the
+  // frame has drawn and before Window::swap(). Empty headless.
+  Image readScreen() const;
+  // readScreen() to a PNG.
+  bool screenshot(const std::string& path, std::string* error = nullptr) const;
+
+  const RenderStats& stats() const { return stats_; }
+  // The camera being rendered (inside hooks and effects), else null.
+  Camera* currentCamera() const { return current_; }
+  static RenderSystem* active();  // the render system of the current world, or null
+
+ private:
+  struct Impl;
+  World& world_;
+  Window* window_;
+  int headlessW_, headlessH_;
+  std::shared_ptr<RenderHook::List> preCull_, postRender_;
+  std::unique_ptr<Impl> impl_;
+  RenderStats stats_;
+  Camera* current_ = nullptr;
+};
+
+}  // namespace iw

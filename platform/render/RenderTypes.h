@@ -1,0 +1,5 @@
+#pragma once
+namespace iw {
+// Registers Camera, Light, Environment, MeshRenderer and the render enums for scene files.
+void registerRenderTypes();
+}  // namespace iw

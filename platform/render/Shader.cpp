@@ -1,0 +1,308 @@
+#include "platform/render/Shader.h"
+
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <variant>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/GlUtil.h"
+#include "platform/render/Texture.h"
+
+namespace iw {
+
+namespace {
+std::map<std::string, std::shared_ptr<Shader>, std::less<>>& shaderCache() {
+  static std::map<std::string, std::shared_ptr<Shader>, std::less<>> c;
+  return c;
+}
+
+bool readText(const std::string& path, std::string& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::stringstream ss;
+  ss << f.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+std::string shaderDir() {
+  const World* w = World::currentOrNull();
+  return (w ? w->assetDir() : std::string(IW_ASSET_DIR)) + "/shaders";
+}
+}  // namespace
+
+bool Shader::preprocess(const std::string& file, const std::string& text, const std::string& baseDir, std::string& out,
+                        std::vector<std::pair<std::string, int>>& lineMap, std::string& error, int depth) {
+  if (depth > 8) {
+    error = file + ": includes nested too deeply";
+    return false;
+  }
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  static const std::regex inc(R"(^\s*#\s*include\s+"([^"]+)\"\s*$)");
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::smatch m;
+    if (std::regex_match(line, m, inc)) {
+      const std::string name = m[1].str();
+      if (name.find("..") != std::string::npos || name.front() == '/') {
+        error = file + ":" + std::to_string(n) + ": include must stay inside the shader folder: " + name;
+        return false;
+      }
+      std::string sub;
+      if (!readText(baseDir + "/" + name, sub)) {
+        error = file + ":" + std::to_string(n) + ": cannot open include \"" + name + "\"";
+        return false;
+      }
+      if (!preprocess(name, sub, baseDir, out, lineMap, error, depth + 1)) return false;
+      continue;
+    }
+    out += line;
+    out += '\n';
+    lineMap.emplace_back(file, n);
+  }
+  return true;
+}
+
+std::shared_ptr<Shader> Shader::fromSource(const std::string& name, const std::string& vert, const std::string& frag) {
+  std::shared_ptr<Shader> s(new Shader());
+  s->name_ = name;
+  const std::string dir = shaderDir();
+  s->vert_.file = name + ".vert";
+  s->frag_.file = name + ".frag";
+  std::string err;
+  if (!preprocess(s->vert_.file, vert, dir, s->vert_.text, s->vert_.lines, err) ||
+      !preprocess(s->frag_.file, frag, dir, s->frag_.text, s->frag_.lines, err)) {
+    s->loadError_ = err;
+    s->lastError_ = err;
+    log::error("shader {}: {}", name, err);
+  }
+  return s;
+}
+
+std::shared_ptr<Shader> Shader::find(const std::string& name) {
+  auto& c = shaderCache();
+  if (auto it = c.find(name); it != c.end()) return it->second;
+  const std::string dir = shaderDir();
+  std::string v, f;
+  std::shared_ptr<Shader> s;
+  if (!readText(dir + "/" + name + ".vert", v) || !readText(dir + "/" + name + ".frag", f)) {
+    s.reset(new Shader());
+    s->name_ = name;
+    s->loadError_ = "shader '" + name + "' not found (" + dir + "/" + name + ".vert/.frag)";
+    s->lastError_ = s->loadError_;
+    log::error("{}", s->loadError_);
+  } else {
+    s = fromSource(name, v, f);
+  }
+  c[name] = s;
+  return s;
+}
+
+void Shader::clearCache() { shaderCache().clear(); }
+
+Shader::~Shader() {
+  if (program_ && gpu::alive(gen_)) glDeleteProgram(program_);
+}
+
+std::string Shader::mapLog(const std::string& log) const {
+  // Drivers report "0:LINE(COL): ..." or "ERROR: 0:LINE: ..."; lines count from 1.
+  static const std::regex loc(R"((?:ERROR:\s*)?\d+:(\d+)(?:\(\d+\))?:?\s*(.*))");
+  std::istringstream in(log);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    std::smatch m;
+    out += out.empty() ? "" : "\n";
+    if (std::regex_search(line, m, loc)) {
+      out += "@@" + m[1].str() + "@@" + m[2].str();  // filled per stage below
+    } else {
+      out += line;
+    }
+  }
+  return out;
+}
+
+static std::string stageLog(const std::string& mapped, const std::vector<std::pair<std::string, int>>& lines,
+                            const std::string& file) {
+  static const std::regex tag(R"(@@(\d+)@@(.*))");
+  std::istringstream in(mapped);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    std::smatch m;
+    out += out.empty() ? "" : "\n";
+    if (std::regex_match(line, m, tag)) {
+      const int n = std::stoi(m[1].str());
+      if (n >= 1 && size_t(n) <= lines.size()) out += lines[n - 1].first + ":" + std::to_string(lines[n - 1].second) + ": " + m[2].str();
+      else out += file + ":" + m[1].str() + ": " + m[2].str();
+    } else {
+      out += file + ": " + line;
+    }
+  }
+  return out;
+}
+
+bool Shader::compile(std::string* error) {
+  auto done = [&](bool ok) {
+    if (error) *error = lastError_;
+    return ok;
+  };
+  if (!loadError_.empty()) {
+    lastError_ = loadError_;
+    failed_ = true;
+    return done(false);
+  }
+  if (!gpu::available()) {
+    lastError_ = "no GPU context";
+    return done(false);
+  }
+  if (program_ && gpu::alive(gen_)) return done(!failed_);
+  program_ = 0;
+  locations_.clear();
+  auto compileStage = [&](GLenum type, const Stage& st, GLuint& out) {
+    out = glCreateShader(type);
+    const char* src = st.text.c_str();
+    glShaderSource(out, 1, &src, nullptr);
+    glCompileShader(out);
+    GLint ok = 0;
+    glGetShaderiv(out, GL_COMPILE_STATUS, &ok);
+    if (ok) return true;
+    GLint len = 0;
+    glGetShaderiv(out, GL_INFO_LOG_LENGTH, &len);
+    std::string logText(size_t(std::max(len, 1)), '\0');
+    glGetShaderInfoLog(out, len, nullptr, logText.data());
+    logText.resize(std::strlen(logText.c_str()));
+    lastError_ = stageLog(mapLog(logText), st.lines, st.file);
+    glDeleteShader(out);
+    out = 0;
+    return false;
+  };
+  GLuint vs = 0, fs = 0;
+  if (!compileStage(GL_VERTEX_SHADER, vert_, vs) || !compileStage(GL_FRAGMENT_SHADER, frag_, fs)) {
+    if (vs) glDeleteShader(vs);
+    failed_ = true;
+    log::error("shader {}:\n{}", name_, lastError_);
+    return done(false);
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glBindAttribLocation(p, gpu::kPosition, "a_position");
+  glBindAttribLocation(p, gpu::kNormal, "a_normal");
+  glBindAttribLocation(p, gpu::kUv, "a_uv");
+  glBindAttribLocation(p, gpu::kColor, "a_color");
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+    std::string logText(size_t(std::max(len, 1)), '\0');
+    glGetProgramInfoLog(p, len, nullptr, logText.data());
+    logText.resize(std::strlen(logText.c_str()));
+    lastError_ = name_ + " (link): " + logText;
+    glDeleteProgram(p);
+    failed_ = true;
+    log::error("shader {}", lastError_);
+    return done(false);
+  }
+  program_ = p;
+  gen_ = gpu::generation();
+  failed_ = false;
+  lastError_.clear();
+  return done(true);
+}
+
+bool Shader::use() {
+  if (!gpu::available()) return false;
+  if (!program_ || !gpu::alive(gen_)) {
+    // A failed compile is reported once per context, not every draw.
+    if (failed_ && gen_ == gpu::generation()) return false;
+    if (!compile()) {
+      gen_ = gpu::generation();
+      return false;
+    }
+  }
+  glUseProgram(program_);
+  return true;
+}
+
+int Shader::uniformLocation(const std::string& name) {
+  if (!program_) return -1;
+  if (auto it = locations_.find(name); it != locations_.end()) return it->second;
+  const int loc = glGetUniformLocation(program_, name.c_str());
+  locations_.emplace(name, loc);
+  return loc;
+}
+
+// ---------------------------------------------------------------- globals
+
+namespace {
+struct Globals {
+  std::map<std::string, std::variant<float, vec4, mat4>, std::less<>> values;
+  std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures;
+};
+Globals& globals() {
+  static Globals g;
+  return g;
+}
+}  // namespace
+
+void ShaderGlobals::setFloat(const std::string& n, float v) { globals().values[n] = v; }
+void ShaderGlobals::setVector(const std::string& n, vec4 v) { globals().values[n] = v; }
+void ShaderGlobals::setMatrix(const std::string& n, const mat4& m) { globals().values[n] = m; }
+void ShaderGlobals::setTexture(const std::string& n, std::shared_ptr<Texture> t) { globals().textures[n] = std::move(t); }
+
+float ShaderGlobals::getFloat(const std::string& n, float fallback) {
+  auto& v = globals().values;
+  auto it = v.find(n);
+  return it != v.end() && std::holds_alternative<float>(it->second) ? std::get<float>(it->second) : fallback;
+}
+vec4 ShaderGlobals::getVector(const std::string& n, vec4 fallback) {
+  auto& v = globals().values;
+  auto it = v.find(n);
+  return it != v.end() && std::holds_alternative<vec4>(it->second) ? std::get<vec4>(it->second) : fallback;
+}
+mat4 ShaderGlobals::getMatrix(const std::string& n, const mat4& fallback) {
+  auto& v = globals().values;
+  auto it = v.find(n);
+  return it != v.end() && std::holds_alternative<mat4>(it->second) ? std::get<mat4>(it->second) : fallback;
+}
+std::shared_ptr<Texture> ShaderGlobals::getTexture(const std::string& n) {
+  auto& t = globals().textures;
+  auto it = t.find(n);
+  return it != t.end() ? it->second : nullptr;
+}
+bool ShaderGlobals::has(const std::string& n) { return globals().values.count(n) || globals().textures.count(n); }
+void ShaderGlobals::clear() {
+  globals().values.clear();
+  globals().textures.clear();
+}
+
+int ShaderGlobals::applyTo(Shader& s, int unit) {
+  for (auto& [name, v] : globals().values) {
+    const int loc = s.uniformLocation(name);
+    if (loc < 0) continue;
+    if (auto* f = std::get_if<float>(&v)) glUniform1f(loc, *f);
+    else if (auto* x = std::get_if<vec4>(&v)) glUniform4fv(loc, 1, &(*x)[0]);
+    else if (auto* m = std::get_if<mat4>(&v)) glUniformMatrix4fv(loc, 1, GL_FALSE, &(*m)[0][0]);
+  }
+  for (auto& [name, t] : globals().textures) {
+    const int loc = s.uniformLocation(name);
+    if (loc < 0 || !t) continue;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    t->nativeHandle();
+    glUniform1i(loc, unit);
+    ++unit;
+  }
+  return unit;
+}
+
+}  // namespace iw

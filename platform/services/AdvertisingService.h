@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/World.h"
+
+namespace iw {
+
+// The pages the menu links to, read from assets/data/Services.json.
+struct ServicesSettings {
+  std::string moreAppsUrl;
+  std::string rateUsUrl;
+};
+
+// "More apps" and "rate us": open a configured https page in the system's browser. Nothing is
+// sent anywhere else. Headless and test runs record the address instead of opening it.
+class AdvertisingService : public WorldSystem {
+ public:
+  enum class Mode { Open, Record };
+  // Adds itself to the world.
+  AdvertisingService(World& world, Mode mode);
+  ~AdvertisingService() override;
+
+  // True when the page was opened (or recorded); false, with a logged reason, otherwise.
+  bool moreApps();
+  bool rateUs();
+
+  const std::vector<std::string>& recorded() const { return recorded_; }
+  Mode mode() const { return mode_; }
+  void sceneUnloading(Scene& s) override;
+
+  // An absolute https address with a host and no spaces or control characters.
+  static bool validPageUrl(std::string_view url);
+  // The world's service, or null with a logged warning.
+  static AdvertisingService* of(World& world);
+
+ private:
+  bool open(const char* what, std::string ServicesSettings::*which);
+  World* world_;
+  bool worldGone_ = false;
+  Mode mode_;
+  std::vector<std::string> recorded_;
+};
+
+}  // namespace iw

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace iw {
+// The settings record of data/Services.json.
+void registerServicesTypes();
+}  // namespace iw

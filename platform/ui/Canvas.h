@@ -1,0 +1,30 @@
+#pragma once
+// A screen-space canvas: the root of a widget tree drawn over the 3D view. Canvases draw in
+// ascending sortingOrder (then scene order); within one, in hierarchy order.
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace iw::ui {
+
+class Canvas : public Component {
+ public:
+  int32_t sortingOrder = 0;
+  // Scale factor from the CanvasScaler on the same entity (1 without one).
+  float scaleFactor() const;
+};
+
+enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+class CanvasScaler : public Component {
+ public:
+  ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+  vec2 referenceResolution{800, 600};
+  float matchWidthOrHeight = 0;  // 0 = match width, 1 = match height, between = blend in log space
+  float scaleFactor = 1;         // ConstantPixelSize
+
+  float scaleFor(vec2 screenSize) const;
+  // Blends width and height ratios in log2 space so 0.5 treats shrinking and growing alike.
+  static float scaleWithScreenSize(vec2 screen, vec2 reference, float match);
+};
+
+}  // namespace iw::ui
