@@ -201,15 +201,18 @@ void Automation::runStep(const Json& step) {
     const bool ok = active && pt->pointerInteractable();
     expectation(ok, target, "an active, interactable widget", active ? Json("not interactable") : Json("inactive"));
     if (ok) {
-      if (std::string(kind) == "click") {
-        pt->pointerDown();
-        pt->pointerUp();
-        pt->pointerClick();
-      } else if (std::string(kind) == "press") {
-        pt->pointerDown();
-      } else {
-        pt->pointerUp();
-      }
+      const std::string k = kind;
+      world_.runAsStep([&] {
+        if (k == "click") {
+          pt->pointerDown();
+          pt->pointerUp();
+          pt->pointerClick();
+        } else if (k == "press") {
+          pt->pointerDown();
+        } else {
+          pt->pointerUp();
+        }
+      });
     }
   } else if (step.contains("key_down") || step.contains("key_up")) {
     const bool down = step.contains("key_down");
@@ -415,7 +418,7 @@ void Automation::write(const std::string& path, const Json& value) {
   auto setField = [&](const TypeInfo& t, void* obj) -> bool {
     // A setter operation of the same name writes the way code does (notifications fire).
     if (const OpInfo* op = t.findOp(last, 1)) {
-      op->call(obj, {value}, &ctx);
+      world_.runAsStep([&] { op->call(obj, {value}, &ctx); });
       return true;
     }
     if (const FieldInfo* f = t.findField(last)) {
@@ -484,7 +487,9 @@ Value Automation::call(const std::string& c, const std::vector<Json>& args) {
   auto tryOn = [&](Component* comp) -> std::optional<Value> {
     if (const OpInfo* op = comp->typeInfo().findOp(opName, int(args.size()))) {
       try {
-        return op->call(comp, args, &ctx);
+        Value result;
+        world_.runAsStep([&] { result = op->call(comp, args, &ctx); });
+        return result;
       } catch (const LoadError& e) {
         throw ScriptError(c + ": " + e.what());
       }

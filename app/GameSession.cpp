@@ -10,6 +10,17 @@
 #include "game/GameTypes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/render/Quality.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Window.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/services/AdvertisingService.h"
+#include "platform/services/AnalyticsService.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/ui/UiSystem.h"
 
 namespace iw {
 
@@ -17,6 +28,10 @@ namespace fs = std::filesystem;
 
 // The engine systems this run uses; modules add theirs here as they are installed.
 struct GameSession::Systems {
+  // Declared first so it goes last: GPU resources are released while its context lives.
+  std::unique_ptr<Window> window;
+  RenderSystem* render = nullptr;
+  bool swapPending = false;
   std::vector<std::unique_ptr<WorldSystem>> owned;
 };
 
@@ -62,6 +77,65 @@ bool GameSession::start() {
   world_->setStore(store_.get());
   world_->setWriteDir(o_.dataDir);
   registerAllTypes();
+  // The window and renderer; headless runs keep the renderer without GL so camera hooks and
+  // effects run the same code.
+  Quality::loadFromAssets(*world_);
+  if (!o_.headless) {
+    WindowOptions wo;
+    wo.width = o_.width;
+    wo.height = o_.height;
+    wo.fullscreen = o_.fullscreen;
+    wo.vsync = Quality::level().vsync;
+    std::string err;
+    systems_->window = Window::create(wo, &err);
+    if (!systems_->window) {
+      std::cerr << "ironwake: " << err << " (use --headless to run without a window)\n";
+      return false;
+    }
+  }
+  // Input first, so every system and component sees this frame's input; headless runs take
+  // injected input only.
+  {
+    auto in = std::make_unique<InputSystem>(!o_.headless);
+    world_->addSystem(in.get());
+    systems_->owned.push_back(std::move(in));
+  }
+  {
+    auto rs = std::make_unique<RenderSystem>(*world_, systems_->window.get(), o_.width, o_.height);
+    systems_->render = rs.get();
+    systems_->owned.push_back(std::move(rs));
+  }
+  // Widgets and the GUI pass draw after the renderer, before the swap (recorded only headless).
+  {
+    auto ui = std::make_unique<ui::UiSystem>(*world_, systems_->window.get());
+    world_->addSystem(ui.get());
+    systems_->owned.push_back(std::move(ui));
+  }
+  // Audio on the device when there is one, else silent (said once in the log); headless runs
+  // are silent but keep every source's state. Analytics go to a file in the data folder.
+  AudioSystem::Options audio;
+  audio.output = o_.headless ? AudioOutput::Silent : AudioOutput::Auto;
+  systems_->owned.push_back(std::make_unique<AudioSystem>(*world_, audio));
+  systems_->owned.push_back(std::make_unique<AnalyticsService>(*world_, o_.dataDir));
+  systems_->owned.push_back(std::make_unique<AdvertisingService>(
+      *world_, o_.headless ? AdvertisingService::Mode::Record : AdvertisingService::Mode::Open));
+  // Physics reads assets/data/Physics.json; mesh colliders take the mesh of their renderer.
+  try {
+    auto physics = std::make_unique<PhysicsSystem>(*world_);
+    physics->setMeshSource([](Entity& e, PhysicsMesh& out) {
+      auto* mr = e.getComponent<MeshRenderer>();
+      if (!mr || !mr->mesh()) return false;
+      const Mesh& m = *mr->mesh();
+      out.positions = m.positions();
+      out.indices.clear();
+      for (int s = 0; s < m.subMeshCount(); ++s) out.indices.insert(out.indices.end(), m.indices(s).begin(), m.indices(s).end());
+      return true;
+    });
+    systems_->owned.push_back(std::move(physics));
+  } catch (const LoadError& e) {
+    std::cerr << "ironwake: " << e.what() << "\n";
+    return false;
+  }
 
   try {
     const Json build = readJsonFile(world_->assetPath("scenes/build.json"));
@@ -91,18 +165,41 @@ bool GameSession::start() {
   return true;
 }
 
-void GameSession::frame(float dt) { world_->step(dt); }
+void GameSession::frame(float dt) {
+  // The previous frame is presented just before the next one starts, so between frames the
+  // back buffer still holds it for screenshots.
+  if (systems_->swapPending && systems_->window) systems_->window->swap();
+  world_->step(dt);
+  systems_->swapPending = systems_->window != nullptr;
+}
+
+bool GameSession::screenshot(const std::string& file, std::string* error) {
+  if (!systems_->render) {
+    if (error) *error = "no renderer";
+    return false;
+  }
+  return systems_->render->screenshot(file, error);
+}
 
 int GameSession::run() {
   if (!o_.script.empty()) {
     Automation::Hooks hooks;
     hooks.frame = [this](float dt) { frame(dt); };
+    hooks.key = [](const std::string& key, bool down) { Input::injectKey(key, down); };
+    hooks.screenshot = [this](const std::string& file) {
+      std::string err;
+      if (!screenshot(file, &err)) {
+        log::warn("screenshot {}: {}", file, err);
+        return false;
+      }
+      return true;
+    };
     Automation a(*world_, *store_, hooks, std::cout);
     return a.runFile(o_.script, o_.dt);
   }
   const bool fixed = o_.headless;
   auto last = std::chrono::steady_clock::now();
-  for (int n = 0; !quit_ && (o_.frames < 0 || n < o_.frames); ++n) {
+  for (int n = 0; !quit_ && !world_->quitRequested() && (o_.frames < 0 || n < o_.frames); ++n) {
     float dt = o_.dt;
     if (!fixed) {
       const auto now = std::chrono::steady_clock::now();
@@ -110,6 +207,14 @@ int GameSession::run() {
       last = now;
     }
     frame(dt);
+  }
+  if (!o_.screenshot.empty()) {
+    std::string err;
+    if (!screenshot(o_.screenshot, &err)) {
+      std::cerr << "ironwake: screenshot " << o_.screenshot << ": " << err << "\n";
+      return 1;
+    }
+    log::info("screenshot written to {}", o_.screenshot);
   }
   return 0;
 }

@@ -43,6 +43,8 @@ class GameSession {
   int run();
   // One frame: input, the world's step, presentation.
   void frame(float dt);
+  // Writes what the last frame drew as a PNG; false (with the reason) headless or on failure.
+  bool screenshot(const std::string& file, std::string* error = nullptr);
 
   World& world() { return *world_; }
   Store& store() { return *store_; }

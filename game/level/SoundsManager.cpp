@@ -31,10 +31,22 @@ SoundsManager* SoundsManager::Instance() {
     s = e->addComponent<SoundsManager>();
   }
   _instance = s;
+  // At once, not only at start: a scene load may come before the clone's first frame.
+  w.keepAcrossLoads(e);
   return s;
 }
 
-void SoundsManager::start() { world().keepAcrossLoads(&entity()); }
+void SoundsManager::start() {
+  // One service per run: a scene that carries its own copy (the main menu, visited again)
+  // leaves the running one in charge instead of piling up services that all survive loads.
+  if (SoundsManager* running = _instance.get(); running && running != this) {
+    log::info("SoundsManager: a service is already running; the scene's copy is removed");
+    world().destroy(&entity());
+    return;
+  }
+  _instance = this;
+  world().keepAcrossLoads(&entity());
+}
 
 void SoundsManager::onDestroy() {
   if (_instance.get() == this) _instance.reset();
@@ -42,15 +54,15 @@ void SoundsManager::onDestroy() {
 
 AudioSource* SoundsManager::effects() {
   if (AudioSource* s = SourceAudio_sounds.get()) return s;
-  if (!warned_) log::warn("SoundsManager: no effects source set; effects are not played");
-  warned_ = true;
+  if (!warnedEffects_) log::warn("SoundsManager: no effects source set; effects are not played");
+  warnedEffects_ = true;
   return nullptr;
 }
 
 AudioSource* SoundsManager::music() {
   if (AudioSource* s = SourceAudio_music.get()) return s;
-  if (!warned_) log::warn("SoundsManager: no music source set; music is not played");
-  warned_ = true;
+  if (!warnedMusic_) log::warn("SoundsManager: no music source set; music is not played");
+  warnedMusic_ = true;
   return nullptr;
 }
 

@@ -39,7 +39,8 @@ class SoundsManager : public Component {
   void playRandomTrack(const std::vector<AudioClipPtr>& list);
   AudioSource* effects();
   AudioSource* music();
-  bool warned_ = false;
+  bool warnedEffects_ = false;
+  bool warnedMusic_ = false;
 };
 
 // SoundsManager for scene and template files.

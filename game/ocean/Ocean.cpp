@@ -152,13 +152,13 @@ void Ocean::IntersectFrustumEdgeWaterPlane(vec3 start, vec3 end, ocean::PointLis
 }
 
 void Ocean::IntersectFrustumWaterPlane(const Camera& camera, ocean::PointList& points) const {
-  static constexpr float vp[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-  std::array<vec3, 8> c;
-  for (int i = 0; i < 4; ++i) {
-    c[size_t(i)] = camera.viewportToWorldPoint(vec3(vp[i][0], vp[i][1], camera.nearClipPlane));
-    c[size_t(i + 4)] = camera.viewportToWorldPoint(vec3(vp[i][0], vp[i][1], camera.farClipPlane));
-  }
-  ocean::intersectFrustumWithSlab(c, position, scaleSum, points);
+  ocean::CameraFrame frame;
+  frame.position = camera.entity().position();
+  frame.rotation = camera.entity().rotation();
+  frame.projection = camera.projectionMatrix();
+  frame.nearClip = camera.nearClipPlane;
+  frame.farClip = camera.farClipPlane;
+  ocean::intersectFrustumWithSlab(ocean::frustumCorners(frame), position, scaleSum, points);
 }
 
 ocean::PointList Ocean::ProjectPointsToNdc(const mat4& viewProj, const ocean::PointList& points) {
@@ -173,7 +173,8 @@ void Ocean::PreRender(Camera& camera) {
   farPlaneDuringRendering = camera.farClipPlane;
   const bool isSceneView = sceneViewCamera.get() == &camera;
   if (sceneCameraFixFarPlane && isSceneView) camera.farClipPlane = sceneCameraFarPlane;
-  if (isSceneView && DebugMode) {
+  // The main camera's slab points, shown in whichever camera renders (the debug view).
+  if (DebugMode) {
     if (Camera* mainCam = Camera::main()) {
       ocean::PointList mainPoints;
       IntersectFrustumWaterPlane(*mainCam, mainPoints);
@@ -224,11 +225,15 @@ void Ocean::awake() {
   }
 }
 
-void Ocean::onEnable() { registerHooks(); }
+void Ocean::onEnable() {
+  registerHooks();
+  WaterSurface::add(this);
+}
 
 void Ocean::onDisable() {
   preCullHook_.reset();
   postRenderHook_.reset();
+  WaterSurface::remove(this);
 }
 
 void Ocean::registerHooks() {

@@ -13,10 +13,12 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/vehicle/WaterSurface.h"
 
 namespace iw {
 
-class Ocean : public Component {
+// Boats float on it: while enabled it is the active water surface.
+class Ocean : public Component, public WaterSurface {
  public:
   // ---- settings (stored with the scene; the write operations clamp) ----
   ocean::MaterialRef mat;
@@ -149,6 +151,7 @@ class Ocean : public Component {
 
   // ---- height query ----
   float GetHeightAt(vec3 point) const;
+  float heightAt(vec3 worldPos) const override { return GetHeightAt(worldPos); }
 
   // ---- hooks ----
   void awake() override;

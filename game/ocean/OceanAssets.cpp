@@ -53,9 +53,9 @@ std::shared_ptr<Material> makeOceanMaterial() {
   m->cull = CullMode::Off;
   // Texture scales are texture repeats per world unit: the maps are laid in world x/z.
   m->setTexture("qv_NormalMap0", waveNormalTexture(0));
-  m->setTextureScale("qv_NormalMap0", vec2(1.0f / 23.0f));
+  m->setTextureScale("qv_NormalMap0", vec2(1.0f / 17.0f));
   m->setTexture("qv_NormalMap1", waveNormalTexture(1));
-  m->setTextureScale("qv_NormalMap1", vec2(1.0f / 9.0f));
+  m->setTextureScale("qv_NormalMap1", vec2(1.0f / 6.0f));
   m->setTexture("qv_FoamMap", foamTexture());
   m->setTextureScale("qv_FoamMap", vec2(1.0f / 14.0f));
   m->setColor("qv_DeepWaterColorUnlit", Color(0.015f, 0.12f, 0.19f, 1));
@@ -81,6 +81,7 @@ std::shared_ptr<Material> makeCausticsMaterial() {
   m->setTextureScale("qv_Pattern1", vec2(1.0f / 8.5f));
   m->setFloat("qv_CausticsStrength", 0.9f);
   m->setFloat("qv_CausticsFadeDepth", 6.0f);
+  m->setColor("qv_CausticsColor", Color(1.0f, 0.97f, 0.88f, 1));
   return m;
 }
 

@@ -48,24 +48,31 @@ bool buildGridArrays(int32_t resX, int32_t resY, std::vector<vec3>& positions, s
   return true;
 }
 
-vec3 CameraFrame::viewportToWorld(float vx, float vy, float distance) const {
-  // Unproject the viewport position on the near and far planes, then walk the ray to the
-  // requested depth; this holds for perspective and orthographic projections alike.
-  const mat4 invProj = glm::inverse(projection);
+namespace {
+// The viewport point at `distance` along the camera's forward axis: unproject it on the near
+// and far planes, then walk that ray to the requested depth. Holds for perspective and
+// orthographic projections alike.
+vec3 viewportToWorldWith(const CameraFrame& cam, const mat4& invProj, float vx, float vy, float distance) {
   const float nx = 2.0f * vx - 1.0f, ny = 2.0f * vy - 1.0f;
   const vec3 a = applyPoint(invProj, vec3(nx, ny, -1.0f));
   const vec3 b = applyPoint(invProj, vec3(nx, ny, 1.0f));
   const float k = (-distance - a.z) / (b.z - a.z);
   const vec3 pView = a + (b - a) * k;
-  return position + rotation * vec3(pView.x, pView.y, -pView.z);
+  return cam.position + cam.rotation * vec3(pView.x, pView.y, -pView.z);
+}
+}  // namespace
+
+vec3 CameraFrame::viewportToWorld(float vx, float vy, float distance) const {
+  return viewportToWorldWith(*this, glm::inverse(projection), vx, vy, distance);
 }
 
 std::array<vec3, 8> frustumCorners(const CameraFrame& cam) {
   static constexpr float vp[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  const mat4 invProj = glm::inverse(cam.projection);
   std::array<vec3, 8> c;
   for (int i = 0; i < 4; ++i) {
-    c[size_t(i)] = cam.viewportToWorld(vp[i][0], vp[i][1], cam.nearClip);
-    c[size_t(i + 4)] = cam.viewportToWorld(vp[i][0], vp[i][1], cam.farClip);
+    c[size_t(i)] = viewportToWorldWith(cam, invProj, vp[i][0], vp[i][1], cam.nearClip);
+    c[size_t(i + 4)] = viewportToWorldWith(cam, invProj, vp[i][0], vp[i][1], cam.farClip);
   }
   return c;
 }

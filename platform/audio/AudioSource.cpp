@@ -7,6 +7,11 @@
 namespace iw {
 
 void AudioSource::play() {
+  // A disabled source (or one on an inactive entity) does not play.
+  if (!isActiveAndEnabled()) {
+    playing_ = false;
+    return;
+  }
   playingClip_ = clip;
   time_ = 0;
   playing_ = clip != nullptr && clip->frames() > 0;
@@ -33,6 +38,23 @@ void AudioSource::playOneShot(const AudioClipPtr& c, float volumeScale) {
 void AudioSource::onEnable() {
   if (auto* sys = world().system<AudioSystem>()) sys->attach(this);
   if (playOnAwake && clip) play();
+  // Played while its scene was still being built: the voice starts now.
+  else if (playing_ && system_) system_->startVoice(*this);
+}
+
+AudioSource* AudioSource::playClipAtPoint(World& world, const AudioClipPtr& clip, vec3 position, float volume, float minDistance) {
+  if (!clip || clip->frames() == 0) return nullptr;
+  Entity* e = world.createEntity("One shot audio");
+  e->setPosition(position);
+  auto* s = e->addComponent<AudioSource>();
+  s->clip = clip;
+  s->volume = volume;
+  s->minDistance = minDistance;
+  s->spatialBlend = 1.0f;
+  s->play();
+  // Gone once the clip has played out (pitch 1; a little slack for the last mix).
+  world.destroy(e, clip->length() + 0.1f);
+  return s;
 }
 
 void AudioSource::onDisable() {

@@ -22,7 +22,8 @@ class AudioSource : public Component {
   float minDistance = 1.0f;   // full volume up to here
   float maxDistance = 500.0f; // attenuation stops falling beyond here
 
-  // Plays `clip` from the start, cutting off what this source was playing.
+  // Plays `clip` from the start, cutting off what this source was playing. Does nothing on a
+  // disabled source or an inactive entity.
   void play();
   void stop();
   bool isPlaying() const { return playing_; }
@@ -42,6 +43,11 @@ class AudioSource : public Component {
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;
+
+  // A fully 3D one-shot at a point: a new entity that plays `clip` once and is removed when it
+  // has finished (in game time). Null for a missing or empty clip.
+  static AudioSource* playClipAtPoint(World& world, const AudioClipPtr& clip, vec3 position, float volume = 1.0f,
+                                      float minDistance = 1.0f);
 
  private:
   friend class AudioSystem;

@@ -6,6 +6,7 @@
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/render/Camera.h"
 
 namespace iw {
 
@@ -28,15 +29,19 @@ AudioSystem::AudioSystem(World& world, Options o) : world_(&world), options_(o) 
   if (o.output != AudioOutput::Silent) {
     std::string err;
     backend_ = makeOpenAlBackend(o.output == AudioOutput::Loopback, o.loopbackRate, &err);
-    if (!backend_) {
+    if (backend_) {
+      log::info("audio: {} output", backend_->name());
+    } else {
       // No device is no error: the game runs silent, and says so once per run.
       static bool told = false;
       if (!told || o.output == AudioOutput::Loopback) log::warn("audio: {}; running silent", err);
       told = true;
     }
   }
-  if (!backend_) backend_ = makeSilentBackend();
-  log::info("audio: {} output", backend_->name());
+  if (!backend_) {
+    backend_ = makeSilentBackend();
+    if (o.output == AudioOutput::Silent) log::info("audio: silent output");
+  }
   world.addSystem(this);
   // Sources that were enabled before the system came.
   world.forEachEntity([this](Entity& e) {
@@ -63,6 +68,16 @@ AudioSystem::~AudioSystem() {
 
 bool AudioSystem::audible() const { return backend_->audible(); }
 std::string AudioSystem::backendName() const { return backend_->name(); }
+
+void AudioSystem::setGlobalVolume(float v) {
+  if (World* w = World::currentOrNull())
+    if (auto* a = of(*w)) a->setVolume(v);
+}
+
+void AudioSystem::setGlobalPause(bool p) {
+  if (World* w = World::currentOrNull())
+    if (auto* a = of(*w)) a->setPaused(p);
+}
 
 void AudioSystem::setVolume(float v) { volume_ = std::clamp(v, 0.0f, 1.0f); }
 
@@ -104,13 +119,22 @@ void AudioSystem::detach(AudioListener* l) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
 }
 
-static ListenerPose earOf(const std::vector<AudioListener*>& listeners) {
+const Entity* AudioSystem::listenerEntity() const {
+  if (!listeners_.empty()) return &listeners_.front()->entity();
+  if (const Camera* c = Camera::main(); c && &c->world() == world_) return &c->entity();
+  // A main camera whose Camera component has not come up (or headless scenes without one);
+  // remembered so the search does not run every frame.
+  if (const Entity* e = taggedCamera_.get(); e && e->tag == "MainCamera" && e->activeInHierarchy()) return e;
+  taggedCamera_ = world_->findWithTag("MainCamera");
+  return taggedCamera_.get();
+}
+
+ListenerPose AudioSystem::ear() const {
   ListenerPose p;
-  if (!listeners.empty()) {
-    const Entity& e = listeners.front()->entity();
-    p.position = e.position();
-    p.forward = e.forward();
-    p.up = e.up();
+  if (const Entity* e = listenerEntity()) {
+    p.position = e->position();
+    p.forward = e->forward();
+    p.up = e->up();
   }
   return p;
 }
@@ -140,8 +164,12 @@ void AudioSystem::applyParams(AudioSource& s, const ListenerPose& ear) {
 
 void AudioSystem::startVoice(AudioSource& s) {
   if (!s.voice_) s.voice_ = backend_->createVoice();
-  if (!s.voice_) return;
-  backend_->start(s.voice_, s.playingClip_, paramsFor(s, s.gain_, earOf(listeners_)));
+  if (!s.voice_) {
+    // Out of voices: the sound is dropped (logged by the backend), not left "playing" forever.
+    s.playing_ = false;
+    return;
+  }
+  backend_->start(s.voice_, s.playingClip_, paramsFor(s, s.gain_, ear()));
 }
 
 void AudioSystem::stopVoice(AudioSource& s) {
@@ -154,16 +182,16 @@ void AudioSystem::startOneShot(AudioSource& s) {
   auto& o = s.oneShots_.back();
   o.voice = backend_->createVoice();
   if (!o.voice) return;
-  VoiceParams p = paramsFor(s, s.gain_, earOf(listeners_));
+  VoiceParams p = paramsFor(s, s.gain_, ear());
   p.gain *= o.scale;
   p.loop = false;
   backend_->start(o.voice, o.clip, p);
 }
 
 void AudioSystem::endFrame() {
-  const ListenerPose ear = earOf(listeners_);
-  backend_->setListener(ear.position, ear.forward, ear.up, volume_);
-  for (auto* s : sources_) applyParams(*s, ear);
+  const ListenerPose pose = ear();
+  backend_->setListener(pose.position, pose.forward, pose.up, volume_);
+  for (auto* s : sources_) applyParams(*s, pose);
   // Sound runs in real (unscaled) time: pausing the game does not freeze the music.
   backend_->advance(world_->time().unscaledDeltaTime, options_.captureLoopback ? &captured_ : nullptr);
   for (auto* s : sources_) {

@@ -48,6 +48,15 @@ class AudioSystem : public WorldSystem {
   void clearCapture() { captured_.clear(); }
 
   size_t sourceCount() const { return sources_.size(); }
+  // Where the ears are: the first enabled AudioListener, else the main camera, else the
+  // entity tagged "MainCamera"; null when none (the listener then stays at the origin).
+  const Entity* listenerEntity() const;
+
+  // The world's audio system, or null (nothing then plays, and nothing needs to).
+  static AudioSystem* of(World& world) { return world.system<AudioSystem>(); }
+  // Global volume (0..1) and pause of the current world's audio; no-ops without one.
+  static void setGlobalVolume(float v);
+  static void setGlobalPause(bool paused);
 
   void endFrame() override;
   void sceneUnloading(Scene& s) override;
@@ -63,12 +72,14 @@ class AudioSystem : public WorldSystem {
 
  private:
   void applyParams(AudioSource& s, const ListenerPose& ear);
+  ListenerPose ear() const;
   World* world_;
   bool worldGone_ = false;
   Options options_;
   std::unique_ptr<AudioBackend> backend_;
   std::vector<AudioSource*> sources_;
   std::vector<AudioListener*> listeners_;
+  mutable Ref<Entity> taggedCamera_;
   std::vector<int16_t> captured_;
   float volume_ = 1;
   bool paused_ = false;

@@ -17,6 +17,7 @@ void registerAudioTypes() {
       .computed("isPlaying", [](AudioSource& s) { return s.isPlaying(); })
       .computed("playingClip", [](AudioSource& s) { return s.playingClip() ? s.playingClip()->name : std::string(); })
       .computed("time", [](AudioSource& s) { return s.time(); })
+      .computed("playCount", [](AudioSource& s) { return s.playCount(); })
       .op("Play", &AudioSource::play)
       .op("Stop", &AudioSource::stop);
   TypeBuilder<AudioListener>::component("AudioListener");

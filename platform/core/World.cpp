@@ -654,6 +654,30 @@ void World::loadScene(const std::string& name) {
   reloadCountdown_ = -1;
 }
 
+void World::runAsStep(const std::function<void()>& fn) {
+  if (inFrame_) {
+    fn();
+    return;
+  }
+  World* prev = t_current;
+  t_current = this;
+  inFrame_ = true;
+  try {
+    fn();
+  } catch (...) {
+    inFrame_ = false;
+    t_current = prev;
+    throw;
+  }
+  inFrame_ = false;
+  if (pendingLoad_) {
+    const std::string name = *pendingLoad_;
+    pendingLoad_.reset();
+    applySceneLoad(name);
+  }
+  t_current = prev;
+}
+
 void World::loadScene(int buildIndex) {
   if (buildIndex < 0 || size_t(buildIndex) >= buildList_.size()) {
     log::error("no scene at build index {} (the build list has {})", buildIndex, buildList_.size());

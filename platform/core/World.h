@@ -83,6 +83,9 @@ class World {
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   void setTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
+  // The game asks to end the run (the menu's quit button); the application loop polls it.
+  void requestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
 
   Store* store() const { return store_; }
   void setStore(Store* s) { store_ = s; }
@@ -112,6 +115,9 @@ class World {
   void reloadActiveSceneInBackground(int framesLater = 3);
   // Loads at once; throws LoadError on bad content (the current scene is kept).
   void loadSceneNow(const std::string& name);
+  // Runs fn as a step of its own (automation calls, clicks between frames): a scene load that
+  // fn requests takes effect after fn has returned, never under the running operation.
+  void runAsStep(const std::function<void()>& fn);
   Scene& activeScene() { return *active_; }
   Scene& persistentScene() { return *persistent_; }
   bool sceneLoadPending() const { return pendingLoad_.has_value(); }
@@ -249,6 +255,7 @@ class World {
   bool inGui_ = false;
   uint64_t stampCounter_ = 0;
   World* previous_ = nullptr;
+  bool quitRequested_ = false;
 };
 
 template <class T>

@@ -361,6 +361,11 @@ void Input::newFrame() {
             for (auto& [n, k] : s.keys) k.set(false, f);
             for (auto& b : s.mouse) b.set(false, f);
             for (auto& b : s.padButtons) b.set(false, f);
+            for (auto& t : s.touchSlots)
+              if (t.t.phase != TouchPhase::Ended && t.t.phase != TouchPhase::Canceled) {
+                t.t.phase = TouchPhase::Canceled;
+                t.releasedThisFrame = true;
+              }
           }
           notifyFocus(after);
         }

@@ -43,6 +43,9 @@ void InputSystem::beginFrame() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e);
   }
+  // Closing the window ends the run through the world, which the application loop polls.
+  if (quit_)
+    if (World* w = World::currentOrNull()) w->requestQuit();
   Input::newFrame();
 }
 

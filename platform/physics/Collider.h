@@ -1,6 +1,7 @@
 #pragma once
 // Collider shapes. A collider belongs to the nearest rigid body on its entity or above it (the
-// body's solid colliders form one compound shape); with no body above it, it is static.
+// body's solid colliders form one compound shape); with no body above it, it is static. Scale of
+// the collider's entity (and its parents) is baked into the shape.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -10,12 +11,12 @@
 
 namespace iw {
 
-class RigidBody;
-class PhysicsWorld;
-struct PhysicsTypes;
+class Entity;
+class Rigidbody;
+class PhysicsSystem;
 namespace physics_detail {
 struct ColliderState;
-struct Bridge;
+struct Access;
 }  // namespace physics_detail
 
 // Friction and bounciness of a collider; a pair uses the average of both sides.
@@ -24,29 +25,30 @@ struct PhysicsMaterial {
   float bounciness = 0.0f;
 };
 
-// Triangle data for mesh colliders: positions and three indices per triangle. The renderer's
-// meshes convert to this.
+// Triangle data for mesh colliders: positions and three indices per triangle (indices may be
+// empty for a convex hull of the points).
 struct PhysicsMesh {
   std::vector<vec3> positions;
-  std::vector<int32_t> indices;
+  std::vector<uint32_t> indices;
 };
 
 struct ContactPoint {
   vec3 point{0};
-  vec3 normal{0};       // points from the partner toward this collider
+  vec3 normal{0};        // points from the partner toward this collider
   float separation = 0;  // negative when the shapes overlap
-  float impulse = 0;
+  float impulse = 0;     // normal impulse the solver applied at this point in the step
 };
 
-// What a contact hook receives, seen from the receiving side. The pointers are valid during
-// the hook only.
+// What a contact hook receives, seen from the receiving side. The pointers are valid during the
+// hook only; keep Ref<> handles to hold on to them.
 struct Contact {
-  Entity* partner = nullptr;  // the entity of the partner's collider
+  Entity* partner = nullptr;            // the entity of the partner's collider
   Collider* partnerCollider = nullptr;
+  Rigidbody* partnerBody = nullptr;     // null for a static partner
   Collider* thisCollider = nullptr;
-  RigidBody* partnerBody = nullptr;  // null for a static partner
-  // Linear velocity of the partner's body minus this side's, as the pair had it at the start of
-  // the step; its length is the impact speed.
+  Rigidbody* thisBody = nullptr;
+  // Linear velocity of the partner's body minus this side's, as the pair had it before the step
+  // was solved; its length is the impact speed (the same on both sides).
   vec3 relativeVelocity{0};
   vec3 impulse{0};  // total impulse the step applied to this side
   std::vector<ContactPoint> points;
@@ -60,20 +62,24 @@ class Collider : public Component {
 
   bool isTrigger() const { return isTrigger_; }
   void setIsTrigger(bool t);
-  // Index into the layer table of assets/data/PhysicsLayers.json (0..31).
+  // Collision layer 0..31; which layers meet is set in assets/data/Physics.json.
   int32_t layer() const { return layer_; }
   void setLayer(int32_t l);
   const PhysicsMaterial& material() const { return material_; }
   void setMaterial(const PhysicsMaterial& m);
+  // Offset of the shape in the entity's local frame (scaled with it).
   vec3 center() const { return center_; }
   void setCenter(vec3 c);
 
-  // The body whose compound holds this collider (null while static or out of the world).
-  RigidBody* attachedRigidbody() const;
+  // The body whose compound (or trigger set) holds this collider; null while static or out of
+  // the world.
+  Rigidbody* attachedRigidbody() const;
   // In the physics world now (active, enabled, with a usable shape).
   bool inWorld() const;
-  // World-space bounds of the shape as placed now.
+  // World-space axis-aligned bounds of the shape as placed now (both zero when out of the world).
   void bounds(vec3& min, vec3& max) const;
+  // Order in which colliders entered the world; queries and events sort by it.
+  uint64_t serial() const;
 
   void onEnable() override;
   void onDisable() override;
@@ -83,9 +89,8 @@ class Collider : public Component {
   void shapeChanged();
 
  private:
-  friend struct PhysicsTypes;
-  friend struct physics_detail::Bridge;
-  friend class PhysicsWorld;
+  friend struct physics_detail::Access;
+  friend class PhysicsSystem;
   bool isTrigger_ = false;
   int32_t layer_ = 0;
   PhysicsMaterial material_;
@@ -97,10 +102,11 @@ class BoxCollider : public Collider {
  public:
   vec3 size() const { return size_; }
   void setSize(vec3 s);
+  // Centre and size from local bounds (a mesh's, for instance).
+  void fitBounds(vec3 localMin, vec3 localMax);
 
  private:
-  friend struct PhysicsTypes;
-  friend struct physics_detail::Bridge;
+  friend struct physics_detail::Access;
   vec3 size_{1};
 };
 
@@ -110,8 +116,7 @@ class SphereCollider : public Collider {
   void setRadius(float r);
 
  private:
-  friend struct PhysicsTypes;
-  friend struct physics_detail::Bridge;
+  friend struct physics_detail::Access;
   float radius_ = 0.5f;
 };
 
@@ -127,15 +132,15 @@ class CapsuleCollider : public Collider {
   void setDirection(Axis a);
 
  private:
-  friend struct PhysicsTypes;
-  friend struct physics_detail::Bridge;
+  friend struct physics_detail::Access;
   float radius_ = 0.5f;
   float height_ = 2.0f;
   Axis direction_ = Axis::Y;
 };
 
-// A convex hull of the mesh's points, or (convex off) the triangles themselves; triangle meshes
-// work on static and kinematic colliders only, a dynamic body uses their hull instead.
+// A convex hull of the mesh's points, or (convex off) the triangles themselves. Triangle meshes
+// work on static colliders only; on a rigid body the hull is used instead. Without a mesh set in
+// code, the mesh comes from the entity's renderer through PhysicsSystem::setMeshSource.
 class MeshCollider : public Collider {
  public:
   const PhysicsMesh& mesh() const { return mesh_; }
@@ -144,8 +149,7 @@ class MeshCollider : public Collider {
   void setConvex(bool c);
 
  private:
-  friend struct PhysicsTypes;
-  friend struct physics_detail::Bridge;
+  friend struct physics_detail::Access;
   PhysicsMesh mesh_;
   bool convex_ = false;
 };

@@ -18,6 +18,8 @@ std::vector<Camera*>& cameras() {
 void Camera::onEnable() { cameras().push_back(this); }
 void Camera::onDisable() { std::erase(cameras(), this); }
 
+const std::vector<Camera*>& Camera::enabledList() { return cameras(); }
+
 std::vector<Camera*> Camera::all(const World* world) {
   std::vector<Camera*> out;
   for (Camera* c : cameras())

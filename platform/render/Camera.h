@@ -74,6 +74,8 @@ class Camera : public Component {
   static Camera* main();
   // Enabled cameras of `world` (all worlds when null), in depth order.
   static std::vector<Camera*> all(const World* world = nullptr);
+  // Every enabled camera of every world, in enable order (no copy; for the renderer).
+  static const std::vector<Camera*>& enabledList();
 
   // For the renderer.
   std::shared_ptr<RenderTexture> depthNormals_;

@@ -21,6 +21,8 @@ std::vector<Environment*>& environments() {
 void Light::onEnable() { lights().push_back(this); }
 void Light::onDisable() { std::erase(lights(), this); }
 
+const std::vector<Light*>& Light::enabledList() { return lights(); }
+
 std::vector<Light*> Light::all(const World* world) {
   std::vector<Light*> out;
   for (Light* l : lights())

@@ -20,6 +20,7 @@ class Light : public Component {
   void onDisable() override;
   // Enabled lights of `world` (all worlds when null).
   static std::vector<Light*> all(const World* world = nullptr);
+  static const std::vector<Light*>& enabledList();  // all worlds, no copy
 };
 
 enum class FogMode { Off, Linear, Exp2 };

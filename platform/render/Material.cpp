@@ -10,16 +10,36 @@ namespace iw {
 
 Material::Material(std::shared_ptr<Shader> shader) : shader_(std::move(shader)) {}
 
-void Material::setTexture(const std::string& n, std::shared_ptr<Texture> t) { textures_[n].tex = std::move(t); }
-void Material::setTextureScale(const std::string& n, vec2 s) { textures_[n].scale = s; }
-void Material::setTextureOffset(const std::string& n, vec2 o) { textures_[n].offset = o; }
+const std::string& Material::canonicalName(const std::string& n) {
+  static const std::string mainTex = kMainTex, color = kColor, emission = kEmission, smooth = kSmoothness;
+  if (n.empty() || n[0] != '_') return n;
+  if (n == "_MainTex") return mainTex;
+  if (n == "_Color") return color;
+  if (n == "_EmissionColor") return emission;
+  if (n == "_Glossiness") return smooth;
+  return n;
+}
+
+Material::TexSlot& Material::slot(const std::string& n) {
+  const std::string& c = canonicalName(n);
+  auto it = textures_.find(c);
+  if (it == textures_.end()) {
+    it = textures_.emplace(c, TexSlot{}).first;
+    it->second.tilingName = c + "_tiling";
+  }
+  return it->second;
+}
+
+void Material::setTexture(const std::string& n, std::shared_ptr<Texture> t) { slot(n).tex = std::move(t); }
+void Material::setTextureScale(const std::string& n, vec2 s) { slot(n).scale = s; }
+void Material::setTextureOffset(const std::string& n, vec2 o) { slot(n).offset = o; }
 
 float Material::getFloat(const std::string& n, float fallback) const {
-  auto it = props_.find(n);
+  auto it = props_.find(canonicalName(n));
   return it != props_.end() && std::holds_alternative<float>(it->second) ? std::get<float>(it->second) : fallback;
 }
 vec4 Material::getVector(const std::string& n, vec4 fallback) const {
-  auto it = props_.find(n);
+  auto it = props_.find(canonicalName(n));
   return it != props_.end() && std::holds_alternative<vec4>(it->second) ? std::get<vec4>(it->second) : fallback;
 }
 Color Material::getColor(const std::string& n, Color fallback) const {
@@ -27,47 +47,56 @@ Color Material::getColor(const std::string& n, Color fallback) const {
   return Color(v.x, v.y, v.z, v.w);
 }
 mat4 Material::getMatrix(const std::string& n, const mat4& fallback) const {
-  auto it = props_.find(n);
+  auto it = props_.find(canonicalName(n));
   return it != props_.end() && std::holds_alternative<mat4>(it->second) ? std::get<mat4>(it->second) : fallback;
 }
 std::shared_ptr<Texture> Material::getTexture(const std::string& n) const {
-  auto it = textures_.find(n);
+  auto it = textures_.find(canonicalName(n));
   return it != textures_.end() ? it->second.tex : nullptr;
 }
 vec2 Material::getTextureScale(const std::string& n) const {
-  auto it = textures_.find(n);
+  auto it = textures_.find(canonicalName(n));
   return it != textures_.end() ? it->second.scale : vec2(1);
 }
 vec2 Material::getTextureOffset(const std::string& n) const {
-  auto it = textures_.find(n);
+  auto it = textures_.find(canonicalName(n));
   return it != textures_.end() ? it->second.offset : vec2(0);
 }
-bool Material::hasProperty(const std::string& n) const { return props_.count(n) || textures_.count(n); }
+bool Material::hasProperty(const std::string& n) const {
+  const std::string& c = canonicalName(n);
+  return props_.count(c) || textures_.count(c);
+}
 
 bool Material::apply() {
   if (!shader_ || !shader_->use()) return false;
   Shader& s = *shader_;
+  int unit = ShaderGlobals::applyTo(s, 0);
   for (auto& [name, v] : props_) {
-    const int loc = s.uniformLocation(name);
-    if (loc < 0) continue;
-    if (auto* f = std::get_if<float>(&v)) glUniform1f(loc, *f);
-    else if (auto* x = std::get_if<vec4>(&v)) glUniform4fv(loc, 1, &(*x)[0]);
-    else if (auto* m = std::get_if<mat4>(&v)) glUniformMatrix4fv(loc, 1, GL_FALSE, &(*m)[0][0]);
+    if (auto* f = std::get_if<float>(&v)) s.setFloat(name, *f);
+    else if (auto* x = std::get_if<vec4>(&v)) s.setVector(name, *x);
+    else if (auto* m = std::get_if<mat4>(&v)) s.setMatrix(name, *m);
   }
-  int unit = 0;
   for (auto& [name, slot] : textures_) {
-    const int loc = s.uniformLocation(name);
-    if (loc >= 0) {
-      glActiveTexture(GL_TEXTURE0 + unit);
-      if (slot.tex) slot.tex->nativeHandle();
-      else glBindTexture(GL_TEXTURE_2D, 0);
-      glUniform1i(loc, unit);
+    if (s.isSampler(name)) {
+      glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+      if (!slot.tex || !slot.tex->nativeHandle()) glBindTexture(GL_TEXTURE_2D, 0);
+      glUniform1i(s.uniformLocation(name), unit);
       ++unit;
     }
-    const int st = s.uniformLocation(name + "_tiling");
-    if (st >= 0) glUniform4f(st, slot.scale.x, slot.scale.y, slot.offset.x, slot.offset.y);
+    s.setVector(slot.tilingName, vec4(slot.scale, slot.offset));
   }
-  ShaderGlobals::applyTo(s, unit);
+  // A shader's main texture reads white, untiled, when the material sets none.
+  if (!textures_.count(kMainTex) && s.isSampler(kMainTex)) {
+    static const std::string tiling = std::string(kMainTex) + "_tiling";
+    static std::shared_ptr<Texture> white = Texture::find("white");
+    glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+    white->nativeHandle();
+    glUniform1i(s.uniformLocation(kMainTex), unit);
+    ++unit;
+    s.setVector(tiling, vec4(1, 1, 0, 0));
+  }
+  glActiveTexture(GL_TEXTURE0);
+  unitsUsed_ = unit;
   switch (blend) {
     case BlendMode::Opaque: glDisable(GL_BLEND); break;
     case BlendMode::Transparent:
@@ -133,9 +162,10 @@ std::shared_ptr<Material> builtInMaterial(const std::string& name) {
   }
   if (name == "vertexColor") return make("vertexColor");
   if (name == "sky") {
+    // Drawn at the far plane after opaque geometry, so it only fills what is left.
     auto m = make("sky");
     m->depthWrite = false;
-    m->depthTest = false;
+    m->depthTest = true;
     m->cull = CullMode::Off;
     m->renderQueue = kQueueBackground;
     return m;

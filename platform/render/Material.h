@@ -53,11 +53,13 @@ class Material {
   int renderQueue = kQueueOpaque;
   bool isTransparent() const { return renderQueue >= kQueueTransparent || blend != BlendMode::Opaque; }
 
-  void setFloat(const std::string& n, float v) { props_[n] = v; }
-  void setInt(const std::string& n, int v) { props_[n] = float(v); }
-  void setVector(const std::string& n, vec4 v) { props_[n] = v; }
-  void setColor(const std::string& n, Color c) { props_[n] = c.toVec4(); }
-  void setMatrix(const std::string& n, const mat4& m) { props_[n] = m; }
+  // Property names: the built-in shaders also answer to the common names "_MainTex",
+  // "_Color", "_EmissionColor" and "_Glossiness" (see canonicalName).
+  void setFloat(const std::string& n, float v) { props_[canonicalName(n)] = v; }
+  void setInt(const std::string& n, int v) { props_[canonicalName(n)] = float(v); }
+  void setVector(const std::string& n, vec4 v) { props_[canonicalName(n)] = v; }
+  void setColor(const std::string& n, Color c) { props_[canonicalName(n)] = c.toVec4(); }
+  void setMatrix(const std::string& n, const mat4& m) { props_[canonicalName(n)] = m; }
   void setTexture(const std::string& n, std::shared_ptr<Texture> t);
   void setTextureScale(const std::string& n, vec2 s);
   void setTextureOffset(const std::string& n, vec2 o);
@@ -77,20 +79,27 @@ class Material {
   std::shared_ptr<Texture> mainTexture() const { return getTexture(kMainTex); }
   void setMainTexture(std::shared_ptr<Texture> t) { setTexture(kMainTex, std::move(t)); }
 
-  // For the renderer: binds the shader, its properties and the render state. False if the
-  // shader cannot be used.
+  static const std::string& canonicalName(const std::string& n);
+
+  // For the renderer: binds the shader, the global properties, then its own properties (which
+  // win over globals of the same name) and the render state. False if the shader cannot be
+  // used. `textureUnitsUsed()` tells the next free texture unit afterwards.
   bool apply();
+  int textureUnitsUsed() const { return unitsUsed_; }
 
  private:
   struct TexSlot {
     std::shared_ptr<Texture> tex;
     vec2 scale{1};
     vec2 offset{0};
+    std::string tilingName;  // "<name>_tiling", kept so drawing builds no strings
   };
+  TexSlot& slot(const std::string& n);
   using Prop = std::variant<float, vec4, mat4>;
   std::shared_ptr<Shader> shader_;
   std::map<std::string, Prop, std::less<>> props_;
   std::map<std::string, TexSlot, std::less<>> textures_;
+  int unitsUsed_ = 0;
 };
 
 }  // namespace iw

@@ -193,12 +193,13 @@ bool Mesh::bind() {
     block(gpu::kNormal, normals_.data(), nb, 3);
     block(gpu::kUv, uvs_.data(), ub, 2);
     block(gpu::kColor, colors_.data(), cb, 4);
-    // Missing attributes read constants: up normal, zero uv, white.
-    if (!nb) glVertexAttrib3f(gpu::kNormal, 0, 1, 0);
-    if (!ub) glVertexAttrib2f(gpu::kUv, 0, 0);
-    if (!cb) glVertexAttrib4f(gpu::kColor, 1, 1, 1, 1);
     vertsDirty_ = false;
   }
+  // Missing attributes read constants: up normal, zero uv, white. These are context state, not
+  // vertex-array state, so they are set at every bind.
+  if (normals_.empty()) glVertexAttrib3f(gpu::kNormal, 0, 1, 0);
+  if (uvs_.empty()) glVertexAttrib2f(gpu::kUv, 0, 0);
+  if (colors_.empty()) glVertexAttrib4f(gpu::kColor, 1, 1, 1, 1);
   if (indicesDirty_ || uploadedFormat_ != indexFormat()) {
     const IndexFormat fmt = indexFormat();
     const size_t isz = fmt == IndexFormat::UInt16 ? 2 : 4;

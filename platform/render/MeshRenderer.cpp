@@ -25,6 +25,8 @@ void MeshRenderer::onEnable() {
 
 void MeshRenderer::onDisable() { std::erase(renderers(), this); }
 
+const std::vector<MeshRenderer*>& MeshRenderer::enabledList() { return renderers(); }
+
 std::vector<MeshRenderer*> MeshRenderer::all(const World* world) {
   std::vector<MeshRenderer*> out;
   for (MeshRenderer* r : renderers())
@@ -38,10 +40,14 @@ void MeshRenderer::resolve() {
   resolved_ = true;
   if (!mesh_ && !meshName.empty()) {
     mesh_ = MeshLibrary::get(meshName);
+    meshFromName_ = true;
+    resolvedMesh_ = meshName;
     if (!mesh_) log::error("{}: MeshRenderer.mesh: no mesh named '{}'", entity().path(), meshName);
   }
   if (materials_.empty() && !materialName.empty()) {
     auto m = Material::shared(materialName);
+    materialFromName_ = true;
+    resolvedMaterial_ = materialName;
     if (!m) {
       log::error("{}: MeshRenderer.material: no material named '{}'", entity().path(), materialName);
       return;
@@ -62,13 +68,38 @@ void MeshRenderer::resolve() {
   }
 }
 
+void MeshRenderer::prepareForDraw() {
+  if ((meshFromName_ || !mesh_) && meshName != resolvedMesh_) {
+    resolvedMesh_ = meshName;
+    meshFromName_ = true;
+    mesh_ = meshName.empty() ? nullptr : MeshLibrary::get(meshName);
+    if (!mesh_ && !meshName.empty()) log::error("{}: MeshRenderer.mesh: no mesh named '{}'", entity().path(), meshName);
+  }
+  if ((materialFromName_ || materials_.empty()) && !own_ && materialName != resolvedMaterial_) {
+    resolvedMaterial_ = materialName;
+    materialFromName_ = true;
+    materials_.clear();
+    if (!materialName.empty()) {
+      if (auto m = Material::shared(materialName)) materials_.push_back(std::move(m));
+      else log::error("{}: MeshRenderer.material: no material named '{}'", entity().path(), materialName);
+    }
+  }
+}
+
+void MeshRenderer::setMesh(std::shared_ptr<Mesh> m) {
+  mesh_ = std::move(m);
+  meshFromName_ = false;
+}
+
 void MeshRenderer::setSharedMaterial(std::shared_ptr<Material> m) {
+  materialFromName_ = false;
   resolved_ = true;
   materials_ = {std::move(m)};
   own_ = false;
 }
 
 void MeshRenderer::setSharedMaterials(std::vector<std::shared_ptr<Material>> ms) {
+  materialFromName_ = false;
   resolved_ = true;
   materials_ = std::move(ms);
   own_ = false;

@@ -30,7 +30,7 @@ class MeshRenderer : public Component {
   void onDisable() override;
 
   std::shared_ptr<Mesh> mesh() const { return mesh_; }
-  void setMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
+  void setMesh(std::shared_ptr<Mesh> m);
 
   // Shared materials: changing them changes every renderer that uses them.
   const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials_; }
@@ -48,8 +48,10 @@ class MeshRenderer : public Component {
   bool isVisible() const { return wasVisible_; }
 
   static std::vector<MeshRenderer*> all(const World* world = nullptr);
+  static const std::vector<MeshRenderer*>& enabledList();  // all worlds, no copy
 
-  // For the renderer.
+  // For the renderer: picks up a changed meshName / materialName set from code after awake.
+  void prepareForDraw();
   bool wasVisible_ = false;
 
  private:
@@ -58,6 +60,9 @@ class MeshRenderer : public Component {
   std::vector<std::shared_ptr<Material>> materials_;
   bool own_ = false;
   bool resolved_ = false;
+  bool meshFromName_ = false;
+  bool materialFromName_ = false;
+  std::string resolvedMesh_, resolvedMaterial_;
 };
 
 }  // namespace iw

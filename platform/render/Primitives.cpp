@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
 
 namespace iw {
 
@@ -117,6 +123,36 @@ std::shared_ptr<Mesh> makeCylinder(float radius, float height, int segments) {
   return b.finish("cylinder", false);
 }
 
+std::shared_ptr<Mesh> makeCapsule(float radius, float height, int segments, int rings) {
+  segments = std::max(3, segments);
+  rings = std::max(2, rings);
+  height = std::max(height, 2 * radius);
+  const float half = height * 0.5f - radius;  // centre of each end sphere
+  Builder b;
+  // Rows from the top pole to the bottom pole: a half sphere, the straight part, a half sphere.
+  std::vector<std::pair<float, float>> rows;  // (polar angle, y offset)
+  for (int r = 0; r <= rings; ++r) rows.push_back({0.5f * kPi * float(r) / float(rings), half});
+  for (int r = 0; r <= rings; ++r) rows.push_back({0.5f * kPi + 0.5f * kPi * float(r) / float(rings), -half});
+  const int row = segments + 1;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const float th = rows[r].first;
+    for (int s = 0; s <= segments; ++s) {
+      const float ph = 2 * kPi * float(s) / float(segments);
+      const vec3 n(std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph));
+      const vec3 p = n * radius + vec3(0, rows[r].second, 0);
+      b.vertex(p, n, {float(s) / float(segments), 0.5f + p.y / height});
+    }
+  }
+  for (size_t r = 0; r + 1 < rows.size(); ++r)
+    for (int s = 0; s < segments; ++s) {
+      const uint32_t a = uint32_t(int(r) * row + s), c = uint32_t(int(r + 1) * row + s);
+      const vec3 out = b.nrm[a] + b.nrm[a + 1] + b.nrm[c] + b.nrm[c + 1];
+      if (glm::length(b.pos[a] - b.pos[a + 1]) > 1e-6f) b.tri(a, a + 1, c + 1, out);
+      if (glm::length(b.pos[c] - b.pos[c + 1]) > 1e-6f) b.tri(a, c + 1, c, out);
+    }
+  return b.finish("capsule", false);
+}
+
 std::shared_ptr<Mesh> makePlane(vec2 size, int subdivisions) {
   subdivisions = std::max(1, subdivisions);
   Builder b;
@@ -216,6 +252,92 @@ std::shared_ptr<Mesh> makeHull(const HullShape& s) {
   return m;
 }
 
+// ---------------------------------------------------------------- OBJ
+
+std::shared_ptr<Mesh> loadObj(const std::string& path, std::string* error) {
+  std::ifstream in(path);
+  auto fail = [&](int line, const std::string& what) -> std::shared_ptr<Mesh> {
+    if (error) *error = path + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what;
+    return nullptr;
+  };
+  if (!in) return fail(0, "cannot open");
+  std::vector<vec3> vs, vns;
+  std::vector<vec2> vts;
+  std::vector<vec3> pos, nrm;
+  std::vector<vec2> uv;
+  std::vector<std::vector<uint32_t>> subs(1);
+  std::map<std::tuple<int, int, int>, uint32_t> seen;
+  bool anyNormals = false;
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    std::istringstream ls(line);
+    std::string tag;
+    if (!(ls >> tag) || tag[0] == '#') continue;
+    if (tag == "v" || tag == "vn") {
+      vec3 v;
+      if (!(ls >> v.x >> v.y >> v.z)) return fail(n, "expected three numbers");
+      v.x = -v.x;  // right-handed file to our left-handed space
+      (tag == "v" ? vs : vns).push_back(v);
+    } else if (tag == "vt") {
+      vec2 t;
+      if (!(ls >> t.x >> t.y)) return fail(n, "expected two numbers");
+      vts.push_back(t);
+    } else if (tag == "usemtl") {
+      if (!subs.back().empty()) subs.emplace_back();
+    } else if (tag == "f") {
+      std::vector<uint32_t> face;
+      std::string corner;
+      while (ls >> corner) {
+        int idx[3] = {0, 0, 0};
+        std::istringstream cs(corner);
+        std::string part;
+        for (int k = 0; k < 3 && std::getline(cs, part, '/'); ++k) {
+          if (part.empty()) continue;
+          try {
+            idx[k] = std::stoi(part);
+          } catch (const std::exception&) {
+            return fail(n, "bad index '" + part + "'");
+          }
+        }
+        auto resolve = [&](int i, size_t count) { return i < 0 ? int(count) + i : i - 1; };
+        const int pi = resolve(idx[0], vs.size());
+        const int ti = idx[1] ? resolve(idx[1], vts.size()) : -1;
+        const int ni = idx[2] ? resolve(idx[2], vns.size()) : -1;
+        if (pi < 0 || pi >= int(vs.size()) || ti >= int(vts.size()) || ni >= int(vns.size()) || (idx[1] && ti < 0) ||
+            (idx[2] && ni < 0))
+          return fail(n, "index out of range in '" + corner + "'");
+        const auto key = std::make_tuple(pi, ti, ni);
+        auto it = seen.find(key);
+        if (it == seen.end()) {
+          pos.push_back(vs[size_t(pi)]);
+          uv.push_back(ti >= 0 ? vts[size_t(ti)] : vec2(0));
+          nrm.push_back(ni >= 0 ? vns[size_t(ni)] : vec3(0));
+          anyNormals = anyNormals || ni >= 0;
+          it = seen.emplace(key, uint32_t(pos.size() - 1)).first;
+        }
+        face.push_back(it->second);
+      }
+      if (face.size() < 3) return fail(n, "a face needs at least three corners");
+      // Read in our axes, a counter-clockwise face already shows clockwise from its front; the
+      // mirror of x turns that back, so the fan runs the other way round.
+      for (size_t k = 1; k + 1 < face.size(); ++k) subs.back().insert(subs.back().end(), {face[0], face[k + 1], face[k]});
+    }
+  }
+  if (pos.empty()) return fail(0, "no faces");
+  auto m = std::make_shared<Mesh>();
+  m->name = path;
+  m->setPositions(std::move(pos));
+  m->setUvs(std::move(uv));
+  m->setSubMeshCount(int(subs.size()));
+  for (size_t s = 0; s < subs.size(); ++s) m->setIndices(std::move(subs[s]), int(s));
+  if (anyNormals) m->setNormals(std::move(nrm));
+  else m->recalculateNormals();
+  m->recalculateBounds();
+  return m;
+}
+
 // ---------------------------------------------------------------- library
 
 namespace {
@@ -231,10 +353,19 @@ std::shared_ptr<Mesh> builtInMesh(const std::string& name) {
   if (name == "cube") return makeBox();
   if (name == "sphere") return makeSphere();
   if (name == "cylinder") return makeCylinder();
+  if (name == "capsule") return makeCapsule();
   if (name == "plane") return makePlane();
   if (name == "quad") return makeQuad();
   if (name == "hull") return makeHull();
-  return nullptr;
+  if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return nullptr;
+  const World* w = World::currentOrNull();
+  const std::string file = (w ? w->assetDir() : std::string(IW_ASSET_DIR)) + "/models/" + name + ".obj";
+  if (!std::filesystem::exists(file)) return nullptr;
+  std::string err;
+  auto m = loadObj(file, &err);
+  if (!m) log::error("{}", err);
+  else m->name = name;
+  return m;
 }
 }  // namespace
 
@@ -255,7 +386,7 @@ void MeshLibrary::add(const std::string& name, std::shared_ptr<Mesh> mesh) {
 }
 
 std::vector<std::string> MeshLibrary::names() {
-  std::vector<std::string> out = {"cube", "sphere", "cylinder", "plane", "quad", "hull"};
+  std::vector<std::string> out = {"cube", "sphere", "cylinder", "capsule", "plane", "quad", "hull"};
   auto& l = lib();
   std::lock_guard lock(l.m);
   for (auto& [n, m] : l.meshes)

@@ -13,6 +13,8 @@ std::shared_ptr<Mesh> makeBox(vec3 size = vec3(1));
 std::shared_ptr<Mesh> makeSphere(float radius = 0.5f, int segments = 24, int rings = 16);
 // Along y, caps included.
 std::shared_ptr<Mesh> makeCylinder(float radius = 0.5f, float height = 2.0f, int segments = 24);
+// Along y, total height including the two half-sphere ends (at least 2 * radius).
+std::shared_ptr<Mesh> makeCapsule(float radius = 0.5f, float height = 2.0f, int segments = 24, int rings = 8);
 // In the xz plane facing up; `subdivisions` quads per side.
 std::shared_ptr<Mesh> makePlane(vec2 size = vec2(10), int subdivisions = 10);
 // In the xy plane facing -z (towards a camera that looks along +z), uv 0..1.
@@ -33,8 +35,14 @@ struct HullShape {
 };
 std::shared_ptr<Mesh> makeHull(const HullShape& s = {});
 
-// Named meshes: "cube", "sphere", "cylinder", "plane", "quad", "hull", plus whatever game code
-// adds. Built-ins are made at first use and shared.
+// A Wavefront OBJ file (v, vt, vn, f with polygons fanned into triangles; "usemtl" starts a
+// new sub-mesh). x is mirrored from the file's right-handed space into ours and the faces,
+// counter-clockwise in the file, become our clockwise front faces.
+// Null with `error` naming the file and line on bad content.
+std::shared_ptr<Mesh> loadObj(const std::string& path, std::string* error = nullptr);
+
+// Named meshes: "cube", "sphere", "cylinder", "capsule", "plane", "quad", "hull", then
+// assets/models/NAME.obj, plus whatever game code adds. Shared once made.
 class MeshLibrary {
  public:
   static std::shared_ptr<Mesh> get(const std::string& name);  // null when unknown

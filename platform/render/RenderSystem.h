@@ -18,6 +18,7 @@
 namespace iw {
 
 class Window;
+class Environment;
 
 // Removes its hook when destroyed or reset (safe after the render system is gone).
 class RenderHook {
@@ -50,6 +51,7 @@ class RenderSystem : public WorldSystem {
   using CameraHook = std::function<void(Camera&)>;
 
   // window null: headless, the screen is `headlessWidth` x `headlessHeight` for the maths.
+  // Adds itself to the world's systems (and removes itself when destroyed).
   explicit RenderSystem(World& world, Window* window = nullptr, int headlessWidth = 1280, int headlessHeight = 720);
   ~RenderSystem() override;
 
@@ -64,6 +66,7 @@ class RenderSystem : public WorldSystem {
   void beginFrame() override;  // screen size, quality
   void render() override;
   void endFrame() override;    // drops this frame's queued draws; does not swap
+  void sceneUnloading(Scene& s) override;
 
   // Draws `mesh` with `material` this frame, in every camera (or only `camera`). Call before
   // render() or from a pre-cull hook.
@@ -72,7 +75,13 @@ class RenderSystem : public WorldSystem {
 
   // Draws a full-screen triangle with `material` into `dst` (null: the current camera's
   // final target), with `src` bound as u_mainTex. Without a material it copies. No-op headless.
+  // The material's shader gets the source also as "_MainTex" and its size as
+  // u_mainTex_texelSize (1/w, 1/h, w, h). Use the vertex shader "include/fullscreen.glsl" way:
+  // a_position is already in clip space, a_uv 0..1.
   static void blit(RenderTexture* src, RenderTexture* dst, Material* material = nullptr);
+  // A render texture from a pool, valid until the end of the frame (extra passes of effects).
+  // Works headless too (no pixels then).
+  static std::shared_ptr<RenderTexture> temporary(int width, int height, DepthBuffer depth = DepthBuffer::None);
 
   // Reads the default framebuffer (what the window shows), bottom row first. Call after the
   // frame has drawn and before Window::swap(). Empty headless.
@@ -81,12 +90,16 @@ class RenderSystem : public WorldSystem {
   bool screenshot(const std::string& path, std::string* error = nullptr) const;
 
   const RenderStats& stats() const { return stats_; }
+  // Colour shown where no camera draws (also the whole screen when there is no camera).
+  Color noCameraColor{0, 0, 0, 1};
   // The camera being rendered (inside hooks and effects), else null.
   Camera* currentCamera() const { return current_; }
   static RenderSystem* active();  // the render system of the current world, or null
 
  private:
   struct Impl;
+  void renderCamera(Camera& cam);
+  const Environment& env() const;
   World& world_;
   Window* window_;
   int headlessW_, headlessH_;
@@ -94,6 +107,7 @@ class RenderSystem : public WorldSystem {
   std::unique_ptr<Impl> impl_;
   RenderStats stats_;
   Camera* current_ = nullptr;
+  bool worldGone_ = false;
 };
 
 }  // namespace iw

@@ -163,7 +163,7 @@ bool Shader::compile(std::string* error) {
   }
   if (program_ && gpu::alive(gen_)) return done(!failed_);
   program_ = 0;
-  locations_.clear();
+  uniforms_.clear();
   auto compileStage = [&](GLenum type, const Stage& st, GLuint& out) {
     out = glCreateShader(type);
     const char* src = st.text.c_str();
@@ -216,6 +216,29 @@ bool Shader::compile(std::string* error) {
   program_ = p;
   gen_ = gpu::generation();
   failed_ = false;
+  static uint64_t stamps = 0;
+  stamp_ = ++stamps;
+  // The active uniforms with their types, so properties convert to what the shader declares.
+  GLint count = 0, maxLen = 0;
+  glGetProgramiv(p, GL_ACTIVE_UNIFORMS, &count);
+  glGetProgramiv(p, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLen);
+  std::string nameBuf(size_t(std::max(maxLen, 1)) + 1, '\0');
+  for (GLint i = 0; i < count; ++i) {
+    GLsizei len = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveUniform(p, GLuint(i), GLsizei(nameBuf.size()), &len, &size, &type, nameBuf.data());
+    std::string n(nameBuf.data(), size_t(len));
+    Uniform u;
+    u.loc = glGetUniformLocation(p, n.c_str());
+    u.type = type;
+    u.size = size;
+    if (n.size() > 3 && n.compare(n.size() - 3, 3, "[0]") == 0) {
+      uniforms_[n] = u;
+      n.resize(n.size() - 3);
+    }
+    uniforms_[n] = u;
+  }
   lastError_.clear();
   return done(true);
 }
@@ -234,12 +257,59 @@ bool Shader::use() {
   return true;
 }
 
+const Shader::Uniform* Shader::uniform(const std::string& name) {
+  if (!program_) return nullptr;
+  auto it = uniforms_.find(name);
+  return it != uniforms_.end() && it->second.loc >= 0 ? &it->second : nullptr;
+}
+
 int Shader::uniformLocation(const std::string& name) {
-  if (!program_) return -1;
-  if (auto it = locations_.find(name); it != locations_.end()) return it->second;
-  const int loc = glGetUniformLocation(program_, name.c_str());
-  locations_.emplace(name, loc);
-  return loc;
+  const Uniform* u = uniform(name);
+  return u ? u->loc : -1;
+}
+
+bool Shader::hasUniform(const std::string& name) { return uniform(name) != nullptr; }
+
+bool Shader::isSampler(const std::string& name) {
+  const Uniform* u = uniform(name);
+  return u && (u->type == GL_SAMPLER_2D || u->type == GL_SAMPLER_2D_SHADOW || u->type == GL_SAMPLER_CUBE ||
+               u->type == GL_SAMPLER_3D || u->type == GL_INT_SAMPLER_2D || u->type == GL_UNSIGNED_INT_SAMPLER_2D);
+}
+
+void Shader::setVector(const std::string& name, vec4 v) {
+  const Uniform* u = uniform(name);
+  if (!u) return;
+  switch (u->type) {
+    case GL_FLOAT: glUniform1f(u->loc, v.x); break;
+    case GL_FLOAT_VEC2: glUniform2f(u->loc, v.x, v.y); break;
+    case GL_FLOAT_VEC3: glUniform3f(u->loc, v.x, v.y, v.z); break;
+    case GL_FLOAT_VEC4: glUniform4f(u->loc, v.x, v.y, v.z, v.w); break;
+    case GL_INT:
+    case GL_BOOL: glUniform1i(u->loc, int(v.x)); break;
+    case GL_INT_VEC2: glUniform2i(u->loc, int(v.x), int(v.y)); break;
+    case GL_INT_VEC3: glUniform3i(u->loc, int(v.x), int(v.y), int(v.z)); break;
+    case GL_INT_VEC4: glUniform4i(u->loc, int(v.x), int(v.y), int(v.z), int(v.w)); break;
+    default: break;  // a matrix or sampler: not fed from a vector
+  }
+}
+
+void Shader::setFloat(const std::string& name, float v) {
+  const Uniform* u = uniform(name);
+  if (!u) return;
+  if (u->type == GL_FLOAT) glUniform1f(u->loc, v);
+  else if (u->type == GL_INT || u->type == GL_BOOL) glUniform1i(u->loc, int(v));
+  else setVector(name, vec4(v, v, v, v));
+}
+
+void Shader::setMatrix(const std::string& name, const mat4& m) {
+  const Uniform* u = uniform(name);
+  if (!u) return;
+  if (u->type == GL_FLOAT_MAT4) {
+    glUniformMatrix4fv(u->loc, 1, GL_FALSE, &m[0][0]);
+  } else if (u->type == GL_FLOAT_MAT3) {
+    const mat3 m3(m);
+    glUniformMatrix3fv(u->loc, 1, GL_FALSE, &m3[0][0]);
+  }
 }
 
 // ---------------------------------------------------------------- globals
@@ -288,14 +358,12 @@ void ShaderGlobals::clear() {
 
 int ShaderGlobals::applyTo(Shader& s, int unit) {
   for (auto& [name, v] : globals().values) {
-    const int loc = s.uniformLocation(name);
-    if (loc < 0) continue;
-    if (auto* f = std::get_if<float>(&v)) glUniform1f(loc, *f);
-    else if (auto* x = std::get_if<vec4>(&v)) glUniform4fv(loc, 1, &(*x)[0]);
-    else if (auto* m = std::get_if<mat4>(&v)) glUniformMatrix4fv(loc, 1, GL_FALSE, &(*m)[0][0]);
+    if (auto* f = std::get_if<float>(&v)) s.setFloat(name, *f);
+    else if (auto* x = std::get_if<vec4>(&v)) s.setVector(name, *x);
+    else if (auto* m = std::get_if<mat4>(&v)) s.setMatrix(name, *m);
   }
   for (auto& [name, t] : globals().textures) {
-    const int loc = s.uniformLocation(name);
+    const int loc = s.isSampler(name) ? s.uniformLocation(name) : -1;
     if (loc < 0 || !t) continue;
     glActiveTexture(GL_TEXTURE0 + unit);
     t->nativeHandle();

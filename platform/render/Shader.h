@@ -46,6 +46,17 @@ class Shader {
   // Binds the program; false if it cannot be used (no GPU, failed compile).
   bool use();
   int uniformLocation(const std::string& name);  // -1 when absent
+  // Sets a uniform of the bound program by name, converting to its declared type (a vec4
+  // value feeds a vec2/vec3/vec4 or float uniform, a mat4 a mat3, a float an int or bool).
+  // Absent names are ignored.
+  void setFloat(const std::string& name, float v);
+  void setVector(const std::string& name, vec4 v);
+  void setMatrix(const std::string& name, const mat4& m);
+  bool hasUniform(const std::string& name);
+  bool isSampler(const std::string& name);
+  // Bumped at every successful link, so per-program caches know when to refresh.
+  uint64_t programStamp() const { return stamp_; }
+  uint32_t program() const { return program_; }
   // Turns a driver log ("0:12(3): error: ...") into "file:line: error: ..." lines.
   std::string mapLog(const std::string& log) const;
   // Expands #include lines; fills the (file, line) of every output line.
@@ -66,7 +77,14 @@ class Shader {
   uint32_t program_ = 0;
   uint64_t gen_ = 0;
   bool failed_ = false;
-  std::unordered_map<std::string, int> locations_;
+  struct Uniform {
+    int loc = -1;
+    uint32_t type = 0;
+    int size = 0;
+  };
+  const Uniform* uniform(const std::string& name);
+  std::unordered_map<std::string, Uniform> uniforms_;
+  uint64_t stamp_ = 0;
 };
 
 // Properties by name visible to every shader (a uniform of that name, where declared).

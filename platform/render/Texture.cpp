@@ -112,9 +112,31 @@ std::shared_ptr<Texture> builtIn(const std::string& name) {
 }
 }  // namespace
 
+namespace {
+std::map<std::string, std::shared_ptr<RenderTexture>, std::less<>>& namedTargets() {
+  static std::map<std::string, std::shared_ptr<RenderTexture>, std::less<>> n;
+  return n;
+}
+}  // namespace
+
+std::shared_ptr<RenderTexture> RenderTexture::named(const std::string& name, int width, int height) {
+  auto& n = namedTargets();
+  auto it = n.find(name);
+  const bool sized = width > 0 && height > 0;
+  if (it == n.end()) {
+    auto rt = std::make_shared<RenderTexture>(sized ? width : 256, sized ? height : 256);
+    rt->name = name;
+    it = n.emplace(name, std::move(rt)).first;
+  } else if (sized) {
+    it->second->resize(width, height);
+  }
+  return it->second;
+}
+
 std::shared_ptr<Texture> Texture::find(const std::string& name) {
   auto& c = cache();
   if (auto it = c.find(name); it != c.end()) return it->second;
+  if (auto it = namedTargets().find(name); it != namedTargets().end()) return it->second;
   std::shared_ptr<Texture> t = builtIn(name);
   if (!t) {
     const World* w = World::currentOrNull();
@@ -132,7 +154,10 @@ std::shared_ptr<Texture> Texture::find(const std::string& name) {
   return t;
 }
 
-void Texture::clearCache() { cache().clear(); }
+void Texture::clearCache() {
+  cache().clear();
+  namedTargets().clear();
+}
 
 void Texture::setPixel(int x, int y, Color c) {
   if (pixels_.empty() || x < 0 || y < 0 || x >= width_ || y >= height_) return;

@@ -87,6 +87,11 @@ class RenderTexture : public Texture {
   RenderTexture(int width, int height, DepthBuffer depth = DepthBuffer::Depth24, int msaaSamples = 0);
   ~RenderTexture() override;
 
+  // A shared render texture by name (made on first use, with this size, 256 x 256 when 0);
+  // Texture::find finds it too, so a camera and a UI image can meet on it. A later call with
+  // another non-zero size resizes it.
+  static std::shared_ptr<RenderTexture> named(const std::string& name, int width = 0, int height = 0);
+
   DepthBuffer depthBuffer() const { return depth_; }
   int msaaSamples() const { return samples_; }
   // Changes the size (contents are lost). No-op when unchanged.

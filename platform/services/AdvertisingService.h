@@ -14,8 +14,9 @@ struct ServicesSettings {
   std::string rateUsUrl;
 };
 
-// "More apps" and "rate us": open a configured https page in the system's browser. Nothing is
-// sent anywhere else. Headless and test runs record the address instead of opening it.
+// "More apps" and "rate us": open a configured web page in the system's browser. The addresses
+// are settings (data/Services.json), never built from input. Nothing is sent anywhere else.
+// Headless and test runs log and record the address instead of opening it.
 class AdvertisingService : public WorldSystem {
  public:
   enum class Mode { Open, Record };
@@ -31,10 +32,14 @@ class AdvertisingService : public WorldSystem {
   Mode mode() const { return mode_; }
   void sceneUnloading(Scene& s) override;
 
-  // An absolute https address with a host and no spaces or control characters.
+  // An absolute http or https address with a plain host name (no user part), an optional
+  // port, and no spaces, quotes or control characters.
   static bool validPageUrl(std::string_view url);
   // The world's service, or null with a logged warning.
   static AdvertisingService* of(World& world);
+  // The menu's entry points: false (logged) when there is no service or no valid page.
+  static bool openMoreApps(World& world);
+  static bool openRateUs(World& world);
 
  private:
   bool open(const char* what, std::string ServicesSettings::*which);

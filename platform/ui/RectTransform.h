@@ -1,14 +1,16 @@
 #pragma once
 // The rectangle of a widget inside its parent's rectangle. Units are canvas units (pixels
 // divided by the canvas scale factor), y up within the parent, like scene files give them.
-// Scale and rotation (about z) come from the entity's local transform; sibling order is the
-// entity's child order.
+//
+// Layout: size = parentSize * (anchorMax - anchorMin) + sizeDelta; the pivot sits at
+// parentMin + parentSize * lerp(anchorMin, anchorMax, pivot) + anchoredPosition.
+// The entity's local position mirrors that pivot position (x, y relative to the parent's pivot),
+// so code that moves the entity moves the widget; scale and rotation come from the entity's
+// local transform (a tilt shows as foreshortening); sibling order is the entity's child order.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
 namespace iw::ui {
-
-class Canvas;
 
 class RectTransform : public Component {
  public:
@@ -25,38 +27,46 @@ class RectTransform : public Component {
     sizeDelta = vec2(0);
     anchoredPosition = vec2(0);
   }
+  // Keeps the anchors and changes sizeDelta so the rectangle gets this size (last parent size).
   void setSizeWithCurrentAnchors(vec2 size);
+  // The pivot's position relative to the parent's pivot, like the entity's local position.
+  vec2 localPosition() const;
+  void setLocalPosition(vec2 p);
 
-  // ---- results of the last layout (UiSystem::layout) ----
+  // ---- results of the last layout (the UI system lays out every frame, top-down) ----
   // Own rectangle in local units around the pivot: (x, y) bottom-left corner, (z, w) size.
   vec4 rect() const { return rect_; }
   vec2 size() const { return {rect_.z, rect_.w}; }
-  // Local point -> screen pixels (top-left origin) and back.
+  // Local point -> GUI pixels (top-left origin, y down) and back.
   vec2 localToScreen(vec2 local) const;
   vec2 screenToLocal(vec2 screen) const;
-  // Screen-pixel axis-aligned bounds (top-left origin): x, y, width, height.
+  // GUI-pixel axis-aligned bounds: x, y (top-left), width, height.
   vec4 screenRect() const;
   bool containsScreenPoint(vec2 screen) const;
-  // A movement in screen pixels (y down) as a movement in the parent's units (y up).
+  // A movement in GUI pixels (y down) as a movement in the parent's units (y up).
   vec2 screenDeltaToParent(vec2 screenDelta) const;
   float scaleFactor() const { return scale_; }
-  bool laidOut() const { return layoutStamp_ != 0; }
+  bool laidOut() const { return laidOut_; }
+  // Rotated, tilted or mirrored: drawn as a quad rather than an axis-aligned box.
   bool rotatedOrSkewed() const { return rotated_; }
-
-  // Computes this rectangle from the parent's (the UI system calls it, top-down).
-  void layoutIn(vec4 parentRect, const mat3& parentToScreen, float scaleFactor, uint64_t stamp);
-  void layoutAsCanvas(vec2 screenSize, float scaleFactor, uint64_t stamp);
   const mat3& toScreen() const { return toScreen_; }
   vec4 parentRect() const { return parentRect_; }
 
+  // The UI system's layout steps.
+  void layoutIn(vec4 parentRect, const mat3& parentToScreen, float scaleFactor);
+  void layoutAsCanvas(vec2 screenSize, float scaleFactor);
+
  private:
+  vec2 anchorReference(vec4 parentRect) const;
   vec4 rect_{0};
   vec4 parentRect_{0};
   mat3 toScreen_{1};
   mat3 parentToScreen_{1};
   float scale_ = 1;
   bool rotated_ = false;
-  uint64_t layoutStamp_ = 0;
+  bool laidOut_ = false;
+  bool wrote_ = false;  // the entity's local position was last written by the layout
+  vec2 written_{0};
 };
 
 }  // namespace iw::ui

@@ -11,7 +11,7 @@
 
 namespace iw {
 
-// Free-form JSON values in fields (operation arguments of a binding).
+// Free-form JSON values in fields.
 template <>
 struct Codec<Json> {
   static constexpr const char* name = "json";
@@ -22,18 +22,28 @@ struct Codec<Json> {
 
 namespace ui {
 
-// {"entity": "gm", "component": "GameManager", "op": "PauseGame", "args": []}. With no args and
-// an operation of one parameter, the event's own value (slider value, toggle state) is passed.
+// One call a widget makes when it fires, as a scene file gives it:
+//   {"entity": "gm", "component": "GameManager", "op": "PauseGame"}
+//   {"entity": "menu", "component": "MainMenuHandler", "op": "SelectLevel", "args": [3]}
+//   {"entity": "menu", "op": "EnableMenu", "args": [{"ref": "levelPanel"}]}
+//   {"entity": "confirm", "component": "Entity", "op": "SetActive", "args": [false]}
+// "component" may be left out: the first component of the entity with that operation is used.
+// An argument {"ref": "id"} is an entity of the same file. With no "args" and an operation of
+// one parameter, the widget passes its own state: the slider's value, the toggle's isOn, or the
+// widget itself when the parameter is a widget reference.
 struct UiBinding {
   Ref<Entity> entity;
   std::string component;
   std::string op;
-  Json args;  // null when the file gives none
+  std::vector<Json> args;            // entity arguments are kept in argRefs, by index
+  std::vector<Ref<Entity>> argRefs;  // same length as args; null where the argument is plain
+  bool hasArgs = false;
 };
 
-// Calls the bound operation; a binding that names nothing callable logs a warning and is skipped.
-void invokeBinding(const UiBinding& b, const Json* eventValue);
-void invokeBindings(const std::vector<UiBinding>& list, const Json* eventValue = nullptr);
+// Calls the bound operation. A binding whose target is gone or names nothing callable logs a
+// warning and is skipped; it never throws.
+void invokeBinding(const UiBinding& b, Entity* sender, const Json* eventValue);
+void invokeBindings(const std::vector<UiBinding>& list, Entity* sender, const Json* eventValue = nullptr);
 
 // A C++ listener list. Listeners added or removed while it fires take effect next time.
 template <class... A>
@@ -72,4 +82,14 @@ class UiEvent {
 };
 
 }  // namespace ui
+
+template <>
+struct Codec<ui::UiBinding> {
+  static constexpr const char* name = "binding";
+  // Checks at load that the entity has the component and the component the operation.
+  static void load(ui::UiBinding& b, const Json& j, LoadContext& ctx);
+  static void copy(ui::UiBinding& d, const ui::UiBinding& s, const CloneMap& m);
+  static Value view(const ui::UiBinding& b);
+};
+
 }  // namespace iw

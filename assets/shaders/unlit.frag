@@ -1,0 +1,12 @@
+#version 300 es
+#include "include/common.glsl"
+uniform sampler2D u_mainTex;
+uniform vec4 u_color;
+in vec3 v_worldPos;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+  vec4 c = texture(u_mainTex, v_uv) * u_color * v_color;
+  fragColor = vec4(iw_applyFog(c.rgb, v_worldPos), c.a);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Shatters the entity's rendered mesh into one free-flying rigid piece per triangle ("Tri0",
+// "Tri1", ... per sub-mesh, each with its sub-mesh's material) and removes the entity.
+#include "platform/core/Component.h"
+
+namespace iw {
+
+class ExplodeMesh : public Component {
+ public:
+  static constexpr float kForce = 100;
+  static constexpr float kRadius = 100;
+  static constexpr float kMinThickness = 0.02f;
+
+  void DivideMesh();
+};
+
+}  // namespace iw

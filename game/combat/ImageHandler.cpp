@@ -1,0 +1,16 @@
+#include "game/combat/ImageHandler.h"
+
+#include "platform/core/World.h"
+
+namespace iw {
+
+ImageHandler* ImageHandler::Accessor::get() const {
+  if (ImageHandler* h = stored_.get()) return h;
+  World* w = World::currentOrNull();
+  if (!w) return nullptr;
+  ImageHandler* found = w->findComponent<ImageHandler>();
+  stored_ = found;
+  return found;
+}
+
+}  // namespace iw

@@ -1,0 +1,16 @@
+#include "game/combat/PickupSound.h"
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/World.h"
+
+namespace iw {
+
+void PickupSound::onDisable() {
+  // Scene unloads and removals disable everything too; only a take plays the sound.
+  if (!clip || entity().isBeingDestroyed() || !entity().scene()) return;
+  AudioSource* src = AudioSource::playClipAtPoint(world(), clip, entity().position(), volume, 8.0f);
+  Entity* e = src ? src->entityPtr() : nullptr;
+  player_ = e;
+}
+
+}  // namespace iw

@@ -1,0 +1,47 @@
+#include "game/combat/PlayerCollision.h"
+
+#include <limits>
+
+#include "game/combat/DoublePowerHit.h"
+#include "game/combat/EnemyCollision.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+#include "platform/healthbar/HealthBar.h"
+#include "platform/physics/Collider.h"
+
+namespace iw {
+
+int32_t playerRamDamage(int32_t s, bool shielded) {
+  if (shielded) return 0;
+  const int32_t q = s / 3;
+  return s < 180 ? q : q - 20;
+}
+
+void PlayerCollision::onContactEnter(const Contact& c) {
+  Entity* partner = c.partner;
+  if (!partner || partner->tag != "Player") return;
+  const bool shielded = DoublePowerHit::instance && DoublePowerHit::instance->playerShield;
+  // The shield makes the speed irrelevant; it is not even read.
+  const int32_t damage = shielded ? 0 : playerRamDamage(contactSpeed(c), false);
+
+  HealthBar* bar = partner->getComponentInParent<HealthBar>();
+  if (!bar) {
+    log::warn("PlayerCollision: '{}' is tagged Player but carries no health bar", partner->path());
+    return;
+  }
+  bar->SetValue(bar->GetValue() - damage);
+  if (bar->GetValue() > 0) return;
+
+  // Two of the player's colliders in one step, or a blast in the same moment: one loss.
+  if (CombatReports::destroyVessel(*bar)) reports_.schedule(*this, 2.0f);
+}
+
+void PlayerCollision::Ondestroy() {
+  reports_.fired();
+  CombatReports::deliver(CombatReports::Kind::Loss);
+}
+
+// This enemy may go (rammed to pieces in the same contact) before its report falls due.
+void PlayerCollision::onDestroy() { reports_.handOver(*this); }
+
+}  // namespace iw

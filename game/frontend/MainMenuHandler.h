@@ -1,0 +1,87 @@
+#pragma once
+// The main menu: a row of panels of which at most one is shown, the loading screen, and the
+// boat showroom where the catalogue's boats are stepped through, bought and selected before
+// the player leaves for a level or the free mode.
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Entity.h"
+
+namespace iw {
+
+namespace ui {
+class Text;
+class Image;
+}  // namespace ui
+
+class MainMenuHandler : public Component {
+ public:
+  static constexpr float kLoadingDelay = 10.0f;  // seconds of game time before "GamePlay" loads
+
+  std::vector<Ref<Entity>> Menus;
+  Ref<Entity> loadingScreen;
+  Ref<Entity> carSpawnLocation;
+  Ref<Entity> buyCarButton;
+  Ref<Entity> selectCarButton;
+  Ref<ui::Text> currency;
+  Ref<ui::Text> Count_Text;
+  Ref<Entity> WheelButton;
+  Ref<Entity> steeringButton;
+  Ref<Entity> ColorButton;
+  Ref<Entity> ConfigrationButton;
+  Ref<Entity> CustomizeButton;
+  // The highest enemy slot of the free-mode scene: the counter stays within -1 and this.
+  int32_t lastEnemySlot = 5;
+  // Optional: fills from 0 to 1 while the loading screen waits for "GamePlay".
+  Ref<ui::Image> loadingBar;
+
+  std::vector<Ref<Entity>> createdCars;
+  int32_t carIndex = 0;
+  int32_t Count = 0;
+
+  static MainMenuHandler* Instance();
+
+  void awake() override;
+  void update() override;
+  void onDestroy() override;
+
+  void EnableMenu(Ref<Entity> activeMenu);
+  void SpawnCar();
+  void PositiveCarIndex();
+  void NegativeCarIndex();
+  void BuyCar();
+  void SelectCar();
+  void BackButtonToLevelSelection();
+  void SelectLevel(int32_t LevelIndex);
+  void SelectTrack(int32_t TrackIndex);
+  void SelectMode(int32_t _modeIndex);
+  void SelectCarAndGo();
+  void SelectCarAndGo_FreeMode();
+  void loading();
+  void EnemyPositiveCarIndex();
+  void EnemyNegativeCarIndex();
+  void CustomButtonOff();
+  void ButtonClip();
+  void ButtonClip(AudioClipPtr clip);
+  void ExitButton();
+  void ButtonNO();
+  void QuitGame();
+  void moreapps();
+  void rateus();
+  void playstat();
+  void Backstat();
+  void Backstat1();
+
+  // The ownership key of showroom boat i ("" when there is no such boat).
+  std::string ownershipKey(int32_t i) const;
+  bool loadingPending() const { return loadingStarted_ >= 0; }
+
+ private:
+  void CreateCars();
+  void storeCount();
+  static inline Ref<MainMenuHandler> _instance;
+  double loadingStarted_ = -1;
+};
+
+}  // namespace iw

@@ -1,0 +1,23 @@
+#pragma once
+// One specification panel per catalogue boat, stepped by the same arrows as the showroom so
+// it stays in step with it.
+#include <vector>
+
+#include "platform/core/Entity.h"
+
+namespace iw {
+
+class PlayerCarsSpecUI : public Component {
+ public:
+  std::vector<Ref<Entity>> List;
+  int32_t carIndex = 0;
+
+  void start() override;
+  void PositiveCarIndex();
+  void NegativeCarIndex();
+
+ private:
+  void show(bool on);
+};
+
+}  // namespace iw

@@ -1,0 +1,115 @@
+#include "game/frontend/Settings.h"
+
+#include "game/frontend/MainMenuHandler.h"
+#include "game/level/SoundsManager.h"
+#include "game/level/StoreKeys.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Quality.h"
+#include "platform/store/Store.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Widgets.h"
+
+namespace iw {
+
+namespace {
+// Writes from code raise the widgets' change notifications, as a player's change does.
+void setSlider(const Ref<ui::Slider>& s, float v) {
+  if (ui::Slider* x = s.get()) x->setValue(v);
+}
+float sliderValue(const Ref<ui::Slider>& s, float fallback) {
+  ui::Slider* x = s.get();
+  return x ? x->value() : fallback;
+}
+void setToggle(const Ref<ui::Toggle>& t, bool on) {
+  if (ui::Toggle* x = t.get()) x->setIsOn(on);
+}
+void setMark(const Ref<ui::Image>& m, bool on) {
+  if (ui::Image* x = m.get()) x->setEnabled(on);
+}
+}  // namespace
+
+void Settings::awake() {
+  Store* store = world().store();
+  setSlider(SoundsSlider, store ? store->getFloat(keys::SoundsVolume, 1.0f) : 1.0f);
+  setSlider(MusicSlider, store ? store->getFloat(keys::MusicVolume, 1.0f) : 1.0f);
+  if (store && store->hasKey(keys::SteerSenstivity)) setSlider(SteerSenstivitySlider, store->getFloat(keys::SteerSenstivity, 1.0f));
+  const bool recommended = (store ? store->getInt(keys::RecomendedTiltSenstivity, 1) : 1) == 1;
+  setToggle(SteerSenstivityToggle, recommended);
+  if (recommended) RecomendedSenstivty(true);
+  SoundsManager* sounds = SoundsManager::Instance();
+  sounds->SoundsVolume(sliderValue(SoundsSlider, 1.0f));
+  sounds->MusicVolume(sliderValue(MusicSlider, 1.0f));
+}
+
+void Settings::RecomendedSenstivty(bool on) {
+  Store* store = world().store();
+  if (on) {
+    if (store) {
+      store->setInt(keys::RecomendedTiltSenstivity, 1);
+      store->setFloat(keys::SteerSenstivity, 1.0f);
+      store->setFloat(keys::MusicVolume, 1.0f);
+      store->setFloat(keys::SoundsVolume, 1.0f);
+    }
+    // Each slider write notifies and switches the option off again; the last step turns it on.
+    setSlider(SoundsSlider, store ? store->getFloat(keys::SoundsVolume, 1.0f) : 1.0f);
+    setSlider(MusicSlider, store ? store->getFloat(keys::MusicVolume, 1.0f) : 1.0f);
+    setSlider(SteerSenstivitySlider, 1.0f);
+    if (store) store->setFloat(keys::SteerSenstivity, 1.0f);
+    if (store) store->setInt(keys::RecomendedTiltSenstivity, 1);
+    setToggle(SteerSenstivityToggle, true);
+  } else {
+    if (store) store->setInt(keys::RecomendedTiltSenstivity, 0);
+    setToggle(SteerSenstivityToggle, false);
+  }
+}
+
+void Settings::recommendedOff() {
+  setToggle(SteerSenstivityToggle, false);
+  if (Store* store = world().store()) store->setInt(keys::RecomendedTiltSenstivity, 0);
+}
+
+void Settings::OnSoundValueChange(float value) {
+  recommendedOff();
+  SoundsManager::Instance()->SoundsVolume(value);
+  if (Store* store = world().store()) store->setFloat(keys::SoundsVolume, value);
+}
+
+void Settings::OnMusicValueChange(float value) {
+  recommendedOff();
+  SoundsManager::Instance()->MusicVolume(value);
+  if (Store* store = world().store()) store->setFloat(keys::MusicVolume, value);
+}
+
+void Settings::OnSteerSenstivtyValueChange(float value) {
+  recommendedOff();
+  // Kept for the boats' steering, which scales its turn rate by it.
+  if (Store* store = world().store()) store->setFloat(keys::SteerSenstivity, value);
+}
+
+void Settings::graphics(int32_t index, const Ref<ui::Image>& mark) {
+  setMark(low, mark == low.get());
+  setMark(medium, mark == medium.get());
+  setMark(high, mark == high.get());
+  if (IsMainMenu) {
+    MainMenuHandler* menu = MainMenuHandler::Instance();
+    if (menu && menu->Menus.size() > 5) {
+      menu->EnableMenu(menu->Menus[5]);
+      invoke("DisableLoading", 1.0f);
+    } else {
+      log::warn("Settings: the main menu's wait panel (Menus[5]) is missing");
+    }
+  }
+  Quality::set(index);
+}
+
+void Settings::GraphicsLow() { graphics(kLow, low); }
+void Settings::GraphicsMedium() { graphics(kMedium, medium); }
+void Settings::GraphicsHigh() { graphics(kHigh, high); }
+
+void Settings::DisableLoading() {
+  MainMenuHandler* menu = MainMenuHandler::Instance();
+  if (menu && menu->Menus.size() > 4) menu->EnableMenu(menu->Menus[4]);
+}
+
+}  // namespace iw

@@ -1,0 +1,18 @@
+#include "game/level/EnemiesCount.h"
+
+#include "game/level/GameManager.h"
+#include "game/level/Progress.h"
+#include "game/level/StoreKeys.h"
+
+namespace iw {
+
+void EnemiesCount::start() {
+  const int32_t* t = tableEntry(Total_Enemy, progress(*this).getInt(keys::SelectedLevelIndex, 0), "EnemiesCount",
+                                "Total_Enemy");
+  Total = t ? *t : 0;
+  Count = Total;
+}
+
+void EnemiesCount::update() { setText(Total_Enemies_Text, std::to_string(Count)); }
+
+}  // namespace iw

@@ -1,0 +1,212 @@
+#include "game/level/GameManager.h"
+
+#include "game/level/CustomAnalytics.h"
+#include "game/level/Progress.h"
+#include "game/level/SoundsManager.h"
+#include "game/level/StoreKeys.h"
+#include "game/level/Typing.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+#if __has_include("game/combat/DoublePowerHit.h")
+#include "game/combat/DoublePowerHit.h"
+#include "game/combat/ImageHandler.h"
+#define IW_HAVE_POWER_HUD 1
+#endif
+#if __has_include("game/hud/TargetLocator.h")
+#include "game/hud/TargetLocator.h"
+#define IW_HAVE_TARGET_LOCATOR 1
+#endif
+
+namespace iw {
+
+void setActiveIf(const Ref<Entity>& e, bool on) {
+  if (Entity* p = e.get()) p->setActive(on);
+}
+
+void setText(const Ref<ui::Text>& t, const std::string& s) {
+  if (ui::Text* p = t.get()) p->text = s;
+}
+
+std::vector<int32_t> GameManager::spawnSlots(int32_t levelIndex) {
+  // First and last slot per level; later levels reuse the places and vessels of earlier ones.
+  static constexpr int32_t kRange[10][2] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4},
+                                            {0, 3}, {3, 6}, {3, 7}, {4, 8}, {6, 9}};
+  std::vector<int32_t> out;
+  if (levelIndex < 0 || levelIndex > 9) return out;
+  for (int32_t k = kRange[levelIndex][0]; k <= kRange[levelIndex][1]; ++k) out.push_back(k);
+  return out;
+}
+
+void GameManager::awake() {
+  instance = this;
+  Store& s = progress(*this);
+  Level_Index = s.getInt(keys::SelectedLevelIndex);
+  Selected_Vehicles = s.getInt(keys::SelectedPlayerCarIndex);
+  showControls(false);
+
+  const TemplateRef* vehicle = tableEntry(Player_Vehicles, Selected_Vehicles, "GameManager", "Player_Vehicles");
+  const Ref<Entity>* spawn = tableEntry(Player_Spawn, Level_Index, "GameManager", "Player_Spawn");
+  if (vehicle && vehicle->tmpl && spawn && spawn->get()) {
+    Player_Vehicle = world().instantiate(*vehicle->tmpl, (*spawn)->position(), (*spawn)->rotation());
+  } else {
+    log::error("GameManager: no player vehicle template or spawn point for vehicle {} in level {}", Selected_Vehicles,
+               Level_Index);
+  }
+
+  const int32_t* total = tableEntry(Total_Enemy, s.getInt(keys::SelectedLevelIndex), "GameManager", "Total_Enemy");
+  Total = total ? *total : 0;
+  Count = Total;
+}
+
+void GameManager::start() {
+  pause = fail = success = false;
+  GameStart();
+  showMiniMap(true);
+  showControls(false);
+  if (ui::Text* t = Tutorial_Text.get()) {
+    if (Typing* typing = t->entity().getComponent<Typing>()) {
+      const std::string* msg = tableEntry(Messages, Level_Index, "GameManager", "Messages");
+      typing->Typer(msg ? *msg : std::string(), 1.0f);
+    }
+  }
+}
+
+void GameManager::GameStart() {
+#ifdef IW_HAVE_POWER_HUD
+  if (Entity* v = Player_Vehicle.get()) {
+    DoublePowerHit* hit = v->getComponentInChildren<DoublePowerHit>(true);
+    if (hit && ImageHandler::instance) {
+      hit->power = ImageHandler::instance->power;
+      hit->powerBar = ImageHandler::instance->powerBar;
+      hit->shield = ImageHandler::instance->shield;
+      hit->shieldBar = ImageHandler::instance->shieldBar;
+    }
+  }
+#endif
+  for (int32_t k : spawnSlots(Level_Index)) {
+    const TemplateRef* t = tableEntry(Enemy_Vehicles, k, "GameManager", "Enemy_Vehicles");
+    const Ref<Entity>* at = tableEntry(Enemy_Spawn, k, "GameManager", "Enemy_Spawn");
+    if (!t || !t->tmpl || !at || !at->get()) continue;
+    Entity* enemy = world().instantiate(*t->tmpl, (*at)->position(), (*at)->rotation());
+    enemy->setActive(true);
+  }
+  invoke("Controls", 5.0f);
+}
+
+void GameManager::update() {
+  setText(Total_Enemies_Text, " " + std::to_string(Count));
+  setText(Currency_Text, " " + std::to_string(progress(*this).getInt(keys::Currency)));
+}
+
+void GameManager::onDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+std::string GameManager::levelText() const {
+  return std::to_string(progress(*this).getInt(keys::SelectedLevelIndex));
+}
+
+void GameManager::Enemy_Count() {
+  Store& s = progress(*this);
+  Count -= 1;
+  s.setInt(keys::Currency, s.getInt(keys::Currency) + 150);
+  if (Count > 0) return;
+  if (Level_Index >= 0 && Level_Index <= 9) {
+    OnSuccess();
+    s.setInt(keys::UnlockedLevels, s.getInt(keys::UnlockedLevels, Level_Index) + 1);
+  }
+}
+
+void GameManager::OnSuccess() {
+  success = true;
+  setActiveIf(CompletePannel, true);
+  Store& s = progress(*this);
+  s.setInt(keys::Currency, s.getInt(keys::Currency) + 150);
+  world().setTimeScale(0);
+  showMiniMap(false);
+  showControls(false);
+  CustomAnalytics::logLevelCompleted("Success", levelText());
+}
+
+void GameManager::OnFail() {
+  fail = true;
+  setShowHud(false);
+  world().setTimeScale(0);
+  setActiveIf(FailPannel, true);
+  showMiniMap(false);
+  showControls(false);
+  CustomAnalytics::logLevelFailed("Fail", levelText());
+}
+
+void GameManager::OnTimesUp() {
+  world().setTimeScale(0);
+  setActiveIf(FailPannel, true);
+  showMiniMap(false);
+  showControls(false);
+  CustomAnalytics::logLevelFailed("TimesUp", levelText());
+}
+
+void GameManager::PauseGame() {
+  pause = true;
+  setShowHud(false);
+  world().setTimeScale(0);
+  setActiveIf(PausePannel, true);
+  showMiniMap(false);
+  showControls(false);
+  CustomAnalytics::logLevelStarted("PauseGame", levelText());
+}
+
+void GameManager::ResumeGame() {
+  pause = false;
+  world().setTimeScale(1);
+  setShowHud(true);
+  setActiveIf(PausePannel, false);
+  showMiniMap(true);
+  showControls(true);
+  CustomAnalytics::logLevelStarted("ResumeGame", levelText());
+}
+
+void GameManager::RestrtGame() {
+  pause = fail = success = false;
+  setShowHud(true);
+  world().setTimeScale(1);
+  showMiniMap(true);
+  showControls(true);
+  world().reloadActiveSceneInBackground();
+  CustomAnalytics::logLevelStarted("RestrtGame", levelText());
+}
+
+void GameManager::NextLevel() {
+  Store& s = progress(*this);
+  const int32_t level = s.getInt(keys::SelectedLevelIndex, 0);
+  // The last level stays the last: every per-level table has ten entries.
+  if (level >= 0 && level <= 8) s.setInt(keys::SelectedLevelIndex, level + 1);
+  world().setTimeScale(1);
+  world().loadScene("GamePlay");
+  CustomAnalytics::logLevelStarted("NextLevel", levelText());
+}
+
+void GameManager::MainMenuPannel() {
+  world().loadScene("MainMenu");
+  CustomAnalytics::logLevelStarted("MainMenu", levelText());
+}
+
+void GameManager::ButtonClip() {
+  if (SoundsManager* sm = SoundsManager::Instance()) sm->PlayButtonSound();
+}
+
+void GameManager::Controls() { showControls(true); }
+
+void GameManager::showControls(bool on) { setActiveIf(Boat_controls, on); }
+void GameManager::showMiniMap(bool on) { setActiveIf(Mini_Map, on); }
+
+void GameManager::setShowHud(bool on) {
+#ifdef IW_HAVE_TARGET_LOCATOR
+  if (TargetLocator::instance) TargetLocator::instance->ShowHUD = on;
+#else
+  (void)on;
+#endif
+}
+
+}  // namespace iw

@@ -1,0 +1,71 @@
+#pragma once
+// The floating health bar of a vessel. Its integer value is the vessel's health: writes are
+// clamped to 0..maxValue and the bar and its value text refresh at once; death() shows the
+// death effect 3 units above the bar's entity and removes that entity at the end of the frame.
+// The bar itself is drawn above the entity, facing each perspective camera.
+#include <memory>
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Reflection.h"
+#include "platform/render/RenderSystem.h"
+
+namespace iw {
+
+class Camera;
+class Material;
+class Mesh;
+
+class HealthBar : public Component {
+ public:
+  // ---- template fields ----
+  int32_t value = 100;
+  int32_t maxValue = 100;
+  // Cloned (inactive, at the scene's root) when the bar is created; shown by death().
+  TemplateRef deathEffect;
+  float offset = 3.0f;      // bar height above the entity, world units
+  float width = 2.6f;       // world units at close range; grows with distance to stay readable
+  bool showValue = true;    // the number above the bar
+  bool visible = true;      // false: kept, not drawn
+
+  // ---- the interface the combat code uses ----
+  int32_t GetValue() const { return value; }
+  void SetValue(int32_t v);
+  void death();
+
+  // ---- state ----
+  float fraction() const { return maxValue > 0 ? float(value) / float(maxValue) : 0.0f; }
+  Color fillColor() const { return fillColor_; }
+  // The text the bar shows (the value in decimal), refreshed with every write.
+  const std::string& valueText() const { return text_; }
+  bool dead() const { return dead_; }
+  // The prepared death effect (inactive until death), or null when the template names none.
+  Entity* deathEffectInstance() const { return effect_.get(); }
+  // How many times the bar was refreshed (writes, creation).
+  int refreshCount() const { return refreshes_; }
+
+  // Green at full health through yellow to red.
+  static Color colorFor(float fraction);
+
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+ private:
+  void refresh();
+  void drawFor(Camera& cam);
+  void ensureMaterials();
+
+  Ref<Entity> effect_;
+  bool effectShown_ = false;
+  bool dead_ = false;
+  std::string text_;
+  Color fillColor_{0, 1, 0, 1};
+  int refreshes_ = 0;
+  RenderHook hook_;
+  std::shared_ptr<Material> frameMat_, backMat_, fillMat_, textMat_;
+};
+
+}  // namespace iw

@@ -1,0 +1,108 @@
+#include "platform/render/Quality.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace iw {
+
+namespace {
+// Six levels, lowest first; the settings menu picks 0, 2 and 5.
+std::vector<QualityLevel> builtInTable() {
+  return {
+      {"Lowest", 0.5f, 0, 0, 0, 0.4f, 1, false},
+      {"Low", 0.75f, 0, 0, 2, 0.6f, 1, false},
+      {"Medium", 1.0f, 0, 1, 4, 0.8f, 2, true},
+      {"High", 1.0f, 0, 1, 6, 1.0f, 4, true},
+      {"Higher", 1.0f, 2, 2, 8, 1.0f, 8, true},
+      {"Ultra", 1.0f, 4, 2, 8, 1.0f, 16, true},
+  };
+}
+
+struct State {
+  std::vector<QualityLevel> table = builtInTable();
+  int current = 2;
+  int version = 0;
+};
+State& state() {
+  static State s;
+  return s;
+}
+}  // namespace
+
+void Quality::load(const std::string& file) {
+  const Json j = readJsonFile(file);
+  if (!j.is_object() || !j.contains("levels") || !j["levels"].is_array() || j["levels"].empty())
+    throw LoadError(file + ": needs a non-empty \"levels\" list");
+  std::vector<QualityLevel> table;
+  for (size_t i = 0; i < j["levels"].size(); ++i) {
+    const Json& e = j["levels"][i];
+    const std::string where = file + ": levels[" + std::to_string(i) + "]";
+    if (!e.is_object() || !e.contains("name") || !e["name"].is_string()) throw LoadError(where + ": needs a \"name\"");
+    QualityLevel q;
+    q.name = e["name"].get<std::string>();
+    auto num = [&](const char* f, auto& out, double lo, double hi) {
+      if (!e.contains(f)) return;
+      if (!e[f].is_number()) throw LoadError(where + " (" + q.name + "): \"" + f + "\" must be a number");
+      const double v = e[f].get<double>();
+      if (v < lo || v > hi)
+        throw LoadError(where + " (" + q.name + "): \"" + f + "\" = " + e[f].dump() + " is outside " + std::to_string(lo) +
+                        ".." + std::to_string(hi));
+      out = static_cast<std::decay_t<decltype(out)>>(v);
+    };
+    num("resolutionScale", q.resolutionScale, 0.1, 2.0);
+    num("msaa", q.msaa, 0, 16);
+    num("effectsDetail", q.effectsDetail, 0, 10);
+    num("maxPointLights", q.maxPointLights, 0, 8);
+    num("oceanGridScale", q.oceanGridScale, 0.05, 4.0);
+    num("anisotropy", q.anisotropy, 1, 16);
+    if (e.contains("vsync")) {
+      if (!e["vsync"].is_boolean()) throw LoadError(where + " (" + q.name + "): \"vsync\" must be true or false");
+      q.vsync = e["vsync"].get<bool>();
+    }
+    table.push_back(std::move(q));
+  }
+  State& s = state();
+  s.table = std::move(table);
+  if (j.contains("default") && j["default"].is_number_integer())
+    s.current = std::clamp(j["default"].get<int>(), 0, int(s.table.size()) - 1);
+  s.current = std::clamp(s.current, 0, int(s.table.size()) - 1);
+  ++s.version;
+}
+
+void Quality::loadFromAssets(const World& world) {
+  const std::string file = world.assetDir() + "/data/QualityLevels.json";
+  if (std::filesystem::exists(file)) load(file);
+}
+
+int Quality::count() { return int(state().table.size()); }
+
+std::vector<std::string> Quality::names() {
+  std::vector<std::string> out;
+  for (auto& q : state().table) out.push_back(q.name);
+  return out;
+}
+
+void Quality::set(int index) {
+  State& s = state();
+  if (index < 0 || index >= int(s.table.size())) {
+    log::warn("quality level {} does not exist (0..{}); using the nearest", index, int(s.table.size()) - 1);
+    index = std::clamp(index, 0, int(s.table.size()) - 1);
+  }
+  if (index == s.current) return;
+  s.current = index;
+  ++s.version;
+  log::info("graphics quality: {} ({})", s.table[size_t(index)].name, index);
+}
+
+int Quality::current() { return state().current; }
+const QualityLevel& Quality::level() { return state().table[size_t(state().current)]; }
+const QualityLevel& Quality::level(int index) {
+  const State& s = state();
+  return s.table[size_t(std::clamp(index, 0, int(s.table.size()) - 1))];
+}
+int Quality::version() { return state().version; }
+
+}  // namespace iw

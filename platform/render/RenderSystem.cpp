@@ -1,0 +1,702 @@
+#include "platform/render/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+#include "platform/render/GlUtil.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Quality.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Shader.h"
+#include "platform/render/Window.h"
+
+namespace iw {
+
+// ---------------------------------------------------------------- hooks
+
+struct RenderHook::Entry {
+  uint64_t id = 0;
+  std::function<void(Camera&)> fn;
+};
+
+struct RenderHook::List {
+  // Shared pointers so a hook that adds or removes hooks while the list runs is safe.
+  std::vector<std::shared_ptr<Entry>> entries;
+  uint64_t nextId = 1;
+  int running = 0;
+  bool holes = false;
+
+  void run(Camera& cam) {
+    ++running;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      std::shared_ptr<Entry> e = entries[i];
+      if (e->fn) e->fn(cam);
+    }
+    if (--running == 0 && holes) {
+      std::erase_if(entries, [](const std::shared_ptr<Entry>& e) { return !e->fn; });
+      holes = false;
+    }
+  }
+};
+
+RenderHook& RenderHook::operator=(RenderHook&& o) noexcept {
+  if (this != &o) {
+    reset();
+    list_ = std::move(o.list_);
+    id_ = o.id_;
+    o.list_.reset();
+    o.id_ = 0;
+  }
+  return *this;
+}
+
+void RenderHook::reset() {
+  if (auto l = list_.lock()) {
+    for (auto it = l->entries.begin(); it != l->entries.end(); ++it) {
+      if ((*it)->id != id_) continue;
+      if (l->running) {
+        (*it)->fn = nullptr;
+        l->holes = true;
+      } else {
+        l->entries.erase(it);
+      }
+      break;
+    }
+  }
+  list_.reset();
+  id_ = 0;
+}
+
+// ---------------------------------------------------------------- internals
+
+namespace {
+
+RenderSystem* g_rendering = nullptr;
+
+// Names of the uniforms the renderer feeds (see Shader.h); kept as strings once.
+const std::string kModel = "iw_model", kView = "iw_view", kProj = "iw_proj", kViewProj = "iw_viewProj",
+                  kInvViewProj = "iw_invViewProj", kNormalMatrix = "iw_normalMatrix", kCameraPos = "iw_cameraPos",
+                  kTime = "iw_time", kScreenSize = "iw_screenSize", kAmbient = "iw_ambient", kSunDir = "iw_sunDir",
+                  kSunColor = "iw_sunColor", kPointCount = "iw_pointCount", kPointPos = "iw_pointPos",
+                  kPointColor = "iw_pointColor", kFogColor = "iw_fogColor", kFogParams = "iw_fogParams",
+                  kSkyTop = "iw_skyTop", kSkyHorizon = "iw_skyHorizon", kSkyBottom = "iw_skyBottom",
+                  kSunParams = "iw_sunParams", kClipPlanes = "iw_clipPlanes", kMainTexName = "u_mainTex",
+                  kMainTexAlias = "_MainTex", kTexelSize = "u_mainTex_texelSize", kDepthNormalsTex = "iw_cameraDepthNormals",
+                  kDepthTex = "iw_cameraDepth";
+
+constexpr int kMaxPoints = 8;
+constexpr int kSkyQueue = 2500;  // the sky fills what opaque geometry left, before transparents
+
+// Shows a render texture's depth attachment as a texture (the camera depth for effects).
+class DepthView : public Texture {
+ public:
+  DepthView() : Texture(1, 1, false) {
+    wrapMode = WrapMode::Clamp;
+    filterMode = FilterMode::Point;
+  }
+  RenderTexture* rt = nullptr;
+  uint32_t nativeHandle() override {
+    const uint32_t h = rt ? rt->depthHandle() : 0;
+    if (gpu::available()) glBindTexture(GL_TEXTURE_2D, h);
+    return h;
+  }
+};
+
+struct Draw {
+  Mesh* mesh;
+  Material* material;
+  int subMesh;
+  mat4 model;
+  Bounds bounds;
+  int queue;
+  bool transparent;
+  float distance;
+};
+
+struct Queued {
+  std::shared_ptr<Mesh> mesh;
+  mat4 model;
+  std::shared_ptr<Material> material;
+  int subMesh;
+  Camera* camera;
+};
+
+struct Pooled {
+  std::shared_ptr<RenderTexture> rt;
+  bool inUse = false;
+  int idleFrames = 0;
+};
+
+struct CameraState {
+  mat4 view{1}, proj{1}, viewProj{1}, invViewProj{1};
+  vec3 position{0};
+  vec4 screenSize{1};
+  vec4 clip{0.3f, 1000, 0, 0};
+};
+
+struct LightState {
+  vec3 sunDir{0, 1, 0};
+  vec3 sunColor{0};
+  vec3 ambient{0.35f, 0.4f, 0.5f};
+  int pointCount = 0;
+  vec4 pointPos[kMaxPoints];
+  vec4 pointColor[kMaxPoints];
+};
+
+}  // namespace
+
+struct RenderSystem::Impl {
+  std::vector<Queued> queued;
+  std::vector<Draw> draws;
+  std::vector<Camera*> cameras;
+  std::vector<ImageEffect*> effects;
+  std::vector<Light*> points;
+  std::vector<Pooled> pool;
+  std::shared_ptr<Mesh> fullscreen;
+  std::shared_ptr<Material> copy, sky, depthNormals;
+  std::shared_ptr<DepthView> depthView = std::make_shared<DepthView>();
+  std::shared_ptr<RenderTexture> msaaTarget;
+  CameraState cam;
+  LightState light;
+  // Where "the camera's final target" is while a camera renders.
+  RenderTexture* finalTarget = nullptr;
+  vec4 finalViewport{0};
+  bool gpu = false;
+
+  std::shared_ptr<RenderTexture> temporary(int w, int h, DepthBuffer d) {
+    for (auto& p : pool)
+      if (!p.inUse && p.rt->depthBuffer() == d && p.rt->width() == w && p.rt->height() == h) {
+        p.inUse = true;
+        p.idleFrames = 0;
+        return p.rt;
+      }
+    Pooled p;
+    p.rt = std::make_shared<RenderTexture>(w, h, d, 0);
+    p.inUse = true;
+    pool.push_back(p);
+    return p.rt;
+  }
+  void endFrame() {
+    for (auto& p : pool) {
+      if (!p.inUse) ++p.idleFrames;
+      p.inUse = false;
+    }
+    // Sizes no longer asked for (after a resize) are dropped after a while.
+    std::erase_if(pool, [](const Pooled& p) { return p.idleFrames > 120; });
+  }
+
+  void ensureResources() {
+    if (!fullscreen) {
+      fullscreen = std::make_shared<Mesh>();
+      fullscreen->name = "fullscreen triangle";
+      fullscreen->setPositions({{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}});
+      fullscreen->setUvs({{0, 0}, {2, 0}, {0, 2}});
+      fullscreen->setIndices({0, 1, 2});
+      fullscreen->recalculateBounds();
+    }
+    if (!copy) {
+      copy = std::make_shared<Material>(Shader::find("blit"));
+      copy->name = "blit";
+      copy->depthTest = false;
+      copy->depthWrite = false;
+      copy->cull = CullMode::Off;
+    }
+    if (!sky) sky = Material::create("sky");
+    if (!depthNormals) {
+      depthNormals = std::make_shared<Material>(Shader::find("depthNormals"));
+      depthNormals->name = "depthNormals";
+    }
+  }
+};
+
+RenderSystem::RenderSystem(World& world, Window* window, int headlessWidth, int headlessHeight)
+    : world_(world),
+      window_(window),
+      headlessW_(std::max(1, headlessWidth)),
+      headlessH_(std::max(1, headlessHeight)),
+      preCull_(std::make_shared<RenderHook::List>()),
+      postRender_(std::make_shared<RenderHook::List>()),
+      impl_(std::make_unique<Impl>()) {
+  if (window_) Screen::setSize(window_->width(), window_->height(), window_->pixelRatio());
+  else Screen::setSize(headlessW_, headlessH_, 1.0f);
+  world_.addSystem(this);
+}
+
+RenderSystem::~RenderSystem() {
+  if (g_rendering == this) g_rendering = nullptr;
+  if (!worldGone_) world_.removeSystem(this);
+}
+
+void RenderSystem::sceneUnloading(Scene& s) {
+  // The world is going away: it unloads its persistent scene last.
+  if (&s == &world_.persistentScene()) worldGone_ = true;
+}
+
+RenderSystem* RenderSystem::active() {
+  if (g_rendering) return g_rendering;
+  World* w = World::currentOrNull();
+  return w ? w->system<RenderSystem>() : nullptr;
+}
+
+RenderHook RenderSystem::addPreCull(CameraHook fn) {
+  auto e = std::make_shared<RenderHook::Entry>();
+  e->id = preCull_->nextId++;
+  e->fn = std::move(fn);
+  preCull_->entries.push_back(e);
+  return RenderHook(preCull_, e->id);
+}
+
+RenderHook RenderSystem::addPostRender(CameraHook fn) {
+  auto e = std::make_shared<RenderHook::Entry>();
+  e->id = postRender_->nextId++;
+  e->fn = std::move(fn);
+  postRender_->entries.push_back(e);
+  return RenderHook(postRender_, e->id);
+}
+
+void RenderSystem::beginFrame() {
+  if (window_) {
+    window_->refreshSize();
+    Screen::setSize(window_->width(), window_->height(), window_->pixelRatio());
+    static int seenVersion = -1;
+    if (Quality::version() != seenVersion) {
+      seenVersion = Quality::version();
+      if (window_->vsync() != Quality::level().vsync) window_->setVsync(Quality::level().vsync);
+    }
+  } else {
+    Screen::setSize(headlessW_, headlessH_, 1.0f);
+  }
+}
+
+void RenderSystem::endFrame() {
+  impl_->queued.clear();
+  impl_->endFrame();
+}
+
+void RenderSystem::drawMesh(std::shared_ptr<Mesh> mesh, const mat4& model, std::shared_ptr<Material> material, int subMesh,
+                            Camera* camera) {
+  if (!mesh || !material) return;
+  impl_->queued.push_back({std::move(mesh), model, std::move(material), subMesh, camera});
+}
+
+std::shared_ptr<RenderTexture> RenderSystem::temporary(int width, int height, DepthBuffer depth) {
+  RenderSystem* rs = active();
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (!rs) return std::make_shared<RenderTexture>(width, height, depth, 0);
+  return rs->impl_->temporary(width, height, depth);
+}
+
+// ---------------------------------------------------------------- drawing helpers
+
+namespace {
+
+void setFrameUniforms(Shader& s, const CameraState& c, const LightState& l, const World& w) {
+  s.setMatrix(kView, c.view);
+  s.setMatrix(kProj, c.proj);
+  s.setMatrix(kViewProj, c.viewProj);
+  s.setMatrix(kInvViewProj, c.invViewProj);
+  s.setVector(kCameraPos, vec4(c.position, 1));
+  s.setVector(kScreenSize, c.screenSize);
+  s.setVector(kClipPlanes, c.clip);
+  const float t = w.time().time;
+  s.setVector(kTime, vec4(t, t / 20.0f, std::sin(t), std::cos(t)));
+  const Environment& env = Environment::current(&w);
+  s.setVector(kAmbient, vec4(env.ambient.r, env.ambient.g, env.ambient.b, 1));
+  s.setVector(kSunDir, vec4(l.sunDir, 0));
+  s.setVector(kSunColor, vec4(l.sunColor, 1));
+  s.setVector(kFogColor, env.fogColor.toVec4());
+  s.setVector(kFogParams, vec4(float(int(env.fogMode)), env.fogStart, env.fogEnd, env.fogDensity));
+  s.setVector(kSkyTop, env.skyTop.toVec4());
+  s.setVector(kSkyHorizon, env.skyHorizon.toVec4());
+  s.setVector(kSkyBottom, env.skyBottom.toVec4());
+  s.setVector(kSunParams, vec4(env.sunSize, env.sunGlow, 0, 0));
+}
+
+void setLightsFor(Shader& s, const Bounds& b, const LightState& l, const std::vector<Light*>& points) {
+  if (!s.hasUniform(kPointCount)) return;
+  const int maxLights = std::clamp(Quality::level().maxPointLights, 0, kMaxPoints);
+  vec4 pos[kMaxPoints], col[kMaxPoints];
+  int n = 0;
+  for (Light* p : points) {
+    if (n >= maxLights) break;
+    const vec3 lp = p->entity().position();
+    const vec3 closest = glm::clamp(lp, b.min(), b.max());
+    if (p->range <= 0 || glm::length(closest - lp) > p->range) continue;
+    pos[n] = vec4(lp, p->range);
+    col[n] = vec4(p->color.r, p->color.g, p->color.b, 1) * p->intensity;
+    ++n;
+  }
+  glUniform1i(s.uniformLocation(kPointCount), n);
+  if (n > 0) {
+    if (int loc = s.uniformLocation(kPointPos); loc >= 0) glUniform4fv(loc, n, &pos[0][0]);
+    if (int loc = s.uniformLocation(kPointColor); loc >= 0) glUniform4fv(loc, n, &col[0][0]);
+  }
+  (void)l;
+}
+
+void setModel(Shader& s, const mat4& model) {
+  s.setMatrix(kModel, model);
+  if (s.hasUniform(kNormalMatrix)) {
+    const mat3 n = glm::transpose(glm::inverse(mat3(model)));
+    glUniformMatrix3fv(s.uniformLocation(kNormalMatrix), 1, GL_FALSE, &n[0][0]);
+  }
+  // A mirrored transform turns the winding round.
+  glFrontFace(glm::determinant(mat3(model)) < 0 ? GL_CCW : GL_CW);
+}
+
+bool drawOne(Draw& d, Material& m, const CameraState& c, const LightState& l, const std::vector<Light*>& points,
+             const World& w, RenderStats& stats) {
+  if (!m.apply()) return false;
+  Shader& s = *m.shader();
+  setFrameUniforms(s, c, l, w);
+  setModel(s, d.model);
+  setLightsFor(s, d.bounds, l, points);
+  if (!d.mesh->bind()) return false;
+  d.mesh->drawSubMesh(d.subMesh);
+  ++stats.drawCalls;
+  stats.triangles += int64_t(d.mesh->indices(d.subMesh).size() / 3);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- render
+
+void RenderSystem::render() {
+  Impl& im = *impl_;
+  stats_ = {};
+  RenderSystem* prevActive = g_rendering;
+  g_rendering = this;
+  im.gpu = !headless() && gpu::available();
+  if (im.gpu) im.ensureResources();
+
+  // Cameras of this world in depth order (stable: enable order breaks ties).
+  im.cameras.clear();
+  for (Camera* c : Camera::enabledList())
+    if (&c->world() == &world_ && c->isActiveAndEnabled()) im.cameras.push_back(c);
+  std::stable_sort(im.cameras.begin(), im.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+  // Lights: the brightest directional one is the sun.
+  LightState& L = im.light;
+  L = {};
+  const Environment& env = Environment::current(&world_);
+  L.ambient = vec3(env.ambient.r, env.ambient.g, env.ambient.b);
+  Light* sun = nullptr;
+  im.points.clear();
+  for (Light* l : Light::enabledList()) {
+    if (&l->world() != &world_ || !l->isActiveAndEnabled()) continue;
+    if (l->type == LightType::Directional) {
+      if (!sun || l->intensity > sun->intensity) sun = l;
+    } else {
+      im.points.push_back(l);
+    }
+  }
+  if (sun) {
+    L.sunDir = -sun->entity().forward();
+    L.sunColor = vec3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity;
+  }
+
+  if (im.gpu) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, Screen::width(), Screen::height());
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(noCameraColor.r, noCameraColor.g, noCameraColor.b, noCameraColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
+
+  for (Camera* cam : im.cameras) {
+    if (!cam->isActiveAndEnabled()) continue;  // switched off by an earlier camera's hook
+    current_ = cam;
+    ++stats_.cameras;
+    preCull_->run(*cam);
+    renderCamera(*cam);
+    postRender_->run(*cam);
+    current_ = nullptr;
+  }
+
+  if (im.gpu) {
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, Screen::width(), Screen::height());
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CCW);
+  }
+  g_rendering = prevActive;
+}
+
+void RenderSystem::renderCamera(Camera& cam) {
+  Impl& im = *impl_;
+  CameraState& C = im.cam;
+  C.view = cam.worldToCameraMatrix();
+  C.proj = cam.projectionMatrix();
+  C.viewProj = C.proj * C.view;
+  C.invViewProj = glm::inverse(C.viewProj);
+  C.position = cam.entity().position();
+  C.clip = vec4(cam.nearClipPlane, cam.farClipPlane, 1.0f / std::max(cam.farClipPlane, 1e-3f), cam.orthographic ? 1.0f : 0.0f);
+  const vec4 rect = cam.pixelRect();
+  const int pw = std::max(0, int(std::lround(rect.z))), ph = std::max(0, int(std::lround(rect.w)));
+
+  // Culling and the draw list (headless too, so isVisible() means the same everywhere).
+  const Frustum fr = Frustum::fromMatrix(C.viewProj);
+  im.draws.clear();
+  for (MeshRenderer* r : MeshRenderer::enabledList()) {
+    if (&r->world() != &world_ || !r->isActiveAndEnabled()) continue;
+    r->prepareForDraw();
+    auto mesh = r->mesh();
+    if (!r->visible || !mesh) {
+      r->wasVisible_ = false;
+      continue;
+    }
+    const mat4 model = r->entity().localToWorld();
+    const Bounds wb = mesh->bounds().transformed(model);
+    if (r->frustumCulling && !fr.intersects(wb)) {
+      r->wasVisible_ = false;
+      ++stats_.culled;
+      continue;
+    }
+    r->wasVisible_ = true;
+    const auto& mats = r->sharedMaterials();
+    const int subs = mesh->subMeshCount();
+    for (size_t i = 0; i < mats.size(); ++i) {
+      Material* m = mats[i].get();
+      if (!m) continue;
+      // Extra materials draw the last sub-mesh again (a second pass over it).
+      const int sub = std::min(int(i), subs - 1);
+      const float dist = glm::length(wb.center - C.position);
+      im.draws.push_back({mesh.get(), m, sub, model, wb, m->renderQueue + r->sortingOrder, m->isTransparent(), dist});
+    }
+  }
+  for (Queued& q : im.queued) {
+    if (q.camera && q.camera != &cam) continue;
+    const Bounds wb = q.mesh->bounds().transformed(q.model);
+    im.draws.push_back({q.mesh.get(), q.material.get(), q.subMesh, q.model, wb, q.material->renderQueue,
+                        q.material->isTransparent(), glm::length(wb.center - C.position)});
+  }
+  std::sort(im.draws.begin(), im.draws.end(), [](const Draw& a, const Draw& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    if (a.transparent != b.transparent) return !a.transparent;
+    return a.transparent ? a.distance > b.distance : a.distance < b.distance;
+  });
+
+  // Image effects on the camera's entity, in component order.
+  im.effects.clear();
+  const int detail = Quality::level().effectsDetail;
+  for (auto& c : cam.entity().components())
+    if (auto* fx = dynamic_cast<ImageEffect*>(c.get()); fx && fx->isActiveAndEnabled() && fx->minQuality <= detail)
+      im.effects.push_back(fx);
+
+  if (!im.gpu) {
+    // Headless: effects still run, on textures that hold no pixels.
+    if (!im.effects.empty() && pw > 0 && ph > 0) {
+      im.finalTarget = cam.targetTexture.get();
+      std::shared_ptr<RenderTexture> src = im.temporary(pw, ph, DepthBuffer::DepthTexture);
+      for (size_t i = 0; i < im.effects.size(); ++i) {
+        const bool last = i + 1 == im.effects.size();
+        std::shared_ptr<RenderTexture> dst = last ? nullptr : im.temporary(pw, ph, DepthBuffer::None);
+        im.effects[i]->onRenderImage(*src, dst.get());
+        if (dst) src = dst;
+      }
+      im.finalTarget = nullptr;
+    }
+    return;
+  }
+  if (pw <= 0 || ph <= 0) return;
+
+  RenderTexture* target = cam.targetTexture.get();
+  im.finalTarget = target;
+  im.finalViewport = rect;
+
+  // Extra textures first: view normals and linear depth of the opaque scene.
+  if (cam.depthTextureMode & kDepthNormals) {
+    if (!cam.depthNormals_) cam.depthNormals_ = std::make_shared<RenderTexture>(pw, ph, DepthBuffer::Depth24);
+    cam.depthNormals_->resize(pw, ph);
+    if (cam.depthNormals_->bindAsTarget()) {
+      glDisable(GL_SCISSOR_TEST);
+      glDepthMask(GL_TRUE);
+      glClearColor(0.5f, 0.5f, 1.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      for (Draw& d : im.draws) {
+        if (d.transparent || d.queue >= kSkyQueue) continue;
+        Material& dn = *im.depthNormals;
+        dn.cull = d.material->cull;
+        drawOne(d, dn, C, im.light, im.points, world_, stats_);
+      }
+      ShaderGlobals::setTexture(kDepthNormalsTex, cam.depthNormals_);
+    }
+  }
+
+  // The scene goes through an offscreen target when effects follow, when the quality asks for
+  // a scaled resolution or multisampling, or when the camera wants its depth as a texture.
+  const QualityLevel& q = Quality::level();
+  const float scale = target ? 1.0f : std::clamp(q.resolutionScale, 0.1f, 2.0f);
+  const bool wantDepthTex = (cam.depthTextureMode & kDepthTexture) != 0;
+  const bool offscreen = !im.effects.empty() || wantDepthTex || scale != 1.0f || (!target && q.msaa > 0);
+  std::shared_ptr<RenderTexture> scene;
+  if (offscreen) {
+    const int sw = std::max(1, int(std::lround(pw * scale))), sh = std::max(1, int(std::lround(ph * scale)));
+    const bool needDepth = !im.effects.empty() || wantDepthTex;
+    if (needDepth || q.msaa <= 0) {
+      scene = im.temporary(sw, sh, DepthBuffer::DepthTexture);
+    } else {
+      auto& ms = im.msaaTarget;
+      if (!ms || ms->width() != sw || ms->height() != sh || ms->msaaSamples() != q.msaa)
+        ms = std::make_shared<RenderTexture>(sw, sh, DepthBuffer::Depth24, q.msaa);
+      scene = ms;
+    }
+    scene->bindAsTarget();
+    glDisable(GL_SCISSOR_TEST);
+  } else if (target) {
+    target->bindAsTarget();
+    glViewport(int(rect.x), int(rect.y), pw, ph);
+    glScissor(int(rect.x), int(rect.y), pw, ph);
+    glEnable(GL_SCISSOR_TEST);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(int(rect.x), int(rect.y), pw, ph);
+    glScissor(int(rect.x), int(rect.y), pw, ph);
+    glEnable(GL_SCISSOR_TEST);
+  }
+  C.screenSize = vec4(float(pw), float(ph), 1.0f / float(pw), 1.0f / float(ph));
+
+  glDepthMask(GL_TRUE);
+  GLbitfield clear = 0;
+  switch (cam.clearFlags) {
+    case ClearFlags::Skybox:
+    case ClearFlags::SolidColor: {
+      const Color bg = cam.clearFlags == ClearFlags::Skybox ? env().skyHorizon : cam.backgroundColor;
+      glClearColor(bg.r, bg.g, bg.b, bg.a);
+      clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+      break;
+    }
+    case ClearFlags::Depth: clear = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT; break;
+    case ClearFlags::Nothing: break;
+  }
+  // An offscreen scene starts empty unless the camera keeps what is there: then it starts from
+  // what the final target already shows.
+  if (offscreen && (cam.clearFlags == ClearFlags::Depth || cam.clearFlags == ClearFlags::Nothing)) {
+    glClearColor(0, 0, 0, 0);
+    clear |= GL_COLOR_BUFFER_BIT;
+  }
+  if (clear) glClear(clear);
+  glDisable(GL_SCISSOR_TEST);
+
+  bool skyDone = cam.clearFlags != ClearFlags::Skybox;
+  auto drawSky = [&] {
+    skyDone = true;
+    Draw d{im.fullscreen.get(), im.sky.get(), 0, mat4(1), im.fullscreen->bounds(), kSkyQueue, false, 0};
+    drawOne(d, *im.sky, C, im.light, im.points, world_, stats_);
+  };
+  for (Draw& d : im.draws) {
+    if (!skyDone && (d.queue >= kSkyQueue || d.transparent)) drawSky();
+    drawOne(d, *d.material, C, im.light, im.points, world_, stats_);
+  }
+  if (!skyDone) drawSky();
+
+  if (offscreen) {
+    scene->resolve();
+    if (wantDepthTex || !im.effects.empty()) {
+      im.depthView->rt = scene.get();
+      ShaderGlobals::setTexture(kDepthTex, im.depthView);
+    }
+    if (im.effects.empty()) {
+      blit(scene.get(), nullptr, nullptr);
+    } else {
+      std::shared_ptr<RenderTexture> src = scene;
+      for (size_t i = 0; i < im.effects.size(); ++i) {
+        const bool last = i + 1 == im.effects.size();
+        std::shared_ptr<RenderTexture> dst = last ? nullptr : im.temporary(scene->width(), scene->height(), DepthBuffer::None);
+        im.effects[i]->onRenderImage(*src, dst.get());
+        if (dst) src = dst;
+      }
+    }
+  } else if (target) {
+    target->resolve();
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  im.finalTarget = nullptr;
+}
+
+const Environment& RenderSystem::env() const { return Environment::current(&world_); }
+
+// ---------------------------------------------------------------- blit
+
+void RenderSystem::blit(RenderTexture* src, RenderTexture* dst, Material* material) {
+  RenderSystem* rs = active();
+  if (!rs || rs->headless() || !gpu::available()) return;
+  Impl& im = *rs->impl_;
+  im.ensureResources();
+  Material& m = material ? *material : *im.copy;
+  // Bind the destination: a texture, or the current camera's final target and its rect.
+  if (dst) {
+    if (!dst->bindAsTarget()) return;
+  } else if (rs->current_) {
+    if (im.finalTarget) im.finalTarget->bindAsTarget();
+    else glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const vec4 r = im.finalViewport;
+    glViewport(int(r.x), int(r.y), int(std::lround(r.z)), int(std::lround(r.w)));
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, Screen::width(), Screen::height());
+  }
+  if (!m.apply()) return;
+  Shader& s = *m.shader();
+  setFrameUniforms(s, im.cam, im.light, rs->world_);
+  s.setMatrix(kModel, mat4(1));
+  if (src) {
+    const int unit = std::min(m.textureUnitsUsed(), 15);
+    glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+    src->resolve();
+    src->nativeHandle();
+    for (const std::string* n : {&kMainTexName, &kMainTexAlias})
+      if (s.isSampler(*n)) glUniform1i(s.uniformLocation(*n), unit);
+    glActiveTexture(GL_TEXTURE0);
+    s.setVector(kTexelSize, vec4(1.0f / float(src->width()), 1.0f / float(src->height()), float(src->width()), float(src->height())));
+  }
+  // A full-screen pass never depth-tests or culls.
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  if (im.fullscreen->bind()) {
+    im.fullscreen->drawSubMesh(0);
+    ++rs->stats_.drawCalls;
+  }
+  // The source may be bound on a unit: unbind so it can be a target next.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// ---------------------------------------------------------------- screenshots
+
+Image RenderSystem::readScreen() const {
+  Image img;
+  if (headless() || !gpu::available()) return img;
+  img.width = Screen::width();
+  img.height = Screen::height();
+  img.rgba.resize(size_t(img.width) * img.height * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  // The window shows no transparency.
+  for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  return img;
+}
+
+bool RenderSystem::screenshot(const std::string& path, std::string* error) const {
+  if (headless()) {
+    if (error) *error = "no screenshot in a headless run (nothing is drawn)";
+    return false;
+  }
+  const Image img = readScreen();
+  if (img.empty()) {
+    if (error) *error = "the screen could not be read";
+    return false;
+  }
+  return img.savePng(path, error);
+}
+
+}  // namespace iw

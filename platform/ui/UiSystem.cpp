@@ -1,0 +1,335 @@
+#include "platform/ui/UiSystem.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Window.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Widgets.h"
+
+namespace iw::ui {
+
+namespace {
+
+vec4 intersect(vec4 a, vec4 b) {
+  if (a.z < 0) return b;
+  if (b.z < 0) return a;
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.z, b.x + b.z), y1 = std::min(a.y + a.w, b.y + b.w);
+  return vec4(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+
+bool inside(vec4 clip, vec2 p) {
+  return clip.z < 0 || (p.x >= clip.x && p.x <= clip.x + clip.z && p.y >= clip.y && p.y <= clip.y + clip.w);
+}
+
+vec2 toGui(vec2 screen) { return vec2(screen.x, float(Screen::height()) - screen.y); }
+
+// Sets the event being delivered for the length of a scope.
+struct CurrentEvent {
+  explicit CurrentEvent(const PointerEvent* e) { detail::setCurrentPointerEvent(e); }
+  ~CurrentEvent() { detail::setCurrentPointerEvent(nullptr); }
+};
+
+}  // namespace
+
+UiSystem::UiSystem(World& world, Window* window) : world_(world), window_(window) {
+  if (window_ && !painter_.initGpu(window_->sdlWindow(), window_->glContext())) {
+    log::error("GUI could not start on the window; widgets are laid out but not drawn");
+    window_ = nullptr;
+  }
+}
+
+UiSystem::~UiSystem() = default;
+
+UiSystem* UiSystem::active() {
+  World* w = World::currentOrNull();
+  return w ? w->system<UiSystem>() : nullptr;
+}
+
+template <class T>
+T* UiSystem::handlerUp(Entity* from) const {
+  for (Entity* e = from; e; e = e->parent())
+    for (auto& c : e->components())
+      if (c->enabled() && !e->isBeingDestroyed())
+        if (T* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- layout
+
+void UiSystem::walk(Entity& e, const RectTransform* parentRt, vec4 parentRect, const mat3& parentToScreen, float scale,
+                    vec4 clip, float alpha, bool interactable, bool raycast) {
+  if (!e.activeSelf() || e.isBeingDestroyed()) return;
+  if (auto* g = e.getComponent<CanvasGroup>(); g && g->enabled()) {
+    alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+    interactable = interactable && g->interactable;
+    raycast = raycast && g->blocksRaycasts;
+  }
+  RectTransform* rt = nullptr;
+  bool masks = false;
+  for (auto& c : e.components()) {
+    Component* k = c.get();
+    if (auto* r = dynamic_cast<RectTransform*>(k); r && !rt) rt = r;
+    if (auto* s = dynamic_cast<Selectable*>(k)) {
+      s->setGroupInteractable(interactable);
+      // Sliders and scrollbars place their fill and handle before those are laid out.
+      if (s->enabled()) {
+        if (auto* sl = dynamic_cast<Slider*>(s)) sl->updateVisuals();
+        else if (auto* sb = dynamic_cast<Scrollbar*>(s)) sb->updateVisuals();
+      }
+    }
+    if (dynamic_cast<RectMask2D*>(k) && k->enabled()) masks = true;
+  }
+  vec4 rect = parentRect;
+  mat3 toScreen = parentToScreen;
+  if (rt) {
+    rt->layoutIn(parentRect, parentToScreen, scale);
+    rect = rt->rect();
+    toScreen = rt->toScreen();
+    nodes_.push_back({&e, rt, clip, alpha, raycast, scale});
+    if (masks) clip = intersect(clip, rt->screenRect());
+  }
+  (void)parentRt;
+  for (size_t i = 0; i < e.childCount(); ++i)
+    walk(*e.child(i), rt ? rt : parentRt, rect, toScreen, scale, clip, alpha, interactable, raycast);
+}
+
+void UiSystem::layout() {
+  nodes_.clear();
+  canvases_.clear();
+  for (Canvas* c : Canvas::enabledCanvases()) {
+    if (&c->world() != &world_ || !c->isActiveAndEnabled() || c->entity().isBeingDestroyed()) continue;
+    // A canvas inside another canvas is laid out as part of it.
+    Entity* p = c->entity().parent();
+    bool nested = false;
+    for (; p && !nested; p = p->parent()) nested = p->getComponent<Canvas>() != nullptr;
+    if (!nested) canvases_.push_back(c);
+  }
+  std::stable_sort(canvases_.begin(), canvases_.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  const vec2 screen(float(Screen::width()), float(Screen::height()));
+  for (Canvas* c : canvases_) {
+    Entity& e = c->entity();
+    RectTransform* rt = c->rectTransform();
+    if (!rt) rt = e.addComponent<RectTransform>();
+    const float scale = c->scaleFactor();
+    rt->layoutAsCanvas(screen, scale);
+    float alpha = 1;
+    bool interactable = true, raycast = true;
+    if (auto* g = e.getComponent<CanvasGroup>(); g && g->enabled()) {
+      alpha = std::clamp(g->alpha, 0.0f, 1.0f);
+      interactable = g->interactable;
+      raycast = g->blocksRaycasts;
+    }
+    nodes_.push_back({&e, rt, vec4(0, 0, -1, -1), alpha, raycast, scale});
+    for (size_t i = 0; i < e.childCount(); ++i)
+      walk(*e.child(i), rt, rt->rect(), rt->toScreen(), scale, vec4(0, 0, -1, -1), alpha, interactable, raycast);
+  }
+}
+
+// ---------------------------------------------------------------- hit-testing
+
+const UiSystem::Node* UiSystem::hitNode(vec2 gui) const {
+  for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+    const Node& n = *it;
+    if (!n.raycast || !inside(n.clip, gui)) continue;
+    for (auto& c : n.entity->components()) {
+      auto* g = dynamic_cast<Graphic*>(c.get());
+      if (g && g->enabled() && g->raycastTarget && n.rt->containsScreenPoint(gui)) return &n;
+    }
+  }
+  return nullptr;
+}
+
+Entity* UiSystem::raycast(vec2 gui) {
+  layout();
+  const Node* n = hitNode(gui);
+  return n ? n->entity : nullptr;
+}
+
+Component* UiSystem::pointerTargetAt(vec2 gui) {
+  Entity* e = raycast(gui);
+  if (!e) return nullptr;
+  return dynamic_cast<Component*>(handlerUp<PointerTarget>(e));
+}
+
+// ---------------------------------------------------------------- pointer events
+
+void UiSystem::finishPointer(PointerState& s, const PointerEvent& ev, bool released) {
+  CurrentEvent cur(&ev);
+  Component* press = s.press.get();
+  if (auto* t = dynamic_cast<PointerTarget*>(press)) {
+    // Delivered even if the widget was hidden meanwhile, so nothing stays held.
+    t->pointerUp();
+    if (released && s.clickEligible) {
+      const Node* hit = hitNode(ev.position);
+      PointerTarget* under = hit ? handlerUp<PointerTarget>(hit->entity) : nullptr;
+      if (under == t && t->pointerInteractable()) t->pointerClick();
+    }
+  }
+  if (s.dragging)
+    if (auto* d = dynamic_cast<DragHandler*>(s.drag.get())) d->endDrag(ev);
+  s.press.reset();
+  s.drag.reset();
+  s.dragging = false;
+  s.clickEligible = false;
+}
+
+void UiSystem::dispatchPointers() {
+  for (auto& s : pointers_) s.seen = false;
+  const float threshold = 8.0f * Screen::pixelRatio();
+  const vec2 wheel = Input::mouseScrollDelta();
+  bool wheelDone = false;
+  for (const Pointer& p : Input::pointers()) {
+    auto it = std::find_if(pointers_.begin(), pointers_.end(), [&](const PointerState& s) { return s.id == p.id; });
+    if (it == pointers_.end()) {
+      pointers_.emplace_back();
+      it = pointers_.end() - 1;
+      it->id = p.id;
+    }
+    PointerState& s = *it;
+    s.seen = true;
+    PointerEvent ev;
+    ev.pointerId = p.id;
+    ev.position = toGui(p.position);
+    ev.delta = vec2(p.delta.x, -p.delta.y);
+    ev.pressPosition = p.pressedThisFrame ? ev.position : s.pressPosition;
+    const bool isMouse = p.id == Pointer::kMousePointer;
+    if (isMouse) ev.scrollDelta = wheel;
+    CurrentEvent cur(&ev);
+    const Node* hit = hitNode(ev.position);
+    Entity* he = hit ? hit->entity : nullptr;
+
+    if (isMouse) {
+      Selectable* h = he ? handlerUp<Selectable>(he) : nullptr;
+      if (h != s.hover.get()) {
+        if (auto* old = dynamic_cast<Selectable*>(s.hover.get())) old->setHovered(false);
+        if (h) h->setHovered(true);
+        s.hover = h;
+      }
+    }
+
+    if (p.pressedThisFrame) {
+      if (s.press) finishPointer(s, ev, false);
+      s.pressPosition = ev.position;
+      s.clickEligible = true;
+      s.dragging = false;
+      PointerTarget* t = he ? handlerUp<PointerTarget>(he) : nullptr;
+      if (t && t->pointerInteractable()) {
+        s.press = dynamic_cast<Component*>(t);
+        t->pointerDown();
+      }
+      DragHandler* d = he ? handlerUp<DragHandler>(he) : nullptr;
+      s.drag = d && d->dragInteractable() ? dynamic_cast<Component*>(d) : nullptr;
+    }
+
+    if (auto* d = dynamic_cast<DragHandler*>(s.drag.get()); d && (p.held || p.releasedThisFrame)) {
+      if (!s.dragging && glm::length(ev.position - s.pressPosition) >= threshold) {
+        s.dragging = true;
+        // A drag taken by another widget (a scroll view around a button) cancels the press.
+        if (s.press && s.press.get() != s.drag.get()) {
+          if (auto* t = dynamic_cast<PointerTarget*>(s.press.get())) t->pointerUp();
+          s.press.reset();
+          s.clickEligible = false;
+        }
+        d->beginDrag(ev);
+        d->drag(ev);
+      } else if (s.dragging && ev.delta != vec2(0)) {
+        d->drag(ev);
+      }
+    }
+
+    if (p.releasedThisFrame) {
+      releases_.push_back({ev.position, s.pressPosition});
+      finishPointer(s, ev, true);
+    }
+
+    if (isMouse && wheel != vec2(0) && he && !wheelDone) {
+      wheelDone = true;
+      if (auto* sh = handlerUp<ScrollHandler>(he)) sh->scroll(ev);
+    }
+  }
+  // Pointers that went away without a release (a device gone): end what they held.
+  for (auto& s : pointers_)
+    if (!s.seen && (s.press || s.drag)) {
+      PointerEvent ev;
+      ev.pointerId = s.id;
+      ev.position = ev.pressPosition = s.pressPosition;
+      finishPointer(s, ev, false);
+    }
+  std::erase_if(pointers_, [](const PointerState& s) { return !s.seen; });
+}
+
+void UiSystem::beginFrame() {
+  if (window_) {
+    window_->refreshSize();
+    Screen::setSize(window_->width(), window_->height(), window_->pixelRatio());
+  }
+  releases_.clear();
+  layout();
+  dispatchPointers();
+  // Hotkeys click their buttons (Escape on a pause button, Return on a confirm).
+  for (const Node& n : nodes_)
+    for (auto& c : n.entity->components())
+      if (auto* b = dynamic_cast<Button*>(c.get()); b && !b->hotkey.empty() && Input::getKeyDown(b->hotkey) && b->isInteractable())
+        b->press();
+}
+
+// ---------------------------------------------------------------- painting
+
+void UiSystem::paint() {
+  const float dt = world_.time().unscaledDeltaTime;
+  for (const Node& n : nodes_) {
+    if (n.entity->isBeingDestroyed()) continue;
+    for (auto& c : n.entity->components())
+      if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->enabled()) s->updateTint(dt);
+    const bool clipped = n.clip.z >= 0;
+    if (clipped) painter_.pushClip(n.clip);
+    PaintContext ctx{n.rt, n.alpha, n.scale, n.entity};
+    for (auto& c : n.entity->components())
+      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) g->paint(painter_, ctx);
+    if (clipped) painter_.popClip();
+  }
+}
+
+void UiSystem::render() {
+  const int w = Screen::width(), h = Screen::height();
+  const bool down[3] = {Input::getMouseButton(MouseButton::Left), Input::getMouseButton(MouseButton::Right),
+                        Input::getMouseButton(MouseButton::Middle)};
+  const vec2 mouse = Input::mousePresent() ? Input::mouseGuiPosition() : vec2(-1e6f);
+  painter_.beginFrame(w, h, world_.time().unscaledDeltaTime, mouse, down, Input::mouseScrollDelta());
+  if (background_ && painter_.gpu()) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glClearColor(background_->r, background_->g, background_->b, background_->a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  layout();
+  paint();
+  detail::beginGuiPass(&painter_, releases_.data(), int(releases_.size()), mouse, down[0]);
+  world_.runGuiPass();
+  detail::endGuiPass();
+  releases_.clear();
+  painter_.endFrame();
+}
+
+iw::Image UiSystem::captureScreen() const {
+  iw::Image img;
+  if (!painter_.gpu()) return img;
+  img.width = Screen::width();
+  img.height = Screen::height();
+  img.rgba.resize(size_t(img.width) * size_t(img.height) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  return img;
+}
+
+}  // namespace iw::ui

@@ -1,0 +1,102 @@
+#pragma once
+// The UI as a world system. At the start of every frame (after input) it hit-tests the pointers
+// against the widgets and delivers presses, releases, clicks, drags and wheel scrolls; after the
+// renderer it lays out every canvas, paints the widgets, runs the GUI pass (Component::onGui,
+// through Gui::...) and submits it all to GL. Headless it paints nothing, yet lays out,
+// hit-tests and records what it would draw, so presses and expectations work the same.
+//
+// Add it after the InputSystem and after the RenderSystem.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Gui.h"
+#include "platform/ui/Painter.h"
+#include "platform/ui/PointerEvents.h"
+
+namespace iw {
+class Window;
+}
+
+namespace iw::ui {
+
+class Canvas;
+class RectTransform;
+
+class UiSystem : public WorldSystem {
+ public:
+  // window null: headless.
+  explicit UiSystem(World& world, Window* window = nullptr);
+  ~UiSystem() override;
+
+  void beginFrame() override;
+  void render() override;
+  bool drawsGui() const override { return true; }
+
+  bool headless() const { return !painter_.gpu(); }
+  // What was drawn in the last frame, widgets first (in draw order), then the GUI pass.
+  // Recorded headless always; with a window only while recording is on.
+  const std::vector<DrawRecord>& drawRecords() { return painter_.records(); }
+  void setRecording(bool on) { painter_.recording = on; }
+  // Clear the screen with this colour before painting (a screen with no 3D camera behind it).
+  void setBackground(std::optional<Color> c) { background_ = c; }
+
+  // Lays out every canvas now (normally done each frame).
+  void layoutNow() { layout(); }
+  // The topmost widget entity under a GUI-pixel point that takes the pointer, or null (lays
+  // out first).
+  Entity* raycast(vec2 gui);
+  // The component that would receive a press there (a PointerTarget on the hit entity or an
+  // ancestor), or null.
+  Component* pointerTargetAt(vec2 gui);
+
+  // Reads what the window shows (bottom row first); empty headless. Call before the swap.
+  iw::Image captureScreen() const;
+  Painter& painter() { return painter_; }
+
+  // The UI system of the current world, or null.
+  static UiSystem* active();
+
+ private:
+  struct Node {
+    Entity* entity;
+    RectTransform* rt;
+    vec4 clip;  // GUI pixels; width < 0: none
+    float alpha;
+    bool raycast;
+    float scale;
+  };
+  struct PointerState {
+    int64_t id = 0;
+    Ref<Component> press;
+    Ref<Component> drag;
+    Ref<Component> hover;
+    vec2 pressPosition{0};
+    bool dragging = false;
+    bool clickEligible = false;
+    bool seen = false;
+  };
+
+  void layout();
+  void walk(Entity& e, const RectTransform* parentRt, vec4 parentRect, const mat3& parentToScreen, float scale,
+            vec4 clip, float alpha, bool interactable, bool raycast);
+  void paint();
+  void dispatchPointers();
+  void finishPointer(PointerState& s, const PointerEvent& ev, bool released);
+  const Node* hitNode(vec2 gui) const;
+  template <class T>
+  T* handlerUp(Entity* from) const;
+
+  World& world_;
+  Window* window_;
+  Painter painter_;
+  std::optional<Color> background_;
+  std::vector<Canvas*> canvases_;
+  std::vector<Node> nodes_;
+  std::vector<PointerState> pointers_;
+  std::vector<detail::GuiRelease> releases_;
+};
+
+}  // namespace iw::ui

@@ -1,0 +1,258 @@
+#include "platform/ui/Widgets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Entity.h"
+#include "platform/ui/RectTransform.h"
+
+namespace iw::ui {
+
+namespace {
+const PointerEvent* g_event = nullptr;
+
+bool horizontalAxis(Direction d) { return d == Direction::LeftToRight || d == Direction::RightToLeft; }
+bool reversed(Direction d) { return d == Direction::RightToLeft || d == Direction::TopToBottom; }
+
+// Position along a track rectangle, 0 at its start and 1 at its end, for a GUI point.
+float alongTrack(const RectTransform& track, vec2 gui, Direction d) {
+  const vec2 l = track.screenToLocal(gui);
+  const vec4 r = track.rect();
+  const int ax = horizontalAxis(d) ? 0 : 1;
+  const float len = ax == 0 ? r.z : r.w;
+  if (len <= 0) return 0;
+  float t = ((ax == 0 ? l.x - r.x : l.y - r.y)) / len;
+  if (reversed(d)) t = 1 - t;
+  return t;
+}
+
+RectTransform* parentRect(const Ref<RectTransform>& r) {
+  if (!r) return nullptr;
+  Entity* p = r->entity().parent();
+  return p ? p->getComponent<RectTransform>() : nullptr;
+}
+}  // namespace
+
+const PointerEvent* currentPointerEvent() { return g_event; }
+void detail::setCurrentPointerEvent(const PointerEvent* e) { g_event = e; }
+
+// ---------------------------------------------------------------- Selectable
+
+bool Selectable::isInteractable() const { return interactable && groupInteractable_ && isActiveAndEnabled(); }
+
+void Selectable::pointerDown() {
+  if (isInteractable()) pressed_ = true;
+}
+
+void Selectable::pointerUp() { pressed_ = false; }
+
+void Selectable::onDisable() {
+  pressed_ = false;
+  hovered_ = false;
+}
+
+Graphic* Selectable::graphic() const {
+  if (Graphic* g = targetGraphic.get()) return g;
+  return getComponent<Graphic>();
+}
+
+void Selectable::updateTint(float dt) {
+  Graphic* g = graphic();
+  if (!g) return;
+  Color target = !isInteractable() ? colors.disabledColor
+               : pressed_           ? colors.pressedColor
+               : hovered_           ? colors.highlightedColor
+                                    : colors.normalColor;
+  const float m = colors.colorMultiplier;
+  target = Color(std::min(1.0f, target.r * m), std::min(1.0f, target.g * m), std::min(1.0f, target.b * m), target.a);
+  if (!tintKnown_ || colors.fadeDuration <= 0) {
+    tint_ = target;
+    tintKnown_ = true;
+  } else {
+    const float t = std::clamp(dt / colors.fadeDuration, 0.0f, 1.0f);
+    tint_ = Color(tint_.r + (target.r - tint_.r) * t, tint_.g + (target.g - tint_.g) * t, tint_.b + (target.b - tint_.b) * t,
+                  tint_.a + (target.a - tint_.a) * t);
+  }
+  g->setTint(tint_);
+}
+
+// ---------------------------------------------------------------- Button
+
+void Button::pointerClick() { press(); }
+
+void Button::press() {
+  if (!isInteractable()) return;
+  invokeBindings(onClick, entityPtr());
+  clicked.invoke();
+}
+
+Text* Button::label() const { return entity().getComponentInChildren<Text>(true); }
+
+void Button::setLabel(std::string s) {
+  if (Text* t = label()) t->text = std::move(s);
+}
+
+// ---------------------------------------------------------------- Toggle
+
+void Toggle::start() { showGraphic(); }
+
+void Toggle::showGraphic() {
+  if (Graphic* g = graphic.get()) g->setEnabled(isOn_);
+}
+
+void Toggle::setIsOnWithoutNotify(bool on) {
+  isOn_ = on;
+  showGraphic();
+}
+
+void Toggle::setIsOn(bool on) {
+  if (on == isOn_) return;
+  setIsOnWithoutNotify(on);
+  const Json v = on;
+  invokeBindings(onValueChanged, entityPtr(), &v);
+  valueChanged.invoke(on);
+}
+
+void Toggle::pointerClick() {
+  if (isInteractable()) setIsOn(!isOn_);
+}
+
+// ---------------------------------------------------------------- Slider
+
+float Slider::clampValue(float v) const {
+  const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+  if (std::isnan(v)) v = lo;
+  v = std::clamp(v, lo, hi);
+  if (wholeNumbers) v = std::round(v);
+  return v;
+}
+
+void Slider::setValueWithoutNotify(float v) {
+  value_ = clampValue(v);
+  updateVisuals();
+}
+
+void Slider::setValue(float v) {
+  v = clampValue(v);
+  if (v == value_) return;
+  value_ = v;
+  updateVisuals();
+  const Json j = v;
+  invokeBindings(onValueChanged, entityPtr(), &j);
+  valueChanged.invoke(v);
+}
+
+float Slider::normalizedValue() const {
+  if (maxValue == minValue) return 0;
+  return std::clamp((value_ - minValue) / (maxValue - minValue), 0.0f, 1.0f);
+}
+
+void Slider::setNormalizedValue(float t) { setValue(minValue + (maxValue - minValue) * std::clamp(t, 0.0f, 1.0f)); }
+
+void Slider::start() { setValueWithoutNotify(value_); }
+
+void Slider::pointerDown() {
+  Selectable::pointerDown();
+  if (const PointerEvent* e = currentPointerEvent(); e && isInteractable()) setFromPointer(e->position);
+}
+
+void Slider::drag(const PointerEvent& e) {
+  if (isInteractable()) setFromPointer(e.position);
+}
+
+void Slider::setFromPointer(vec2 gui) {
+  RectTransform* track = parentRect(handleRect);
+  if (!track) track = parentRect(fillRect);
+  if (!track) track = getComponent<RectTransform>();
+  if (!track || !track->laidOut()) return;
+  setNormalizedValue(alongTrack(*track, gui, direction));
+}
+
+void Slider::updateVisuals() {
+  const float t = normalizedValue();
+  const int ax = horizontalAxis(direction) ? 0 : 1;
+  const bool rev = reversed(direction);
+  if (RectTransform* f = fillRect.get()) {
+    f->anchorMin[ax] = rev ? 1 - t : 0;
+    f->anchorMax[ax] = rev ? 1 : t;
+  }
+  if (RectTransform* h = handleRect.get()) {
+    h->anchorMin[ax] = h->anchorMax[ax] = rev ? 1 - t : t;
+  }
+}
+
+// ---------------------------------------------------------------- Scrollbar
+
+float Scrollbar::stepped(float v) const {
+  if (std::isnan(v)) v = 0;
+  v = std::clamp(v, 0.0f, 1.0f);
+  if (numberOfSteps > 1) v = std::round(v * float(numberOfSteps - 1)) / float(numberOfSteps - 1);
+  return v;
+}
+
+void Scrollbar::setValueWithoutNotify(float v) {
+  value_ = stepped(v);
+  updateVisuals();
+}
+
+void Scrollbar::setValue(float v) {
+  v = stepped(v);
+  if (v == value_) return;
+  value_ = v;
+  updateVisuals();
+  const Json j = v;
+  invokeBindings(onValueChanged, entityPtr(), &j);
+  valueChanged.invoke(v);
+}
+
+void Scrollbar::setSize(float s) {
+  size_ = std::isnan(s) ? 0 : std::clamp(s, 0.0f, 1.0f);
+  updateVisuals();
+}
+
+void Scrollbar::updateVisuals() {
+  RectTransform* h = handleRect.get();
+  if (!h) return;
+  const int ax = horizontalAxis(direction) ? 0 : 1;
+  const float move = value_ * (1 - size_);
+  if (reversed(direction)) {
+    h->anchorMin[ax] = 1 - move - size_;
+    h->anchorMax[ax] = 1 - move;
+  } else {
+    h->anchorMin[ax] = move;
+    h->anchorMax[ax] = move + size_;
+  }
+}
+
+float Scrollbar::valueAt(vec2 gui, float grab) const {
+  RectTransform* track = parentRect(handleRect);
+  if (!track) track = getComponent<RectTransform>();
+  if (!track || !track->laidOut()) return value_;
+  const float t = alongTrack(*track, gui, direction);
+  const float room = 1 - size_;
+  if (room <= 1e-5f) return 0;
+  return std::clamp((t - grab) / room, 0.0f, 1.0f);
+}
+
+void Scrollbar::pointerDown() {
+  Selectable::pointerDown();
+  const PointerEvent* e = currentPointerEvent();
+  if (!e || !isInteractable()) return;
+  RectTransform* track = parentRect(handleRect);
+  if (!track) track = getComponent<RectTransform>();
+  if (!track || !track->laidOut()) return;
+  const float t = alongTrack(*track, e->position, direction);
+  const float start = value_ * (1 - size_);
+  if (t >= start && t <= start + size_) {
+    grab_ = t - start;  // took hold of the handle: it stays under the finger
+  } else {
+    grab_ = size_ * 0.5f;  // on the track: the handle jumps to the finger
+    setValue(valueAt(e->position, grab_));
+  }
+}
+
+void Scrollbar::drag(const PointerEvent& e) {
+  if (isInteractable()) setValue(valueAt(e.position, grab_));
+}
+
+}  // namespace iw::ui

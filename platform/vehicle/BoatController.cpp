@@ -1,0 +1,203 @@
+#include "platform/vehicle/BoatController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/ComputerDriver.h"
+#include "platform/vehicle/WaterSurface.h"
+
+namespace iw {
+
+namespace {
+float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// Share of a change that happens within dt at `rate` per second, frame-rate independent.
+float blend(float rate, float dt) { return 1.0f - std::exp(-rate * dt); }
+}  // namespace
+
+void BoatController::setInput(float t, float s, bool b) {
+  throttle = clampf(std::isfinite(t) ? t : 0, -1, 1);
+  steering = clampf(std::isfinite(s) ? s : 0, -1, 1);
+  boost = b;
+}
+
+Rigidbody* BoatController::body() const { return body_.get(); }
+
+vec3 BoatController::velocity() const { return body_ ? body_->velocity() : vec3(0); }
+
+float BoatController::speed() const { return glm::length(velocity()); }
+
+float BoatController::forwardSpeed() const {
+  vec3 f = entity().forward();
+  f.y = 0;
+  const float l = glm::length(f);
+  return l > 1e-4f ? glm::dot(velocity(), f / l) : 0.0f;
+}
+
+void BoatController::buildPoints() {
+  points_ = buoyancyPoints;
+  if (!points_.empty()) return;
+  // Two rows of four under the hull, narrower towards the bow, at the draft below the waterline.
+  const float hx = hullSize.x * 0.5f, hz = hullSize.z * 0.5f;
+  const float zs[4] = {-0.85f, -0.3f, 0.25f, 0.7f};
+  const float xs[4] = {0.8f, 0.8f, 0.7f, 0.4f};
+  for (int i = 0; i < 4; ++i)
+    for (float side : {-1.0f, 1.0f}) points_.push_back(vec3(side * hx * xs[i], -draft, zs[i] * hz));
+}
+
+void BoatController::awake() {
+  body_ = getComponent<Rigidbody>();
+  if (!body_) log::warn("{}: BoatController needs a Rigidbody on the same entity; the boat will not move", entity().path());
+  if (draft <= 0.01f) {
+    log::warn("{}: BoatController draft {} is too small; using 0.05", entity().path(), draft);
+    draft = 0.05f;
+  }
+  buildPoints();
+  if (body_) {
+    // A low centre of mass keeps boats upright after jumps and hits.
+    body_->setCenterOfMass(vec3(0, -draft * 0.6f, 0));
+  }
+}
+
+void BoatController::start() {
+  if (entity().tag == "Player" && ComputerDriver::autopilotPlayer) ComputerDriver::enableAutopilot(entity());
+}
+
+void BoatController::onDisable() {
+  throttle = steering = 0;
+  boost = false;
+}
+
+void BoatController::onContactEnter(const Contact& c) {
+  const float s = c.speed();
+  if (s < 3) return;
+  lastImpactSpeed_ = s;
+  lastImpactTime_ = world().time().time;
+  ++impacts_;
+}
+
+void BoatController::fixedUpdate() { applyWaterForces(world().time().deltaTime); }
+
+void BoatController::applyWaterForces(float dt) {
+  Rigidbody* rb = body_.get();
+  if (!rb || rb->isKinematic() || dt <= 0) return;
+  const PhysicsSystem* ps = PhysicsSystem::of(world());
+  const float g = ps ? std::max(0.0f, -ps->gravity().y) : 9.81f;
+  const float m = rb->mass();
+  const vec3 pos = rb->position();
+  const quat rot = rb->rotation();
+  const size_t n = points_.size();
+
+  // ---- buoyancy: a damped spring per point, so the waterline sits `draft` above the points
+  const float share = n ? m * g / float(n) : 0.0f;
+  const float k = share / draft;
+  const float omega = std::sqrt(std::max(g, 0.01f) / draft);
+  const float c = buoyancyDamping * 2.0f * m * omega / float(std::max<size_t>(n, 1));
+  int wet = 0;
+  for (const vec3& p : points_) {
+    const vec3 wp = pos + rot * p;
+    const float depth = WaterSurface::height(wp) - wp.y;
+    if (depth <= 0) continue;
+    ++wet;
+    float f = std::min(k * depth, maxBuoyancy * share);
+    f -= c * rb->pointVelocity(wp).y;
+    f = std::max(f, -share);  // water holds a rising hull back, it does not pull it under
+    rb->addForceAtPosition(vec3(0, f, 0), wp, ForceMode::Force);
+  }
+  submerged_ = n ? float(wet) / float(n) : 0.0f;
+  const float w = submerged_;
+
+  // ---- heading in the water plane
+  vec3 fwd3 = rot * kForward;
+  vec3 fwd(fwd3.x, 0, fwd3.z);
+  const float fl = glm::length(fwd);
+  fwd = fl > 1e-3f ? fwd / fl : vec3(0, 0, 1);
+  const vec3 right = glm::cross(kUp, fwd);
+
+  // ---- nitro
+  boosting_ = boost && throttle > 0.1f && nitro_ > 0 && nitroCapacity > 0;
+  if (boosting_) nitro_ = std::max(0.0f, nitro_ - dt / nitroCapacity);
+  else nitro_ = std::min(1.0f, nitro_ + nitroRecharge * dt);
+
+  // ---- drag: the keel grips sideways; part of the lost slip carries on forward, so turns
+  // keep their speed
+  vec3 v = rb->velocity();
+  float vF = glm::dot(v, fwd), vL = glm::dot(v, right);
+  if (w > 0) {
+    const float vL2 = vL * std::exp(-lateralDrag * w * dt);
+    const float carried = std::abs(vL - vL2) * 0.4f;
+    const float vF2 = vF * std::exp(-forwardDrag * w * dt) + (vF >= 0 ? carried : -carried);
+    v += right * (vL2 - vL) + fwd * (vF2 - vF);
+    rb->setVelocity(v);
+  }
+
+  // ---- thrust, only with the propeller in the water
+  const vec3 stern = pos + rot * thrustPoint;
+  sternInWater_ = WaterSurface::height(stern) - stern.y > -0.25f;
+  if (sternInWater_ && std::abs(throttle) > 0.01f) {
+    const float top = boosting_ ? topSpeed * boostSpeed : topSpeed;
+    const float acc = acceleration * (boosting_ ? boostAcceleration : 1.0f);
+    float a = 0;
+    if (throttle > 0) {
+      const float cap = top * throttle;
+      a = acc * throttle * clampf((cap - vF) / std::max(0.15f * top, 0.5f), 0, 1);
+      if (vF > 0 && vF < cap) a += forwardDrag * w * vF;  // hold the speed against the drag
+    } else if (vF > 0.5f) {
+      a = acc * 1.3f * throttle;  // braking
+    } else {
+      const float cap = reverseSpeed * -throttle;
+      a = acc * 0.6f * throttle * clampf((cap + vF) / std::max(0.15f * reverseSpeed, 0.5f), 0, 1);
+      if (vF < 0 && -vF < cap) a += forwardDrag * w * vF;
+    }
+    rb->addForce(fwd3 * (a * m), ForceMode::Force);
+  }
+
+  // ---- rudder and righting
+  vec3 av = rb->angularVelocity();
+  const float yawNow = av.y;
+  vec3 tilt = av - vec3(0, yawNow, 0);
+  float yaw = yawNow;
+  if (w > 0) {
+    const float bite = clampf(std::abs(vF) / std::max(turnSpeed, 0.1f), 0.25f, 1.0f);
+    const float dir = vF >= -0.5f ? 1.0f : -1.0f;
+    const float want = glm::radians(steering * turnRate * bite * dir * (boosting_ ? 0.85f : 1.0f));
+    yaw += (want - yawNow) * blend(yawGrip * w, dt);
+    tilt *= std::exp(-angularDrag * w * dt);
+  }
+  const vec3 up = rot * kUp;
+  if (up.y < 0.5f && (w > 0 || glm::length(v) < 2)) {
+    vec3 axis = glm::cross(up, kUp);
+    const float al = glm::length(axis);
+    axis = al > 1e-3f ? axis / al : fwd;  // upside down: roll over about the heading
+    const float angle = std::acos(clampf(up.y, -1, 1));
+    const float want = uprightStrength * angle;
+    const float now = glm::dot(tilt, axis);
+    tilt += axis * (want - now) * blend(3.0f, dt);
+  }
+  rb->setAngularVelocity(tilt + vec3(0, yaw, 0));
+}
+
+void BoatController::update() {
+  const float dt = world().time().deltaTime;
+  if (Entity* mdl = model.get()) {
+    const float target = -steering * lean * clampf(std::abs(forwardSpeed()) / std::max(topSpeed, 1.0f), 0, 1);
+    const float prev = leanNow_;
+    leanNow_ += (target - leanNow_) * blend(4.0f, dt);
+    // Apply the change only, so an authored model rotation is kept.
+    mdl->setLocalRotation(mdl->localRotation() * angleAxis(leanNow_ - prev, kForward));
+  }
+  if (AudioSource* a = engineAudio.get()) {
+    const float s = clampf(speed() / std::max(topSpeed, 1.0f), 0, 1.5f);
+    a->pitch = 0.65f + 0.8f * s + 0.2f * std::abs(throttle) + (boosting_ ? 0.25f : 0.0f);
+    a->volume = 0.3f + 0.35f * std::abs(throttle) + 0.2f * s;
+    if (!a->isPlaying() && a->clip && a->isActiveAndEnabled()) a->play();
+  }
+}
+
+}  // namespace iw

@@ -1,0 +1,96 @@
+#include "platform/vehicle/DriveControls.h"
+
+#include <algorithm>
+
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/vehicle/BoatController.h"
+#include "platform/vehicle/ComputerDriver.h"
+
+namespace iw {
+
+BoatController* DriveControls::findBoat() {
+  if (Entity* v = vehicle.get()) {
+    boat_ = v->getComponentInParent<BoatController>();
+    return boat_.get();
+  }
+  if (BoatController* b = boat_.get(); b && b->entity().activeInHierarchy()) return b;
+  Entity* p = world().findWithTag("Player");
+  boat_ = p ? p->getComponentInParent<BoatController>() : nullptr;
+  return boat_.get();
+}
+
+DriveInput* DriveControls::input(int slot) const {
+  const Ref<Entity>* refs[kSlots] = {&accelerate, &reverse, &left, &right};
+  Entity* e = refs[slot]->get();
+  return e && e->activeInHierarchy() ? findDriveInput(e) : nullptr;
+}
+
+// Key and pad state reach a hold input only on changes, like a second finger would, so a
+// finger on the same button is never released by an idle keyboard.
+void DriveControls::press(int slot, bool held) {
+  Channel& c = ch_[slot];
+  if (held == c.keyHeld) return;
+  c.keyHeld = held;
+  const Ref<Entity>* refs[kSlots] = {&accelerate, &reverse, &left, &right};
+  // Hidden buttons are released too, or they would come back held.
+  if (DriveInput* in = findDriveInput(refs[slot]->get())) in->drivePress(held);
+}
+
+void DriveControls::update() {
+  const float dt = world().time().deltaTime;
+  bool keys[kSlots] = {false, false, false, false};
+  bool boostKey = false;
+  if (keyboard) {
+    keys[kAccel] = Input::getKey("W") || Input::getKey("Up");
+    keys[kReverse] = Input::getKey("S") || Input::getKey("Down");
+    keys[kLeft] = Input::getKey("A") || Input::getKey("Left");
+    keys[kRight] = Input::getKey("D") || Input::getKey("Right");
+    boostKey = Input::getKey("Space") || Input::getKey("Left Shift");
+  }
+  if (gamepad && Input::gamepadConnected()) {
+    const float x = Input::gamepadAxis(GamepadAxis::LeftX);
+    keys[kAccel] |= Input::gamepadAxis(GamepadAxis::RightTrigger) > 0.3f || Input::gamepadButton(GamepadButton::DpadUp);
+    keys[kReverse] |= Input::gamepadAxis(GamepadAxis::LeftTrigger) > 0.3f || Input::gamepadButton(GamepadButton::DpadDown);
+    keys[kLeft] |= x < -0.35f || Input::gamepadButton(GamepadButton::DpadLeft);
+    keys[kRight] |= x > 0.35f || Input::gamepadButton(GamepadButton::DpadRight);
+    boostKey |= Input::gamepadButton(GamepadButton::A);
+  }
+
+  float v[kSlots];
+  for (int s = 0; s < kSlots; ++s) {
+    press(s, keys[s]);
+    if (DriveInput* in = input(s)) {
+      v[s] = std::clamp(in->driveValue(), 0.0f, 1.0f);
+    } else {
+      HoldRamp& r = ch_[s].ramp;
+      r.sensitivity = sensitivity;
+      r.pressing = keys[s];
+      r.step(dt);
+      v[s] = r.input;
+    }
+  }
+  throttle_ = v[kAccel] - v[kReverse];
+  steering_ = v[kRight] - v[kLeft];
+  bool boost = boostKey;
+  if (Entity* b = boostButton.get(); b && b->activeInHierarchy())
+    if (DriveInput* in = findDriveInput(b)) boost |= in->driveValue() > 0.5f;
+
+  BoatController* boat = findBoat();
+  if (!boat) return;
+  // A computer driver on the same boat (autopilot) has the wheel.
+  if (auto* ai = boat->getComponent<ComputerDriver>(); ai && ai->isActiveAndEnabled()) return;
+  boat->setInput(throttle_, steering_, boost);
+}
+
+void DriveControls::onDisable() {
+  for (int s = 0; s < kSlots; ++s) {
+    press(s, false);
+    ch_[s].ramp = HoldRamp{};
+  }
+  throttle_ = steering_ = 0;
+  if (BoatController* b = boat_.get())
+    if (auto* ai = b->getComponent<ComputerDriver>(); !ai || !ai->isActiveAndEnabled()) b->setInput(0, 0, false);
+}
+
+}  // namespace iw

@@ -1,0 +1,48 @@
+#pragma once
+// The on-screen drive controls: four hold inputs (accelerate, reverse, left, right) feeding
+// throttle = accelerate - reverse and steering = right - left to the player's boat. Keyboard
+// (WASD, arrows) and gamepad (left stick, triggers, d-pad) press the same hold inputs, so
+// every input ramps alike; with no inputs set the controls keep their own ramps for the keys.
+// Space, Left Shift or the gamepad's A button boost (or a fifth hold input, `boostButton`).
+#include "platform/core/Component.h"
+#include "platform/vehicle/DriveInput.h"
+
+namespace iw {
+
+class BoatController;
+
+class DriveControls : public Component {
+ public:
+  // Entities carrying a DriveInput (the game's hold buttons).
+  Ref<Entity> accelerate, reverse, left, right;
+  Ref<Entity> boostButton;
+  // The boat driven; empty: the active entity tagged "Player".
+  Ref<Entity> vehicle;
+  bool keyboard = true;
+  bool gamepad = true;
+  float sensitivity = 3;  // of the built-in ramps used when an input is not set
+
+  // What the controls fed the boat this frame.
+  float throttle() const { return throttle_; }
+  float steering() const { return steering_; }
+  BoatController* boat() const { return boat_.get(); }
+
+  void update() override;
+  void onDisable() override;
+
+ private:
+  enum Slot { kAccel = 0, kReverse, kLeft, kRight, kSlots };
+  struct Channel {
+    HoldRamp ramp;       // used when no DriveInput is set
+    bool keyHeld = false;
+  };
+  BoatController* findBoat();
+  DriveInput* input(int slot) const;
+  void press(int slot, bool held);
+
+  Channel ch_[kSlots];
+  Ref<BoatController> boat_;
+  float throttle_ = 0, steering_ = 0;
+};
+
+}  // namespace iw

@@ -1,0 +1,21 @@
+#include "platform/vehicle/DriveInput.h"
+
+#include "platform/core/Entity.h"
+#include "platform/core/World.h"
+
+namespace iw {
+
+void HoldInput::update() {
+  HoldRamp r{input, sensitivity, pressing_};
+  r.step(world().time().deltaTime);
+  input = r.input;
+}
+
+DriveInput* findDriveInput(Entity* e) {
+  if (!e) return nullptr;
+  for (auto& c : e->components())
+    if (auto* d = dynamic_cast<DriveInput*>(c.get())) return d;
+  return nullptr;
+}
+
+}  // namespace iw

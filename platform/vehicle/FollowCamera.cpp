@@ -1,0 +1,69 @@
+#include "platform/vehicle/FollowCamera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/World.h"
+#include "platform/vehicle/BoatController.h"
+#include "platform/vehicle/WaterSurface.h"
+
+namespace iw {
+
+namespace {
+float blend(float rate, float dt) { return 1.0f - std::exp(-rate * dt); }
+}  // namespace
+
+void FollowCamera::Shake(float strength) { shake_ = std::max(shake_, strength); }
+
+Entity* FollowCamera::findTarget() {
+  if (Entity* t = target.get()) return t;
+  if (Entity* c = current_.get(); c && c->activeInHierarchy()) return c;
+  current_ = world().findWithTag("Player");
+  placed_ = placed_ && current_.get() != nullptr;
+  return current_.get();
+}
+
+void FollowCamera::lateUpdate() {
+  Entity* t = findTarget();
+  if (!t) return;
+  const float dt = world().time().deltaTime;
+  BoatController* boat = t->getComponentInParent<BoatController>();
+  const vec3 tp = t->position();
+
+  // Heading from the boat's bow, flattened; kept when the boat points straight up or down.
+  vec3 f = t->forward();
+  f.y = 0;
+  if (glm::length(f) > 0.2f) f = glm::normalize(f);
+  else f = heading_;
+  const float spd = boat ? std::max(0.0f, boat->forwardSpeed()) : 0.0f;
+
+  const bool snap = !placed_ && snapOnStart;
+  heading_ = snap ? f : glm::normalize(glm::mix(heading_, f, blend(rotationSmoothing * 0.6f, dt)) + vec3(1e-6f, 0, 0));
+  const float dist = distance + spd * speedPullBack;
+  vec3 want = tp - heading_ * dist + vec3(0, height, 0);
+  const vec3 lookWant = tp + heading_ * (lookAhead + spd * 0.15f) + vec3(0, lookHeight, 0);
+
+  vec3 pos = snap ? want : glm::mix(entity().position(), want, blend(positionSmoothing, dt));
+  look_ = snap ? lookWant : glm::mix(look_, lookWant, blend(rotationSmoothing, dt));
+  placed_ = true;
+
+  const float floor = WaterSurface::height(pos) + waterClearance;
+  if (pos.y < floor) pos.y = floor;
+
+  if (boat && boat->impactCount() != seenImpacts_) {
+    if (seenImpacts_ >= 0) Shake(boat->lastImpactSpeed() * shakeOnImpact);
+    seenImpacts_ = boat->impactCount();
+  }
+  vec3 jolt(0);
+  if (shake_ > 1e-3f && dt > 0) {
+    shakeTime_ += dt;
+    jolt = vec3(std::sin(shakeTime_ * 57.0f), std::sin(shakeTime_ * 43.0f + 1.3f), std::sin(shakeTime_ * 61.0f + 2.1f)) * shake_;
+    shake_ *= std::exp(-6.0f * dt);
+  }
+  const vec3 eye = pos;
+  vec3 dir = look_ + jolt - eye;
+  if (glm::length(dir) < 1e-3f) dir = heading_;
+  entity().setPositionAndRotation(eye, lookRotation(glm::normalize(dir), kUp));
+}
+
+}  // namespace iw

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/World.h"
+#include "platform/healthbar/HealthBar.h"
+#include "platform/healthbar/HealthBarTypes.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/RenderTypes.h"
+
+using namespace iw;
+
+namespace {
+
+class HealthBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerRenderTypes();
+    registerHealthBarTypes();
+  }
+  World world;
+  RenderSystem render{world};  // headless: hooks run, nothing is drawn
+
+  // A stored death effect: a root with one child, like an explosion with its debris.
+  std::shared_ptr<Template> effectTemplate() {
+    auto t = std::make_shared<Template>();
+    t->name = "Boom";
+    Entity* root = world.createInert("Boom", nullptr);
+    world.createInert("Debris", root);
+    t->roots.emplace_back(root);
+    return t;
+  }
+  // A vessel with a bar; the bar is set up before it wakes, as a template would.
+  HealthBar* vessel(int32_t value, int32_t max, bool withEffect = true) {
+    Entity* holder = world.createEntity("Holder");
+    holder->setActive(false);
+    Entity* e = world.createEntity("Boat", holder);
+    e->setPosition({10, 1, -4});
+    e->setEulerAngles({0, 90, 0});
+    world.createEntity("Hull", e);
+    auto* bar = e->addComponent<HealthBar>();
+    bar->value = value;
+    bar->maxValue = max;
+    if (withEffect) bar->deathEffect = TemplateRef{effectTemplate(), "Boom"};
+    e->setParent(nullptr, true);
+    world.destroyImmediate(holder);
+    e->setActive(true);
+    return bar;
+  }
+};
+
+TEST_F(HealthBarTest, StartsFullAtOneHundredByDefault) {
+  Entity* e = world.createEntity("Boat");
+  auto* bar = e->addComponent<HealthBar>();
+  EXPECT_EQ(bar->GetValue(), 100);
+  EXPECT_EQ(bar->maxValue, 100);
+  EXPECT_EQ(bar->valueText(), "100");
+}
+
+TEST_F(HealthBarTest, WritesAreClampedAndRefreshAtOnce) {
+  struct Case { int32_t max, write, expect; };
+  const Case cases[] = {{100, 50, 50}, {100, -30, 0}, {100, 0, 0}, {100, 110, 100}, {250, 240, 240}, {250, 251, 250},
+                        {100, INT32_MIN, 0}, {100, INT32_MAX, 100}};
+  for (const Case& c : cases) {
+    HealthBar* bar = vessel(c.max, c.max, false);
+    const int before = bar->refreshCount();
+    bar->SetValue(c.write);
+    EXPECT_EQ(bar->GetValue(), c.expect) << "max " << c.max << " write " << c.write;
+    EXPECT_EQ(bar->refreshCount(), before + 1);
+    EXPECT_EQ(bar->valueText(), std::to_string(c.expect));
+    EXPECT_EQ(bar->fillColor(), HealthBar::colorFor(float(c.expect) / float(c.max)));
+  }
+}
+
+TEST_F(HealthBarTest, RepairAboveMaximumStopsAtMaximum) {
+  HealthBar* bar = vessel(90, 100);
+  bar->SetValue(bar->GetValue() + 20);
+  EXPECT_EQ(bar->GetValue(), 100);
+}
+
+TEST_F(HealthBarTest, ColourRunsFromGreenThroughYellowToRed) {
+  const Color full = HealthBar::colorFor(1), half = HealthBar::colorFor(0.5f), none = HealthBar::colorFor(0);
+  EXPECT_GT(full.g, full.r);
+  EXPECT_GT(half.r, 0.9f);
+  EXPECT_GT(half.g, 0.7f);
+  EXPECT_GT(none.r, none.g * 3);
+}
+
+TEST_F(HealthBarTest, DeathEffectIsPreparedInactiveOutsideTheVessel) {
+  HealthBar* bar = vessel(100, 100);
+  Entity* fx = bar->deathEffectInstance();
+  ASSERT_NE(fx, nullptr);
+  EXPECT_FALSE(fx->activeSelf());
+  EXPECT_EQ(fx->parent(), nullptr);
+  EXPECT_FALSE(fx->isChildOf(&bar->entity()));
+  EXPECT_EQ(fx->childCount(), 1u);
+}
+
+TEST_F(HealthBarTest, DeathShowsTheEffectAboveAndRemovesTheVesselAtEndOfFrame) {
+  HealthBar* bar = vessel(10, 100);
+  Entity* boat = &bar->entity();
+  Ref<Entity> boatRef(boat), hullRef(boat->child(0));
+  Entity* fx = bar->deathEffectInstance();
+  const vec3 pos = boat->position();
+  const quat rot = boat->rotation();
+
+  bar->death();
+  EXPECT_TRUE(fx->activeInHierarchy());
+  EXPECT_NEAR(glm::length(fx->position() - (pos + vec3(0, 3, 0))), 0.0f, 1e-4f);
+  EXPECT_NEAR(std::abs(glm::dot(fx->rotation(), rot)), 1.0f, 1e-5f);
+  EXPECT_TRUE(boatRef) << "the vessel stays until the end of the frame";
+
+  world.step(1.0f / 60);
+  EXPECT_FALSE(boatRef);
+  EXPECT_FALSE(hullRef) << "children go with it";
+  Ref<Entity> fxRef(fx);
+  EXPECT_TRUE(fxRef) << "the effect stays in the scene";
+}
+
+TEST_F(HealthBarTest, DeathTwiceInOneFrameShowsOneEffect) {
+  HealthBar* bar = vessel(0, 100);
+  Entity* fx = bar->deathEffectInstance();
+  bar->death();
+  const vec3 first = fx->position();
+  bar->entity().setPosition({50, 0, 50});
+  bar->death();
+  EXPECT_EQ(fx->position(), first);
+  world.step(1.0f / 60);
+  size_t effects = 0;
+  world.forEachEntity([&](Entity& e) { effects += e.name.rfind("Boom", 0) == 0 ? 1 : 0; });
+  EXPECT_EQ(effects, 1u);
+}
+
+TEST_F(HealthBarTest, VesselRemovedWithoutDeathTakesItsUnusedEffect) {
+  HealthBar* bar = vessel(100, 100);
+  Ref<Entity> fx(bar->deathEffectInstance());
+  world.destroy(&bar->entity());
+  world.step(1.0f / 60);
+  world.step(1.0f / 60);
+  EXPECT_FALSE(fx);
+}
+
+TEST_F(HealthBarTest, BarWithoutEffectStillDies) {
+  HealthBar* bar = vessel(5, 100, false);
+  Ref<Entity> boat(&bar->entity());
+  bar->death();
+  world.step(1.0f / 60);
+  EXPECT_FALSE(boat);
+}
+
+TEST_F(HealthBarTest, OperationsAreReachableByName) {
+  HealthBar* bar = vessel(100, 100);
+  const TypeInfo& t = bar->typeInfo();
+  ASSERT_NE(t.findOp("SetValue", 1), nullptr);
+  t.findOp("SetValue", 1)->call(bar, {Json(40)}, nullptr);
+  EXPECT_EQ(t.findOp("GetValue", 0)->call(bar, {}, nullptr).i, 40);
+  ASSERT_NE(t.findOp("death", 0), nullptr);
+}
+
+}  // namespace

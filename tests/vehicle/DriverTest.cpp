@@ -1,0 +1,246 @@
+#include "BoatFixture.h"
+#include "platform/vehicle/DriveControls.h"
+#include "platform/vehicle/DriveInput.h"
+
+using namespace iw;
+using namespace iw::test;
+
+namespace {
+
+using ComputerDriverTest = BoatWorld;
+
+std::vector<int32_t> kSeeds = {1, 7, 8, 11, 15, 42};
+
+// A driver started 100 units away, facing away from a parked player boat, must come round,
+// find it and ram it.
+TEST_F(ComputerDriverTest, ReachesAndHitsAParkedPlayerBoat) {
+  for (int32_t seed : kSeeds) {
+    BoatController* player = boat({0, 0, 0}, {0, 90, 0}, "Player");
+    player->entity().tag = "Player";
+    BoatController* enemy = boat({70, 0, 70}, {0, 45, 0}, "Enemy", [&](BoatController& c) { c.topSpeed = 30; });
+    auto* ai = enemy->entity().addComponent<ComputerDriver>();
+    ai->seed = seed;
+    float t = 0, hardest = 0;
+    run(40, [&] {
+      if (ai->hits() == 0) t += kStep;
+      hardest = std::max(hardest, player->lastImpactSpeed());
+    });
+    EXPECT_GE(ai->hits(), 1) << "seed " << seed;
+    EXPECT_LT(t, 25.0f) << "seed " << seed;
+    EXPECT_GE(player->impactCount(), 1);
+    EXPECT_GT(hardest, 15.0f) << "a ram, not a nudge; seed " << seed;
+    EXPECT_GT(enemy->entity().up().y, 0.8f);
+    world->destroyImmediate(&player->entity());
+    world->destroyImmediate(&enemy->entity());
+  }
+}
+
+TEST_F(ComputerDriverTest, SameSeedSameFight) {
+  auto fight = [&](int32_t seed) {
+    auto w = std::make_unique<World>(IW_ASSET_DIR);
+    world.swap(w);
+    physics = std::make_unique<PhysicsSystem>(*world);
+    BoatController* player = boat({0, 0, 0}, {0, 0, 0}, "Player");
+    player->entity().tag = "Player";
+    BoatController* enemy = boat({-60, 0, 40}, {0, 120, 0}, "Enemy");
+    enemy->entity().addComponent<ComputerDriver>()->seed = seed;
+    run(12);
+    const vec3 p = enemy->entity().position();
+    physics.reset();
+    world.swap(w);
+    physics.reset();
+    w.reset();
+    physics = std::make_unique<PhysicsSystem>(*world);
+    return p;
+  };
+  const vec3 a = fight(5), b = fight(5);
+  EXPECT_NEAR(glm::length(a - b), 0.0f, 1e-3f);
+}
+
+TEST_F(ComputerDriverTest, TurnsBackIntoThePlayArea) {
+  BoatController* enemy = boat({0, 0, 0}, {0, 0, 0}, "Enemy");
+  auto* ai = enemy->entity().addComponent<ComputerDriver>();
+  ai->targetTag = "Nothing";
+  ai->arenaRadius = 40;
+  float farthest = 0;
+  run(30, [&] { farthest = std::max(farthest, glm::length(enemy->entity().position())); });
+  EXPECT_LT(farthest, 110.0f);
+  EXPECT_GT(farthest, 20.0f) << "it does patrol";
+}
+
+TEST_F(ComputerDriverTest, ReversesOutWhenStuck) {
+  // A wall straight ahead, touching the bow.
+  Entity* wall = world->createEntity("Wall");
+  wall->setPosition({0, 0, 5});
+  wall->addComponent<BoxCollider>()->setSize({40, 6, 2});
+  BoatController* enemy = boat({0, 0, 0}, {0, 0, 0}, "Enemy");
+  Entity* player = world->createEntity("Player");
+  player->tag = "Player";
+  player->setPosition({0, 0, 60});
+  auto* ai = enemy->entity().addComponent<ComputerDriver>();
+  bool unstuck = false;
+  run(6, [&] { unstuck |= ai->mode() == ComputerDriver::Mode::Unstick; });
+  EXPECT_TRUE(unstuck);
+}
+
+TEST_F(ComputerDriverTest, AutopilotPutsADriverOnThePlayerBoat) {
+  ComputerDriver::autopilotPlayer = true;
+  BoatController* player = boat({0, 0, 0}, vec3(0), "Player", [](BoatController& c) { c.entity().tag = "Player"; });
+  BoatController* other = boat({30, 0, 0}, vec3(0), "Enemy");
+  other->entity().tag = "EnemyCollider";
+  run(0.1f);
+  auto* ai = player->entity().getComponent<ComputerDriver>();
+  ASSERT_NE(ai, nullptr);
+  EXPECT_EQ(ai->targetTag, "EnemyCollider");
+  EXPECT_EQ(other->entity().getComponent<ComputerDriver>(), nullptr);
+  run(1);
+  EXPECT_EQ(ai->currentTarget(), &other->entity());
+}
+
+// ---- drive controls ----
+
+class DriveControlsTest : public BoatWorld {
+ protected:
+  HoldInput* button(const std::string& name, Entity* parent) {
+    Entity* e = world->createEntity(name, parent);
+    return e->addComponent<HoldInput>();
+  }
+  void SetUp() override {
+    BoatWorld::SetUp();
+    player = boat({0, 0, 0}, vec3(0), "Player");
+    player->entity().tag = "Player";
+    Entity* set = world->createEntity("Boat_controls");
+    set->setActive(false);
+    accel = button("Accelerate", set);
+    rev = button("Reverse", set);
+    left = button("Left", set);
+    right = button("Right", set);
+    controls = set->addComponent<DriveControls>();
+    controls->accelerate = &accel->entity();
+    controls->reverse = &rev->entity();
+    controls->left = &left->entity();
+    controls->right = &right->entity();
+    set->setActive(true);
+  }
+  void key(const char* k, bool down) { Input::injectKey(k, down); }
+  void frames(int n, float dt = 1.0f / 60) {
+    for (int i = 0; i < n; ++i) world->step(dt);
+  }
+
+ public:
+  BoatController* player = nullptr;
+  HoldInput *accel = nullptr, *rev = nullptr, *left = nullptr, *right = nullptr;
+  DriveControls* controls = nullptr;
+};
+
+TEST_F(DriveControlsTest, KeysPressTheHoldButtonsWhichRamp) {
+  key("W", true);
+  frames(10);  // 1/6 s at sensitivity 3
+  EXPECT_NEAR(accel->input, 0.5f, 0.06f);
+  EXPECT_TRUE(accel->pressing());
+  frames(20);
+  EXPECT_EQ(accel->input, 1.0f);
+  EXPECT_NEAR(player->throttle, 1.0f, 1e-6f);
+  key("W", false);
+  frames(10);
+  EXPECT_NEAR(accel->input, 0.5f, 0.06f);
+  EXPECT_FALSE(accel->pressing());
+  frames(20);
+  EXPECT_EQ(player->throttle, 0.0f);
+}
+
+TEST_F(DriveControlsTest, ArrowsAndWasdMapToTheSameButtons) {
+  struct Case { const char* key; HoldInput* DriveControlsTest::*button; };
+  for (Case c : {Case{"Up", &DriveControlsTest::accel}, Case{"S", &DriveControlsTest::rev}, Case{"Down", &DriveControlsTest::rev},
+                 Case{"A", &DriveControlsTest::left}, Case{"Left", &DriveControlsTest::left}, Case{"D", &DriveControlsTest::right},
+                 Case{"Right", &DriveControlsTest::right}}) {
+    key(c.key, true);
+    frames(2);
+    EXPECT_TRUE((this->*c.button)->pressing()) << c.key;
+    key(c.key, false);
+    frames(30);
+    EXPECT_EQ((this->*c.button)->input, 0.0f);
+  }
+}
+
+TEST_F(DriveControlsTest, ThrottleAndSteeringCombineTheButtons) {
+  key("W", true);
+  key("S", true);
+  key("D", true);
+  frames(30);
+  EXPECT_EQ(accel->input, 1.0f);
+  EXPECT_EQ(rev->input, 1.0f);
+  EXPECT_EQ(player->throttle, 0.0f) << "accelerate and reverse cancel";
+  EXPECT_EQ(player->steering, 1.0f);
+  key("A", true);
+  frames(30);
+  EXPECT_EQ(player->steering, 0.0f);
+  key("D", false);
+  frames(30);
+  EXPECT_EQ(player->steering, -1.0f);
+}
+
+TEST_F(DriveControlsTest, GamepadPressesTheSameButtons) {
+  Input::injectGamepadAxis(GamepadAxis::RightTrigger, 1);
+  Input::injectGamepadAxis(GamepadAxis::LeftX, -0.9f);
+  frames(2);
+  if (!Input::gamepadConnected()) GTEST_SKIP() << "no injected gamepad counts as connected";
+  EXPECT_TRUE(accel->pressing());
+  EXPECT_TRUE(left->pressing());
+}
+
+TEST_F(DriveControlsTest, AFingerOnAButtonIsNotReleasedByIdleKeys) {
+  accel->OnPress(true);  // a touch
+  frames(30);
+  EXPECT_TRUE(accel->pressing());
+  EXPECT_EQ(player->throttle, 1.0f);
+}
+
+TEST_F(DriveControlsTest, HidingTheControlsStopsTheBoatAndReleasesTheButtons) {
+  key("W", true);
+  frames(30);
+  controls->entity().setActive(false);
+  EXPECT_EQ(player->throttle, 0.0f);
+  EXPECT_FALSE(accel->pressing());
+  key("W", false);
+  frames(5);
+  controls->entity().setActive(true);
+  frames(5);
+  // Hidden buttons stand still; shown again they ramp down, not up, since they were released.
+  EXPECT_FALSE(accel->pressing());
+  EXPECT_LT(accel->input, 1.0f);
+  frames(20);
+  EXPECT_EQ(accel->input, 0.0f);
+}
+
+TEST_F(DriveControlsTest, PausedButtonsStandStill) {
+  key("W", true);
+  frames(10);
+  const float held = accel->input;
+  world->setTimeScale(0);
+  frames(30);
+  EXPECT_EQ(accel->input, held);
+  world->setTimeScale(1);
+  frames(30);
+  EXPECT_EQ(accel->input, 1.0f);
+}
+
+TEST_F(DriveControlsTest, WithoutButtonsTheKeysRampOnTheirOwn) {
+  controls->accelerate = nullptr;
+  controls->reverse = nullptr;
+  controls->left = nullptr;
+  controls->right = nullptr;
+  key("Right", true);
+  frames(10);
+  EXPECT_NEAR(controls->steering(), 0.5f, 0.06f);
+  frames(20);
+  EXPECT_EQ(player->steering, 1.0f);
+}
+
+TEST_F(DriveControlsTest, DrivesTheBoatForward) {
+  key("W", true);
+  for (int i = 0; i < 200; ++i) world->step(kStep);
+  EXPECT_GT(player->forwardSpeed(), 20.0f);
+}
+
+}  // namespace

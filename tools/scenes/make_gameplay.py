@@ -1,0 +1,220 @@
+#!/usr/bin/env python3
+"""Writes assets/scenes/GamePlay.json: the ten levels of the combat scene.
+
+The scene is generated so the per-level tables (spawn points, totals, limits, briefings,
+objectives) stay consistent with each other; edit the tables here and re-run.
+"""
+import json
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from ui import bind, button, image, node, rect, stretch, text  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+# Which optional parts the scene carries (their components must be registered).
+HAVE = {
+    "hud": os.path.exists(os.path.join(ROOT, "game/hud/HudTypes.h")),
+    "combat": os.path.exists(os.path.join(ROOT, "game/combat/CombatTypes.h")),
+}
+
+# Slots spawned per level (mirrors the level manager's table); totals are what can be destroyed.
+SLOTS = [(0, 0), (0, 1), (0, 2), (0, 3), (0, 4), (0, 3), (3, 6), (3, 7), (4, 8), (6, 9)]
+TOTALS = [b - a + 1 for a, b in SLOTS]
+LIMITS = [120, 150, 180, 210, 240, 210, 210, 240, 240, 210]
+MESSAGES = [
+    "A raider is loose in the bay. Ram it until it sinks!",
+    "Two raiders this time. Hit them hard and fast.",
+    "Three boats are circling. Grab the red boost and ram.",
+    "Four hunters. Pick up a shield before you charge.",
+    "Five raiders! Use the boost pickups and keep moving.",
+    "The veterans are back. Sink all four before time runs out.",
+    "New waters, new hunters. Watch out for the mines.",
+    "Five armoured boats. Shield up and strike.",
+    "The fleet is gathering. Sink all five!",
+    "The last stand. Sink the flagship squadron!",
+]
+
+
+def ring(k, radius=95.0):
+    a = math.radians(k * 36.0 + 18.0)
+    return [round(radius * math.sin(a), 2), 0.3, round(radius * math.cos(a), 2)], round((k * 36.0 + 18.0 + 180.0) % 360, 1)
+
+
+def player_spawn(level):
+    a, b = SLOTS[level]
+    xs = [ring(k)[0] for k in range(a, b + 1)]
+    cx = sum(p[0] for p in xs) / len(xs)
+    cz = sum(p[2] for p in xs) / len(xs)
+    # Start on the far side of the centre, facing the enemies.
+    d = math.hypot(cx, cz) or 1.0
+    px, pz = -cx / d * 40.0, -cz / d * 40.0
+    yaw = math.degrees(math.atan2(cx - px, cz - pz))
+    return [round(px, 2), 0.3, round(pz, 2)], round(yaw, 1)
+
+
+def build():
+    ents = []
+    ents.append(node("Environment", [{"type": "Environment", "ambient": [0.42, 0.5, 0.6], "skyTop": [0.16, 0.36, 0.72],
+                                      "skyHorizon": [0.72, 0.83, 0.92], "skyBottom": [0.5, 0.6, 0.68],
+                                      "sunSize": 0.025, "sunGlow": 10}], id="env"))
+    sun = node("Sun", [{"type": "Light", "color": [1.0, 0.95, 0.85], "intensity": 1.15}], id="sun")
+    sun["euler"] = [28, 210, 0]
+    ents.append(sun)
+    ents.append(node("Ocean", [{"type": "Ocean", "mat": "OceanWater", "sun": "sun"}], id="ocean"))
+    cam = node("MainCamera", [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 1500},
+                              {"type": "OceanCamera"},
+                              {"type": "CausticsImageEffect", "mat": "Caustics", "sun": "sun"},
+                              {"type": "FollowCamera"}], id="cam", tag="MainCamera")
+    cam["position"] = [0, 6, -50]
+    ents.append(cam)
+
+    pspawns = []
+    for lv in range(10):
+        pos, yaw = player_spawn(lv)
+        e = node(f"Start{lv}", [], id=f"pspawn{lv}")
+        e["position"], e["euler"] = pos, [0, yaw, 0]
+        pspawns.append(e)
+    ents.append(node("PlayerSpawns", [], pspawns, id="pspawns"))
+    espawns = []
+    for k in range(10):
+        pos, yaw = ring(k)
+        e = node(f"Slot{k}", [], id=f"espawn{k}")
+        e["position"], e["euler"] = pos, [0, yaw, 0]
+        espawns.append(e)
+    ents.append(node("EnemySpawns", [], espawns, id="espawns"))
+
+    # Per-level scenery groups, switched by the objective step of each level.
+    groups = []
+    for lv in range(10):
+        groups.append(level_group(lv))
+    ents.append(node("Levels", [], groups, id="levels"))
+
+    ents.append(hud())
+
+    gm = node("GameManager", [
+        {"type": "GameManager",
+         "Player_Spawn": [f"pspawn{i}" for i in range(10)],
+         "Player_Vehicles": [f"PlayerBoat_{i}" for i in range(4)],
+         "Enemy_Vehicles": [f"EnemyBoat_{k % 4}" for k in range(10)],
+         "Enemy_Spawn": [f"espawn{k}" for k in range(10)],
+         "Total_Enemy": TOTALS, "Messages": MESSAGES,
+         "Tutorial_Text": "brief_line", "PausePannel": "pause_panel", "CompletePannel": "complete_panel",
+         "FailPannel": "fail_panel", "Mini_Map": "minimap", "Boat_controls": "controls",
+         "Total_Enemies_Text": "enemies_text", "Currency_Text": "currency_text"},
+        {"type": "TimeController", "timecounterText": "timer_text", "TimeUptext": "timeup_text",
+         "timeToCompleteLevels": LIMITS},
+        {"type": "UiManager", "PausePannel": "pause_panel", "FailPannel": "fail_panel"},
+        {"type": "ObjectiveHandler", "progress": 0, "AllObjectives": [
+            {"All": [{"ObjsToEnable": [{"AObject": f"level{lv}"}],
+                      "ObjsToDisable": [{"AObject": f"level{o}"} for o in range(10) if o != lv]}]}
+            for lv in range(10)]},
+    ], id="gm")
+    ents.append(gm)
+    return {"entities": ents}
+
+
+def level_group(lv):
+    kids = []
+    # Buoys mark the arena so speed reads on the open sea.
+    for i in range(6):
+        a = math.radians(i * 60 + lv * 7)
+        b = node(f"Buoy{i}", [{"type": "MeshRenderer", "mesh": "cylinder", "material": "lit",
+                               "color": "#d8462a" if i % 2 else "#f2d230"}])
+        b["position"], b["scale"] = [round(140 * math.sin(a), 1), 0.4, round(140 * math.cos(a), 1)], [1.4, 3.5, 1.4]
+        kids.append(b)
+    return node(f"Level{lv}", [], kids, id=f"level{lv}", active=False)
+
+
+def hud():
+    top = []
+    # Timer, enemies left and balance, top left.
+    top.append(node("TimerBox", [rect((0, 1), (220, 64), (24, -20), pivot=(0, 1)), image("#0d1b2acc", 16)], [
+        node("Icon", [rect((0, 0.5), (40, 40), (12, 0), pivot=(0, 0.5)), text("\u23f1", 30, "#ffd166")]),
+        node("Timer", [rect((1, 0.5), (150, 56), (-12, 0), pivot=(1, 0.5)), text("00:00", 40, "#ffffff", "MiddleRight", True)],
+             id="timer_text"),
+    ]))
+    top.append(node("EnemiesBox", [rect((0, 1), (220, 64), (24, -96), pivot=(0, 1)), image("#0d1b2acc", 16)], [
+        node("Caption", [rect((0, 0.5), (110, 40), (14, 0), pivot=(0, 0.5)), text("ENEMIES", 20, "#ff6b6b", "MiddleLeft", True)]),
+        node("Count", [rect((1, 0.5), (90, 56), (-12, 0), pivot=(1, 0.5)), text(" 0", 40, "#ffffff", "MiddleRight", True)],
+             id="enemies_text"),
+    ]))
+    top.append(node("CurrencyBox", [rect((0, 1), (220, 64), (24, -172), pivot=(0, 1)), image("#0d1b2acc", 16)], [
+        node("Coin", [rect((0, 0.5), (36, 36), (14, 0), pivot=(0, 0.5)), image("#ffd166", 18, shadow=False, outline="#b8860b")]),
+        node("Amount", [rect((1, 0.5), (150, 56), (-12, 0), pivot=(1, 0.5)), text(" 0", 36, "#ffd166", "MiddleRight", True)],
+             id="currency_text"),
+    ]))
+    top.append(button("Pause", "II", rect((1, 1), (84, 84), (-24, -20), pivot=(1, 1)),
+                      [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "PauseGame")],
+                      color="#0d1b2acc", gradient="#0d1b2aee", size=36, hotkey="Escape", id="pause_button"))
+
+    brief = node("Briefing", [rect((0.5, 1), (760, 70), (0, -24), pivot=(0.5, 1)), image("#0d1b2ad9", 20)], [
+        node("Line", [rect((0.5, 0.5), (720, 60)), text("", 28, "#ffffff", "MiddleCenter"), {"type": "Typing"}], id="brief_line")
+    ], id="briefing")
+
+    timeup = node("TimeUpBanner", [rect((0.5, 0.5), (640, 90), (0, 240)), image("#c0392bee", 22)], [
+        node("Message", [stretch(), text("", 40, "#ffffff", "MiddleCenter", True)], id="timeup_text")
+    ], id="timeup_panel", active=False)
+
+    minimap = node("MiniMap", [rect((1, 0), (220, 220), (-24, 24), pivot=(1, 0)), image("#0d1b2acc", 110)],
+                   [node("Frame", [stretch(), text("N", 18, "#ffffffaa", "UpperCenter")])], id="minimap", active=False)
+
+    controls = node("DriveControls", [stretch(), {"type": "DriveControls"}], controls_children(), id="controls")
+
+    panels = [
+        panel("PausePanel", "PAUSED", "#2b7de9", [
+            ("RESUME", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "ResumeGame")], "#27ae60", "#1e8449"),
+            ("RESTART", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "RestrtGame")], "#2b7de9", "#1d5fb8"),
+            ("HOME", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "MainMenuPannel")], "#7f8c8d", "#5d6d6e"),
+        ], "pause_panel"),
+        panel("CompletePanel", "LEVEL COMPLETE", "#27ae60", [
+            ("NEXT LEVEL", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "NextLevel")], "#27ae60", "#1e8449"),
+            ("REPLAY", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "RestrtGame")], "#2b7de9", "#1d5fb8"),
+            ("HOME", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "MainMenuPannel")], "#7f8c8d", "#5d6d6e"),
+        ], "complete_panel", subtitle="+150 for the win"),
+        panel("FailPanel", "LEVEL FAILED", "#c0392b", [
+            ("RETRY", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "RestrtGame")], "#e67e22", "#ca6f1e"),
+            ("HOME", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "MainMenuPannel")], "#7f8c8d", "#5d6d6e"),
+        ], "fail_panel"),
+    ]
+    canvas = node("Canvas", [{"type": "Canvas", "sortingOrder": 0},
+                             {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
+                              "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}, stretch()],
+                  top + [brief, timeup, minimap, controls] + panels, id="canvas")
+    return canvas
+
+
+def controls_children():
+    def pad(name, caption, anchor, pos, key):
+        return node(name, [rect(anchor, (130, 130), pos, pivot=anchor), image("#ffffff30", 65, outline="#ffffff80")],
+                    [node("Glyph", [stretch(), text(caption, 54, "#ffffffdd", bold=True)])], id=f"ctl_{name.lower()}")
+    return [
+        pad("Left", "\u25c0", (0, 0), (40, 40), "Left"),
+        pad("Right", "\u25b6", (0, 0), (200, 40), "Right"),
+        pad("Accelerate", "\u25b2", (1, 0), (-300, 190), "Up"),
+        pad("Reverse", "\u25bc", (1, 0), (-300, 40), "Down"),
+    ]
+
+
+def panel(name, title, accent, buttons, id, subtitle=None):
+    kids = [node("Title", [rect((0.5, 1), (560, 80), (0, -30), pivot=(0.5, 1)), text(title, 52, "#ffffff", bold=True)])]
+    if subtitle:
+        kids.append(node("Subtitle", [rect((0.5, 1), (560, 40), (0, -110), pivot=(0.5, 1)), text(subtitle, 26, "#ffd166")]))
+    y = -170
+    for caption, binds, color, grad in buttons:
+        kids.append(button(caption.title().replace(" ", ""), caption, rect((0.5, 1), (340, 72), (0, y), pivot=(0.5, 1)),
+                           binds, color=color, gradient=grad))
+        y -= 92
+    height = -y + 20
+    box = node("Box", [rect((0.5, 0.5), (620, height)), image("#102a43f2", 28, gradient="#0b1e30f2", outline=accent)], kids)
+    return node(name, [stretch(), image("#00000099", 0, shadow=False)], [box], id=id, active=False)
+
+
+if __name__ == "__main__":
+    out = os.path.join(ROOT, "assets/scenes/GamePlay.json")
+    with open(out, "w") as f:
+        json.dump(build(), f, indent=1, ensure_ascii=False)
+        f.write("\n")
+    print("wrote", out, "with", HAVE)
