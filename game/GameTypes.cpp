@@ -7,6 +7,7 @@
 #include "game/level/SoundsManager.h"
 #include "game/frontend/FrontendTypes.h"
 #include "game/ocean/OceanTypes.h"
+#include "game/hud/HudTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/services/ServicesTypes.h"
@@ -33,6 +34,7 @@ void registerAllTypes() {
   registerLevelTypes();
   registerPhysicsTypes();
   registerCombatTypes();
+  registerHudTypes();
 }
 
 }  // namespace iw

@@ -207,11 +207,13 @@ std::shared_ptr<Material> fromFile(const std::string& name, const std::string& f
     Entity* resolveEntity(const Json&) override { throw LoadError("no references in materials"); }
     std::shared_ptr<Template> resolveTemplate(const std::string&) override { throw LoadError("no templates in materials"); }
   } ctx;
-  for (auto& [k, v] : j.value("floats", Json::object()).items()) {
+  const Json floatsJ = j.value("floats", Json::object());  // kept alive while iterated
+  for (auto& [k, v] : floatsJ.items()) {
     if (!v.is_number()) throw LoadError(file + ": float \"" + k + "\" is not a number");
     m->setFloat(k, v.get<float>());
   }
-  for (auto& [k, v] : j.value("colors", Json::object()).items()) {
+  const Json colorsJ = j.value("colors", Json::object());  // kept alive while iterated
+  for (auto& [k, v] : colorsJ.items()) {
     Color c;
     try {
       Codec<Color>::load(c, v, ctx);
@@ -220,7 +222,8 @@ std::shared_ptr<Material> fromFile(const std::string& name, const std::string& f
     }
     m->setColor(k, c);
   }
-  for (auto& [k, v] : j.value("textures", Json::object()).items()) {
+  const Json texturesJ = j.value("textures", Json::object());  // kept alive while iterated
+  for (auto& [k, v] : texturesJ.items()) {
     if (!v.is_object() || !v.contains("name") || !v["name"].is_string())
       throw LoadError(file + ": texture \"" + k + "\" needs a \"name\"");
     auto t = Texture::find(v["name"].get<std::string>());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Entity.h"
@@ -95,18 +96,29 @@ void BoatController::applyWaterForces(float dt) {
   const size_t n = points_.size();
 
   // ---- buoyancy: a damped spring per point, so the waterline sits `draft` above the points
+  // At speed the hull planes: the water pushes harder, so it rides higher and follows the
+  // waves more tightly.
+  const float plane = 1.0f + (planingSpeed > 0 ? std::abs(glm::dot(rb->velocity(), rot * kForward)) / planingSpeed : 0.0f);
   const float share = n ? m * g / float(n) : 0.0f;
-  const float k = share / draft;
-  const float omega = std::sqrt(std::max(g, 0.01f) / draft);
+  const float k = share / draft * plane;
+  const float omega = std::sqrt(std::max(g, 0.01f) / draft * plane);
   const float c = buoyancyDamping * 2.0f * m * omega / float(std::max<size_t>(n, 1));
   int wet = 0;
-  for (const vec3& p : points_) {
-    const vec3 wp = pos + rot * p;
-    const float depth = WaterSurface::height(wp) - wp.y;
+  if (surfaceHeights_.size() != n) surfaceHeights_.assign(n, std::nanf(""));
+  for (size_t i = 0; i < n; ++i) {
+    const vec3 wp = pos + rot * points_[i];
+    const float h = WaterSurface::height(wp);
+    // How fast the surface under this point rises or falls, as the point sees it (waves
+    // passing and the boat running over them): the damping works against the motion relative
+    // to the water, so a fast boat rides up a crest instead of ploughing under it.
+    const float prev = surfaceHeights_[i];
+    const float surfaceRise = std::isnan(prev) ? 0.0f : clampf((h - prev) / dt, -25, 25);
+    surfaceHeights_[i] = h;
+    const float depth = h - wp.y;
     if (depth <= 0) continue;
     ++wet;
-    float f = std::min(k * depth, maxBuoyancy * share);
-    f -= c * rb->pointVelocity(wp).y;
+    float f = std::min(k * depth, maxBuoyancy * share * plane);
+    f -= c * (rb->pointVelocity(wp).y - surfaceRise);
     f = std::max(f, -share);  // water holds a rising hull back, it does not pull it under
     rb->addForceAtPosition(vec3(0, f, 0), wp, ForceMode::Force);
   }

@@ -33,7 +33,8 @@ class BoatController : public Component {
   std::vector<vec3> buoyancyPoints;  // local; empty: eight points under the hull
   float draft = 0.35f;          // how deep the points sit at rest
   float buoyancyDamping = 0.55f;     // fraction of critical damping of the bob
-  float maxBuoyancy = 3.5f;     // a point pushes at most this many times its share of the weight
+  float maxBuoyancy = 5.0f;     // a point pushes at most this many times its share of the weight
+  float planingSpeed = 15;      // speed at which the water's push has doubled (0: no planing)
   float forwardDrag = 0.35f;    // 1/s, along the hull
   float lateralDrag = 3.0f;     // 1/s, sideways (the keel's grip)
   float angularDrag = 2.5f;     // 1/s, roll and pitch in the water
@@ -81,6 +82,7 @@ class BoatController : public Component {
   void buildPoints();
   Ref<Rigidbody> body_;
   std::vector<vec3> points_;
+  std::vector<float> surfaceHeights_;  // per point, the last step's water height
   float nitro_ = 1;
   bool boosting_ = false;
   bool sternInWater_ = false;

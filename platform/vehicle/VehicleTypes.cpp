@@ -28,6 +28,7 @@ void registerVehicleTypes() {
       .field("draft", &BoatController::draft)
       .field("buoyancyDamping", &BoatController::buoyancyDamping)
       .field("maxBuoyancy", &BoatController::maxBuoyancy)
+      .field("planingSpeed", &BoatController::planingSpeed)
       .field("forwardDrag", &BoatController::forwardDrag)
       .field("lateralDrag", &BoatController::lateralDrag)
       .field("angularDrag", &BoatController::angularDrag)

@@ -29,6 +29,7 @@ class SettingsTest : public ::testing::Test {
       auto* h = m->addComponent<MainMenuHandler>();
       for (int i = 0; i < 6; ++i) {
         panels.push_back(world.createEntity("Panel" + std::to_string(i), m));
+        panels.back()->setActive(false);
         h->Menus.push_back(panels.back());
       }
       m->setActive(true);

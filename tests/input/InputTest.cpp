@@ -67,12 +67,12 @@ TEST_F(InputTest, AxesFromKeysAndStickWithDeadZone) {
     frame();
     EXPECT_NEAR(Input::getAxis("Horizontal"), c.horizontal, 1e-4f) << c.key << " " << c.stickX;
   }
+  EXPECT_TRUE(Input::gamepadConnected());  // injected pad input counts as a pad
   Input::reset();
   Input::injectKey("W", true);
   Input::injectKey("Up", true);
   frame();
   EXPECT_FLOAT_EQ(Input::getAxis("Vertical"), 1);  // two keys for one direction do not add
-  EXPECT_TRUE(Input::gamepadConnected());  // injected pad input counts as a pad
 }
 
 TEST_F(InputTest, TouchesKeepIdsAndPhasesAndBecomePointers) {

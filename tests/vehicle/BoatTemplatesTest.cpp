@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include "BoatFixture.h"
 #include "platform/healthbar/HealthBar.h"
 #include "platform/physics/Collider.h"
@@ -10,7 +13,41 @@ using namespace iw::test;
 
 namespace {
 
-using BoatTemplatesTest = BoatWorld;
+// The boat templates also carry the game's combat components and name the game's explosion as
+// the death effect; the engine cannot load those. The fixture copies the templates with them left
+// out into a scratch asset folder, so the boat package's side of every template is checked here
+// (the game's own tests load them whole).
+class BoatTemplatesTest : public BoatWorld {
+ protected:
+  void SetUp() override {
+    BoatWorld::SetUp();
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "iw_boat_templates";
+    fs::create_directories(dir / "templates");
+    for (auto& f : fs::directory_iterator(fs::path(IW_ASSET_DIR) / "templates")) {
+      const std::string n = f.path().filename().string();
+      if (n.rfind("PlayerBoat", 0) != 0 && n.rfind("EnemyBoat", 0) != 0) continue;
+      Json j = readJsonFile(f.path().string());
+      strip(j["entity"]);
+      std::ofstream(dir / "templates" / n) << j.dump(1);
+    }
+    world = std::make_unique<World>(dir.string());
+    physics = std::make_unique<PhysicsSystem>(*world);
+  }
+  static void strip(Json& e) {
+    if (e.contains("components")) {
+      Json kept = Json::array();
+      for (auto& c : e["components"]) {
+        if (!TypeRegistry::get().find(c["type"].get<std::string>())) continue;
+        c.erase("deathEffect");
+        kept.push_back(c);
+      }
+      e["components"] = kept;
+    }
+    if (e.contains("children"))
+      for (auto& ch : e["children"]) strip(ch);
+  }
+};
 
 const char* kPlayers[] = {"PlayerBoat_0", "PlayerBoat_1", "PlayerBoat_2", "PlayerBoat_3"};
 const char* kEnemies[] = {"EnemyBoat_0", "EnemyBoat_1", "EnemyBoat_2", "EnemyBoat_3"};

@@ -68,7 +68,11 @@ def player(i, b):
         "components": [
             {"type": "Rigidbody", "mass": b["mass"], "drag": 0, "angularDrag": 0.05},
             collider, controller,
-            {"type": "HealthBar", "value": b["health"], "maxValue": b["health"], "offset": 3.2},
+            {"type": "HealthBar", "value": b["health"], "maxValue": b["health"], "offset": 3.2,
+             "deathEffect": "Explosion"},
+            # The game's combat rules: ramming damage dealt to enemies, boost and shield.
+            {"type": "EnemyCollision"},
+            {"type": "DoublePowerHit"},
         ],
         "children": [
             model_child(b["style"]),
@@ -96,7 +100,10 @@ def enemy(i, b):
             collider, controller,
             {"type": "ComputerDriver", "aggression": b["aggression"], "speedFactor": b["speedFactor"],
              "turnSkill": b["skill"]},
-            {"type": "HealthBar", "value": b["health"], "maxValue": b["health"], "offset": 3.4},
+            {"type": "HealthBar", "value": b["health"], "maxValue": b["health"], "offset": 3.4,
+             "deathEffect": "Explosion"},
+            # The game's combat rule: ramming damage dealt to the player.
+            {"type": "PlayerCollision"},
         ],
         "children": [
             model_child(b["style"]),

@@ -4,7 +4,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 out="${1:-$root/build/ocean-shots}"
-bin="${2:-$root/build/default}/app/ironwake"
+build="${2:-$root/build/default}"
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
+bin="$build/app/ironwake"
 mkdir -p "$out"
 cd "$out"
 SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER=dummy \

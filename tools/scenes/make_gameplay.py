@@ -107,6 +107,8 @@ def build():
         {"type": "TimeController", "timecounterText": "timer_text", "TimeUptext": "timeup_text",
          "timeToCompleteLevels": LIMITS},
         {"type": "UiManager", "PausePannel": "pause_panel", "FailPannel": "fail_panel"},
+        {"type": "ImageHandler", "powerBar": "boost_bar", "power": "boost_fill", "shield": "shield_bar",
+         "shieldBar": "shield_fill"},
         {"type": "ObjectiveHandler", "progress": 0, "AllObjectives": [
             {"All": [{"ObjsToEnable": [{"AObject": f"level{lv}"}],
                       "ObjsToDisable": [{"AObject": f"level{o}"} for o in range(10) if o != lv]}]}
@@ -116,15 +118,47 @@ def build():
     return {"entities": ents}
 
 
+def placed(template, pos, yaw=0.0, **over):
+    e = {"id": f"{template.lower()}_{len(_placed)}", "name": template, "template": template,
+         "position": [round(pos[0], 2), pos[1], round(pos[2], 2)], "euler": [0, round(yaw, 1), 0]}
+    e.update(over)
+    _placed.append(e)
+    return e
+
+
+_placed = []
+
+
+def polar(r, deg, y=0.0):
+    a = math.radians(deg)
+    return [r * math.sin(a), y, r * math.cos(a)]
+
+
 def level_group(lv):
     kids = []
     # Buoys mark the arena so speed reads on the open sea.
-    for i in range(6):
-        a = math.radians(i * 60 + lv * 7)
-        b = node(f"Buoy{i}", [{"type": "MeshRenderer", "mesh": "cylinder", "material": "lit",
-                               "color": "#d8462a" if i % 2 else "#f2d230"}])
-        b["position"], b["scale"] = [round(140 * math.sin(a), 1), 0.4, round(140 * math.cos(a), 1)], [1.4, 3.5, 1.4]
-        kids.append(b)
+    for i in range(8):
+        kids.append(placed("Buoy", polar(150, i * 45 + lv * 7, 0.0)))
+    # Pickups between the start and the enemies; more of them as the levels get harder.
+    spin = lv * 23.0
+    for i in range(2 + lv // 3):
+        kids.append(placed("PowerUpPickup", polar(30 + 12 * i, spin + 40 + 70 * i, 0.8)))
+    for i in range(1 + lv // 4):
+        kids.append(placed("ShieldPickup", polar(45 + 10 * i, spin + 160 + 80 * i, 0.8)))
+    for i in range(1 + lv // 5):
+        kids.append(placed("RepairPickup", polar(55, spin + 250 + 60 * i, 0.8)))
+    # Drifting crates to smash through.
+    for i in range(3 + lv % 3):
+        kids.append(placed("DriftCrate", polar(60 + 9 * i, spin + 15 + 47 * i, 0.2), yaw=i * 31.0))
+    # Mines from the seventh level on, and on two earlier ones as a taste.
+    if lv >= 6 or lv in (3, 5):
+        for i in range(2 + max(0, lv - 5)):
+            kids.append(placed("Bomb", polar(70 + 8 * (i % 3), spin + 100 + 55 * i, 0.0)))
+    # Push zones guard the far edge on the last levels.
+    if lv >= 7:
+        for i in range(lv - 6):
+            a = spin + 200 + 60 * i
+            kids.append(placed("BarrierZone", polar(115, a, 0.0), yaw=a))
     return node(f"Level{lv}", [], kids, id=f"level{lv}", active=False)
 
 
@@ -132,7 +166,7 @@ def hud():
     top = []
     # Timer, enemies left and balance, top left.
     top.append(node("TimerBox", [rect((0, 1), (220, 64), (24, -20), pivot=(0, 1)), image("#0d1b2acc", 16)], [
-        node("Icon", [rect((0, 0.5), (40, 40), (12, 0), pivot=(0, 0.5)), text("\u23f1", 30, "#ffd166")]),
+        node("Caption", [rect((0, 0.5), (80, 40), (14, 0), pivot=(0, 0.5)), text("TIME", 20, "#ffd166", "MiddleLeft", True)]),
         node("Timer", [rect((1, 0.5), (150, 56), (-12, 0), pivot=(1, 0.5)), text("00:00", 40, "#ffffff", "MiddleRight", True)],
              id="timer_text"),
     ]))
@@ -149,6 +183,17 @@ def hud():
     top.append(button("Pause", "II", rect((1, 1), (84, 84), (-24, -20), pivot=(1, 1)),
                       [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "PauseGame")],
                       color="#0d1b2acc", gradient="#0d1b2aee", size=36, hotkey="Escape", id="pause_button"))
+
+    def effect_bar(name, caption, color, y, bar_id, fill_id):
+        return node(name, [rect((0, 1), (220, 44), (24, y), pivot=(0, 1)), image("#0d1b2acc", 14)], [
+            node("Caption", [rect((0, 0.5), (86, 30), (12, 0), pivot=(0, 0.5)), text(caption, 18, color, "MiddleLeft", True)]),
+            node("Track", [rect((1, 0.5), (112, 16), (-12, 0), pivot=(1, 0.5)), image("#ffffff22", 8, shadow=False)], [
+                node("Fill", [stretch(), image(color, 8, shadow=False, imageType="Filled", fillMethod="Horizontal",
+                                               fillAmount=0)], id=fill_id)]),
+        ], id=bar_id, active=False)
+
+    top.append(effect_bar("BoostBar", "BOOST", "#ff7a3d", -248, "boost_bar", "boost_fill"))
+    top.append(effect_bar("ShieldBar", "SHIELD", "#4fd1ff", -300, "shield_bar", "shield_fill"))
 
     brief = node("Briefing", [rect((0.5, 1), (760, 70), (0, -24), pivot=(0.5, 1)), image("#0d1b2ad9", 20)], [
         node("Line", [rect((0.5, 0.5), (720, 60)), text("", 28, "#ffffff", "MiddleCenter"), {"type": "Typing"}], id="brief_line")

@@ -1,0 +1,23 @@
+#include "game/hud/LookAtCamera.h"
+
+#include "platform/core/Entity.h"
+#include "platform/core/World.h"
+
+namespace iw {
+
+void LookAtCamera::start() { camera = world().findWithTag("MainCamera"); }
+
+void LookAtCamera::update() {
+  if (Entity* c = camera.get()) entity().lookAt(c->position(), kUp);
+}
+
+void BarLookAtCamera::start() { camera = world().findWithTag("MainCamera"); }
+
+void BarLookAtCamera::update() {
+  if (Entity* c = camera.get()) {
+    const vec3 p = entity().position();
+    entity().lookAt(2.0f * p - c->position(), kUp);
+  }
+}
+
+}  // namespace iw

@@ -1,0 +1,116 @@
+#include "game/hud/TargetLocator.h"
+
+#include <cmath>
+
+#include "platform/core/Entity.h"
+#include "platform/core/World.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Gui.h"
+
+namespace iw {
+
+namespace {
+// A zero vector stays zero, so an entity at the locator's own position fails the cone test
+// instead of turning into NaN.
+vec3 direction(vec3 from, vec3 to) {
+  const vec3 d = to - from;
+  const float len = glm::length(d);
+  return len > 0 ? d / len : vec3(0);
+}
+}  // namespace
+
+void TargetLocator::start() { instance = this; }
+
+void TargetLocator::onDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+Camera* TargetLocator::findCamera() const {
+  if (Camera* c = Camera::main()) return c;
+  if (RenderSystem* rs = RenderSystem::active())
+    if (Camera* c = rs->currentCamera()) return c;
+  // Outside rendering there is no current camera; any enabled camera of the scene will do.
+  auto all = Camera::all(&world());
+  return all.empty() ? nullptr : all.front();
+}
+
+void TargetLocator::update() {
+  if (!CurrentCamera) CurrentCamera = findCamera();
+}
+
+bool TargetLocator::isCandidate(const Entity& e) const {
+  const vec3 p = entity().position();
+  const vec3 d = direction(p, e.position());
+  if (glm::dot(d, entity().forward()) < AimDirection) return false;
+  return glm::distance(p, e.position()) < DistanceLock;
+}
+
+bool TargetLocator::inView(const Camera& cam, vec3 p) const {
+  const vec3 c = direction(cam.entity().position(), p);
+  return glm::dot(c, cam.entity().forward()) > 0.5f;
+}
+
+vec4 TargetLocator::markerRect(vec2 s, int w, int th, float h) {
+  return {s.x - float(w / 2), h - s.y - float(th), float(w), float(th)};
+}
+
+vec4 TargetLocator::centredRect(vec2 s, int w, int th, float h) {
+  return {s.x - float(w / 2), h - s.y - float(th / 2), float(w), float(th)};
+}
+
+std::string TargetLocator::lockedLabel(const std::string& name, float distance) {
+  return name + " " + std::to_string(int32_t(std::floor(distance))) + "m.";
+}
+
+void TargetLocator::drawMarker(Entity& e, Camera* cam, float h) {
+  if (!ShowHUD || !cam) return;
+  const vec3 p = e.position();
+  if (!inView(*cam, p)) return;
+  const vec3 s = cam->worldToScreenPoint(p);
+  if (Texture* t = TargetLockOnTexture.get()) {
+    const vec4 r = markerRect(vec2(s), t->width(), t->height(), h);
+    Gui::DrawTexture(GuiRect(r.x, r.y, r.z, r.w), t);
+  }
+}
+
+void TargetLocator::drawLocked(Entity& e, Camera* cam, float h) {
+  if (!ShowHUD || !cam) return;
+  const vec3 p = e.position();
+  if (!inView(*cam, p)) return;
+  const vec3 s = cam->worldToScreenPoint(p);
+  if (Texture* t = TargetLockedTexture.get()) {
+    const vec4 r = centredRect(vec2(s), t->width(), t->height(), h);
+    Gui::DrawTexture(GuiRect(r.x, r.y, r.z, r.w), t);
+  }
+  const float dist = glm::distance(entity().position(), p);
+  Gui::Label(GuiRect(s.x + 40, h - s.y, 200, 30), lockedLabel(e.name, dist));
+}
+
+void TargetLocator::drawCrosshair(Camera* cam, float h) {
+  if (!ShowCrosshair || !cam) return;
+  const vec3 p = cam->worldToScreenPoint(AimPoint);
+  crosshairPos += (p - crosshairPos) / 5.0f;
+  if (Texture* t = CrosshairTexture.get()) {
+    const vec4 r = centredRect(vec2(crosshairPos), t->width(), t->height(), h);
+    Gui::DrawTexture(GuiRect(r.x, r.y, r.z, r.w), t);
+  }
+}
+
+void TargetLocator::onGui() {
+  if (!OnActive) return;
+  Camera* cam = CurrentCamera.get();
+  const float h = float(Gui::screenHeight());
+  if (Seeker) {
+    if (Entity* t = target.get(); t && t->activeInHierarchy()) drawLocked(*t, cam, h);
+    for (const std::string& tag : TargetTag) {
+      // One search per tag: the list is the same as a search that only tests for emptiness.
+      for (Entity* e : world().findAllWithTag(tag)) {
+        if (!isCandidate(*e)) continue;
+        drawMarker(*e, cam, h);
+      }
+    }
+  }
+  drawCrosshair(cam, h);
+}
+
+}  // namespace iw

@@ -1,0 +1,61 @@
+#pragma once
+// The aiming HUD: lock-on markers over enemies ahead of the locator, and a crosshair that eases
+// toward the aim point. Drawn in immediate mode every GUI pass; only the crosshair's eased
+// position survives from one pass to the next.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Texture.h"
+
+namespace iw {
+
+class TargetLocator : public Component {
+ public:
+  // The locator of the loaded level; the level manager switches ShowHUD through it.
+  static inline TargetLocator* instance = nullptr;
+
+  std::vector<std::string> TargetTag{"Enemy"};
+  bool OnActive = false;       // master switch: clear draws nothing at all
+  bool ShowHUD = true;         // clear: no markers (the crosshair still draws)
+  bool ShowCrosshair = false;
+  std::shared_ptr<Texture> CrosshairTexture;
+  std::shared_ptr<Texture> TargetLockOnTexture;
+  std::shared_ptr<Texture> TargetLockedTexture;
+  float DistanceLock = 200;
+  float AimDirection = 0.8f;   // least dot product with the locator's forward
+  bool Seeker = false;
+  float TimeToLock = 2;        // kept for scenes; nothing locks on its own yet
+  vec3 AimPoint{0};
+  Ref<Camera> CurrentCamera;
+  vec3 crosshairPos{0};        // pixels from the bottom-left corner
+
+  void start() override;
+  void update() override;
+  void onGui() override;
+  void onDestroy() override;
+
+  // The locked target (nothing in the game sets it yet; scenes and code may).
+  Ref<Entity> target;
+
+  // Whether an entity passes the aiming cone and the lock distance.
+  bool isCandidate(const Entity& e) const;
+  // The GUI rectangles (top-left, y down) for a screen point (x, y from the bottom-left) on a
+  // screen of height h, for a texture of w x th pixels.
+  static vec4 markerRect(vec2 screen, int w, int th, float h);
+  static vec4 centredRect(vec2 screen, int w, int th, float h);
+  // The locked label: name, a space, whole metres, "m.".
+  static std::string lockedLabel(const std::string& name, float distance);
+
+ private:
+  Camera* findCamera() const;
+  bool inView(const Camera& cam, vec3 p) const;
+  void drawMarker(Entity& e, Camera* cam, float h);
+  void drawLocked(Entity& e, Camera* cam, float h);
+  void drawCrosshair(Camera* cam, float h);
+};
+
+}  // namespace iw
