@@ -3,10 +3,15 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
 #include "app/Automation.h"
+#include "app/Demo.h"
+#include "app/RunStats.h"
+#include "game/ocean/Ocean.h"
+#include "platform/vehicle/ComputerDriver.h"
 #include "game/GameTypes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -64,7 +69,15 @@ static std::string defaultAssetDir() {
 
 bool GameSession::start() {
   Random::seed(o_.seed);
+  // The demo plays on a store of its own, from scratch, so it never touches the player's progress.
+  if (o_.demo && o_.dataDir.empty() && o_.script.empty()) {
+    o_.dataDir = defaultDataDir() + "/demo";
+    o_.fresh = true;
+  }
   if (o_.dataDir.empty()) o_.dataDir = defaultDataDir();
+  ComputerDriver::autopilotPlayer = o_.autopilot;
+  Ocean::DebugMode = o_.debugDraw;
+  if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);
   std::error_code ec;
   fs::create_directories(o_.dataDir, ec);
   if (ec) log::warn("cannot create data folder {}: {}", o_.dataDir, ec.message());
@@ -181,10 +194,37 @@ bool GameSession::screenshot(const std::string& file, std::string* error) {
   return systems_->render->screenshot(file, error);
 }
 
+// The player's boat of each level gets its computer driver (the boat asks for one itself when
+// it starts; this covers a boat that appears without that path). Looked up only while no boat
+// is known, at most twice a second.
+void GameSession::keepAutopilot() {
+  if (autopilotBoat_ && autopilotBoat_->activeInHierarchy()) return;
+  if (world_->time().frameCount % 30 != 0) return;
+  autopilotBoat_ = world_->findWithTag("Player");
+  if (Entity* boat = autopilotBoat_.get()) ComputerDriver::enableAutopilot(*boat);
+}
+
 int GameSession::run() {
+  std::unique_ptr<RunStats> stats = o_.statsFile.empty() ? nullptr : std::make_unique<RunStats>();
+  auto oneFrame = [this, &stats](float dt) {
+    if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);  // the menu sets its own on start
+    if (stats) stats->beginFrame(*world_);
+    frame(dt);
+    if (stats) stats->endFrame(*world_);
+    if (o_.autopilot) keepAutopilot();
+  };
+  auto writeStats = [this, &stats](int code) {
+    if (!stats) return code;
+    std::string err;
+    if (!stats->write(o_.statsFile, &err)) {
+      std::cerr << "ironwake: stats: " << err << "\n";
+      return code == 0 ? 1 : code;
+    }
+    return code;
+  };
   if (!o_.script.empty()) {
     Automation::Hooks hooks;
-    hooks.frame = [this](float dt) { frame(dt); };
+    hooks.frame = oneFrame;
     hooks.key = [](const std::string& key, bool down) { Input::injectKey(key, down); };
     hooks.screenshot = [this](const std::string& file) {
       std::string err;
@@ -195,10 +235,22 @@ int GameSession::run() {
       return true;
     };
     Automation a(*world_, *store_, hooks, std::cout);
-    return a.runFile(o_.script, o_.dt);
+    return writeStats(a.runFile(o_.script, o_.dt));
+  }
+  std::unique_ptr<Demo> demo;
+  if (o_.demo) {
+    Demo::Options d;
+    d.firstLevel = o_.level >= 0 ? o_.level : 0;
+    d.levels = o_.demoLevels;
+    d.retries = o_.demoRetries;
+    d.panelFrames = o_.headless ? 1 : 120;  // in a window the panel stays up for a moment
+    demo = std::make_unique<Demo>(*world_, *store_, std::cout, d);
   }
   const bool fixed = o_.headless;
+  bool demoOver = false;
   auto last = std::chrono::steady_clock::now();
+  const auto wallStart = last;
+  const double gameStart = world_->time().gameTimeExact;
   for (int n = 0; !quit_ && !world_->quitRequested() && (o_.frames < 0 || n < o_.frames); ++n) {
     float dt = o_.dt;
     if (!fixed) {
@@ -206,17 +258,32 @@ int GameSession::run() {
       dt = std::chrono::duration<float>(now - last).count();
       last = now;
     }
-    frame(dt);
+    oneFrame(dt);
+    if (demo && !demo->afterFrame()) {
+      demoOver = true;
+      break;
+    }
+  }
+  int code = 0;
+  if (demo) {
+    demo->finish(!demoOver);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double game = world_->time().gameTimeExact - gameStart;
+    char line[160];
+    std::snprintf(line, sizeof line, "  %.1f game seconds in %.2f wall seconds (%.0f times real time)\n", game, wall,
+                  wall > 0 ? game / wall : 0.0);
+    std::cout << line;
+    code = demo->exitCode();
   }
   if (!o_.screenshot.empty()) {
     std::string err;
     if (!screenshot(o_.screenshot, &err)) {
       std::cerr << "ironwake: screenshot " << o_.screenshot << ": " << err << "\n";
-      return 1;
+      return writeStats(1);
     }
     log::info("screenshot written to {}", o_.screenshot);
   }
-  return 0;
+  return writeStats(code);
 }
 
 }  // namespace iw

@@ -28,6 +28,9 @@ struct SessionOptions {
   std::string statsFile;
   std::string assetDir;
   bool debugDraw = false;
+  int demoLevels = 10;   // levels the demo plays, from --level (or 0) on
+  int demoRetries = 3;   // restarts of a failed level before the demo moves on
+  bool noFrameLimit = false;
 };
 
 // One run of the game: the world, the store and the engine systems, in a window or headless.
@@ -59,6 +62,8 @@ class GameSession {
   std::unique_ptr<World> world_;
   std::unique_ptr<Systems> systems_;
   bool quit_ = false;
+  Ref<Entity> autopilotBoat_;
+  void keepAutopilot();
 };
 
 }  // namespace iw

@@ -8,6 +8,7 @@
 #include "game/frontend/FrontendTypes.h"
 #include "game/ocean/OceanTypes.h"
 #include "game/hud/HudTypes.h"
+#include "game/freemode/FreeModeTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/services/ServicesTypes.h"
@@ -35,6 +36,7 @@ void registerAllTypes() {
   registerPhysicsTypes();
   registerCombatTypes();
   registerHudTypes();
+  registerFreeModeTypes();
 }
 
 }  // namespace iw

@@ -7,7 +7,7 @@ PKGS=(
   libbullet-dev libimgui-dev libopenal-dev libsqlite3-dev
   nlohmann-json3-dev libglm-dev libspdlog-dev libcli11-dev libstb-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-  libclang-rt-14-dev xvfb xauth sox
+  libclang-rt-14-dev xvfb xauth sox python3
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -765,7 +765,9 @@ void Impl::deliver(const Event& ev) {
     Collider* self = side ? ev.b.get() : ev.a.get();
     Collider* other = side ? ev.a.get() : ev.b.get();
     if (!self || !other) return;
-    if (ev.kind != Event::Exit && (!self->inWorld() || !other->inWorld())) return;
+    // One contact runs the handlers of both sides. A side whose collider the other side's hook
+    // has just switched off hears nothing (it is inactive); the other side still does.
+    if (ev.kind != Event::Exit && !self->inWorld()) continue;
     Rigidbody* selfBody = side ? ev.bodyB.get() : ev.bodyA.get();
     Rigidbody* otherBody = side ? ev.bodyA.get() : ev.bodyB.get();
     Contact contact;

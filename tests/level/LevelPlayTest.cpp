@@ -209,6 +209,41 @@ TEST_F(LevelPlay, BriefingTypesHoldsAndHides) {
   EXPECT_EQ(text("Canvas/Briefing/Line"), "");
 }
 
+TEST_F(LevelPlay, BriefingFreezesWhilePaused) {
+  play(0);
+  Typing* typing = world.find("Canvas/Briefing/Line")->getComponent<Typing>();
+  typing->stopAllRoutines();
+  typing->typingDelay = 0.1f;
+  typing->Typer("abcd", 0.0f);
+  seconds(0.15f);
+  const std::string partial = text("Canvas/Briefing/Line");
+  ASSERT_FALSE(partial.empty());
+  world.setTimeScale(0);
+  seconds(2);
+  EXPECT_EQ(text("Canvas/Briefing/Line"), partial);
+  world.setTimeScale(1);
+  seconds(0.12f);
+  EXPECT_EQ(text("Canvas/Briefing/Line").size(), partial.size() + 1);
+}
+
+TEST_F(LevelPlay, PopUpShowsItsPanelOnEveryEnable) {
+  play(0);
+  Entity* host = world.createEntity("PopUpHost");
+  host->setActive(false);
+  Entity* panel = world.find("Canvas/PausePanel");
+  auto* pop = host->addComponent<PopUp>();
+  pop->pop_up_panel = Ref<Entity>(panel);
+  pop->text_to_show = "Mines ahead";
+  pop->pop_up_text = Ref<ui::Text>(world.find("Canvas/Enemies")->getComponent<ui::Text>());
+  host->setActive(true);
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_EQ(text("Canvas/Enemies"), "Mines ahead");
+  panel->setActive(false);
+  host->setActive(false);
+  host->setActive(true);
+  EXPECT_TRUE(panel->activeSelf());
+}
+
 TEST(Typing, Utf8PrefixesNeverSplitACharacter) {
   EXPECT_EQ(utf8Prefixes(""), (std::vector<size_t>{0}));
   EXPECT_EQ(utf8Prefixes("ab"), (std::vector<size_t>{0, 1, 2}));

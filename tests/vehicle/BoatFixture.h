@@ -32,11 +32,12 @@ class BoatWorld : public ::testing::Test {
     registerVehicleTypes();
     Input::reset();
     ComputerDriver::autopilotPlayer = false;
-    world = std::make_unique<World>(IW_ASSET_DIR);
+    world = std::make_unique<World>(assetDir());
     input = std::make_unique<InputSystem>(false);
     world->addSystem(input.get());
     physics = std::make_unique<PhysicsSystem>(*world);
   }
+  virtual std::string assetDir() const { return IW_ASSET_DIR; }
   void TearDown() override {
     world.reset();
     physics.reset();

@@ -20,20 +20,28 @@ namespace {
 class BoatTemplatesTest : public BoatWorld {
  protected:
   void SetUp() override {
-    BoatWorld::SetUp();
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "iw_boat_templates";
-    fs::create_directories(dir / "templates");
-    for (auto& f : fs::directory_iterator(fs::path(IW_ASSET_DIR) / "templates")) {
+    registerPhysicsTypes();
+    registerRenderTypes();
+    registerAudioTypes();
+    registerHealthBarTypes();
+    registerVehicleTypes();
+    const fs::path assets(IW_ASSET_DIR);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "templates");
+    for (const char* sub : {"audio", "shaders", "textures", "data"})
+      if (fs::exists(assets / sub)) fs::create_directory_symlink(assets / sub, dir_ / sub);
+    for (auto& f : fs::directory_iterator(assets / "templates")) {
       const std::string n = f.path().filename().string();
       if (n.rfind("PlayerBoat", 0) != 0 && n.rfind("EnemyBoat", 0) != 0) continue;
       Json j = readJsonFile(f.path().string());
       strip(j["entity"]);
-      std::ofstream(dir / "templates" / n) << j.dump(1);
+      std::ofstream(dir_ / "templates" / n) << j.dump(1);
     }
-    world = std::make_unique<World>(dir.string());
-    physics = std::make_unique<PhysicsSystem>(*world);
+    BoatWorld::SetUp();
   }
+  std::string assetDir() const override { return dir_.string(); }
+  std::filesystem::path dir_ = std::filesystem::temp_directory_path() / "iw_boat_templates";
   static void strip(Json& e) {
     if (e.contains("components")) {
       Json kept = Json::array();

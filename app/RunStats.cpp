@@ -1,0 +1,162 @@
+#include "app/RunStats.h"
+
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Reflection.h"
+#include "platform/core/World.h"
+
+namespace iw {
+
+namespace alloc {
+std::atomic<bool> counting{false};
+std::atomic<uint64_t> count{0};
+bool installed = false;
+}  // namespace alloc
+
+namespace {
+
+// Taken at static initialisation, in case /proc cannot tell when the process started.
+const auto kFirstStaticInit = std::chrono::steady_clock::now();
+
+bool isLevelScene(const std::string& n) { return n == "GamePlay" || n == "FreeModeScene"; }
+
+Entity* firstRoot(World& w) {
+  auto& roots = w.activeScene().roots;
+  return roots.empty() ? nullptr : roots.front().get();
+}
+
+// Value at quantile q of sorted values (nearest rank).
+double quantile(const std::vector<float>& sorted, double q) {
+  if (sorted.empty()) return 0;
+  const size_t i = size_t(std::ceil(q * double(sorted.size()))) - (q > 0 ? 1 : 0);
+  return sorted[std::min(i, sorted.size() - 1)];
+}
+
+double rounded(double v, double step) { return std::round(v / step) * step; }
+
+}  // namespace
+
+double secondsSinceProcessStart() {
+  // Field 22 of /proc/self/stat is the start time in clock ticks after boot; the name in field 2
+  // may hold spaces, so the fields are counted from its closing parenthesis.
+  std::ifstream f("/proc/self/stat");
+  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const size_t close = all.rfind(')');
+  timespec now{};
+  if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 22 && rest >> field; ++i) {
+    }
+    unsigned long long ticks = 0;
+    if (rest >> ticks) {
+      const double started = double(ticks) / double(sysconf(_SC_CLK_TCK));
+      const double up = double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+      if (up >= started) return up - started;
+    }
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - kFirstStaticInit).count();
+}
+
+RunStats::RunStats() {
+  frameMs_.reserve(1 << 16);
+  steadyAllocs_.reserve(1 << 16);
+}
+
+void RunStats::beginFrame(World& world) {
+  const auto now = Clock::now();
+  if (!started_) {
+    started_ = true;
+    runStart_ = now;
+    gameTimeAtStart_ = world.time().gameTimeExact;
+  }
+  Entity* mark = firstRoot(world);
+  if (sceneMark_.get() != mark || !mark) {
+    sceneMark_ = mark;
+    framesInScene_ = 0;
+  }
+  sceneName_ = world.activeScene().name;
+  countingThisFrame_ = alloc::installed && isLevelScene(sceneName_) && framesInScene_ >= kWarmupFrames &&
+                       world.time().timeScale > 0 && !world.sceneLoadPending();
+  frameStart_ = Clock::now();
+  if (countingThisFrame_) {
+    allocsBefore_ = alloc::count.load(std::memory_order_relaxed);
+    alloc::counting.store(true, std::memory_order_relaxed);
+  }
+}
+
+void RunStats::endFrame(World& world) {
+  alloc::counting.store(false, std::memory_order_relaxed);
+  const uint64_t allocs = alloc::count.load(std::memory_order_relaxed) - allocsBefore_;
+  const auto now = Clock::now();
+  lastEnd_ = now;
+  frameMs_.push_back(std::chrono::duration<float, std::milli>(now - frameStart_).count());
+  gameSeconds_ = world.time().gameTimeExact - gameTimeAtStart_;
+  ++framesInScene_;
+  // A frame that loaded another scene is not steady play.
+  const bool sameScene = sceneMark_.get() == firstRoot(world) && sceneMark_;
+  if (countingThisFrame_ && sameScene) steadyAllocs_.push_back(uint32_t(std::min<uint64_t>(allocs, UINT32_MAX)));
+  countingThisFrame_ = false;
+  const std::string& name = world.activeScene().name;
+  if (toMenu_ < 0 && name == "MainMenu" && !world.sceneLoadPending()) toMenu_ = secondsSinceProcessStart();
+  if (toLevel_ < 0 && isLevelScene(name) && !world.sceneLoadPending()) toLevel_ = secondsSinceProcessStart();
+}
+
+double RunStats::wallSeconds() const {
+  return started_ ? std::chrono::duration<double>(lastEnd_ - runStart_).count() : 0.0;
+}
+
+bool RunStats::write(const std::string& file, std::string* error) const {
+  std::vector<float> sorted = frameMs_;
+  std::sort(sorted.begin(), sorted.end());
+  const double wall = wallSeconds();
+  Json j;
+  j["frames"] = frames();
+  j["wallSeconds"] = rounded(wall, 1e-4);
+  j["gameSeconds"] = rounded(gameSeconds_, 1e-4);
+  j["gameSecondsPerWallSecond"] = wall > 0 ? rounded(gameSeconds_ / wall, 0.01) : 0.0;
+  j["frameTimeMs"] = {{"median", rounded(quantile(sorted, 0.5), 1e-3)},
+                      {"p95", rounded(quantile(sorted, 0.95), 1e-3)},
+                      {"p99", rounded(quantile(sorted, 0.99), 1e-3)},
+                      {"max", sorted.empty() ? 0.0 : rounded(sorted.back(), 1e-3)}};
+  Json a;
+  a["counted"] = alloc::installed;
+  a["steadyFrames"] = steadyAllocs_.size();
+  if (!steadyAllocs_.empty()) {
+    uint64_t sum = 0, withAny = 0, most = 0;
+    for (uint32_t n : steadyAllocs_) {
+      sum += n;
+      withAny += n > 0;
+      most = std::max<uint64_t>(most, n);
+    }
+    std::vector<float> s(steadyAllocs_.begin(), steadyAllocs_.end());
+    std::sort(s.begin(), s.end());
+    a["perFrameMean"] = rounded(double(sum) / double(steadyAllocs_.size()), 0.01);
+    a["perFrameMedian"] = quantile(s, 0.5);
+    a["perFrameMax"] = most;
+    a["framesWithAllocations"] = withAny;
+  }
+  j["heapAllocations"] = a;
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  j["peakResidentMB"] = rounded(double(ru.ru_maxrss) / 1024.0, 0.1);  // ru_maxrss is in KiB on Linux
+  j["startToFirstMenuFrameSeconds"] = toMenu_ < 0 ? Json() : Json(rounded(toMenu_, 1e-4));
+  j["startToFirstLevelFrameSeconds"] = toLevel_ < 0 ? Json() : Json(rounded(toLevel_, 1e-4));
+  std::ofstream out(file);
+  out << j.dump(2) << "\n";
+  out.close();
+  if (!out) {
+    if (error) *error = "cannot write " + file;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace iw

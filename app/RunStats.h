@@ -1,0 +1,63 @@
+#pragma once
+// Measurements of one run for --stats: frame times, game time against wall time, heap
+// allocations per frame in steady play, peak memory and the time from process start to the
+// first menu and level frames.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/Entity.h"
+
+namespace iw {
+
+class World;
+
+// The counting allocator. The ironwake executable replaces the global operator new and counts
+// there while `counting` is set; other programs linking the app code leave `installed` false.
+namespace alloc {
+extern std::atomic<bool> counting;
+extern std::atomic<uint64_t> count;
+extern bool installed;
+}  // namespace alloc
+
+// Seconds since the kernel started this process (covers loading the shared libraries too).
+double secondsSinceProcessStart();
+
+class RunStats {
+ public:
+  // Frames of a level scene that are not counted as steady yet after it loads.
+  static constexpr int kWarmupFrames = 120;
+
+  RunStats();
+  // Around each whole frame. beginFrame decides whether this frame counts its allocations.
+  void beginFrame(World& world);
+  void endFrame(World& world);
+
+  // Writes the JSON file; false with the reason on failure.
+  bool write(const std::string& file, std::string* error) const;
+
+  int64_t frames() const { return int64_t(frameMs_.size()); }
+  double wallSeconds() const;
+  double gameSeconds() const { return gameSeconds_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point runStart_{};
+  Clock::time_point frameStart_{};
+  Clock::time_point lastEnd_{};
+  bool started_ = false;
+  std::vector<float> frameMs_;
+  std::vector<uint32_t> steadyAllocs_;
+  double gameSeconds_ = 0;
+  double gameTimeAtStart_ = 0;
+  double toMenu_ = -1, toLevel_ = -1;
+  std::string sceneName_;
+  Ref<Entity> sceneMark_;  // first root of the active scene: a new scene is a new mark
+  int framesInScene_ = 0;
+  bool countingThisFrame_ = false;
+  uint64_t allocsBefore_ = 0;
+};
+
+}  // namespace iw

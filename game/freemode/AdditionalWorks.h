@@ -1,0 +1,41 @@
+#pragma once
+// The ramp editor: one current piece, tilted in 15-degree steps, new pieces attached at its far
+// socket up to the piece limit, and a finish that hands the track to the persistent holder.
+#include "platform/core/Component.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Reflection.h"
+
+namespace iw {
+
+class FirstTrack;
+
+class AdditionalWorks : public Component {
+ public:
+  static constexpr int32_t kMaxLevel = 12;
+  static constexpr float kTiltStep = -15;  // degrees about world X per level: lifts the far end
+  static constexpr int32_t kBuildIndexAfterDone = 2;
+
+  TemplateRef TrackTemplate;
+  Ref<iw::FirstTrack> FirstTrack;
+  Ref<Entity> Ramp;
+  int32_t MaxTrackLimit = 30;
+  Ref<Entity> PlusBtn, MinusBtn, AttachBtn;
+  Ref<Entity> OtherCamTarget;
+
+  int32_t level() const { return Level; }
+
+  void RotateRamp();
+  void Plus();
+  void Minus();
+  void AttachAnOther();
+  void Done();
+  void Restart();
+
+  void start() override;
+  void update() override;
+
+ private:
+  int32_t Level = 0;
+};
+
+}  // namespace iw

@@ -1,0 +1,39 @@
+#include "game/freemode/CheckPoint.h"
+
+#include <climits>
+
+#include "game/level/Progress.h"
+#include "game/level/StoreKeys.h"
+#include "platform/core/Entity.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+
+namespace iw {
+
+namespace {
+// The store holds 32-bit values; a long session must not wrap the balance negative.
+int32_t addClamped(int32_t a, int32_t b) {
+  const int64_t sum = int64_t(a) + int64_t(b);
+  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : int32_t(sum);
+}
+}  // namespace
+
+void CheckPoint::onTriggerEnter(Collider& other) {
+  if (other.entity().tag != "Player") return;
+  Store& s = progress(*this);
+  switch (type) {
+    case CheckPointType::Score:
+      s.setInt(keys::SessionCurrency, addClamped(s.getInt(keys::SessionCurrency, 0), kScorePoints));
+      break;
+    case CheckPointType::LastPoint:
+      // The whole running total is paid on every pass; nothing clears it.
+      s.setInt(keys::Currency, addClamped(s.getInt(keys::Currency, 0), s.getInt(keys::SessionCurrency, 0)));
+      break;
+    case CheckPointType::CityGround:
+      break;
+  }
+  log::info("checkpoint {}: session {}, currency {}", int(type), s.getInt(keys::SessionCurrency, 0),
+            s.getInt(keys::Currency, 0));
+}
+
+}  // namespace iw

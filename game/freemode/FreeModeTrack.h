@@ -1,0 +1,37 @@
+#pragma once
+// The ramp track of the free-mode scene. When a finished custom track is held, it is shown in
+// place of the scene's own track; the player's boat is handed to the track root as the watched
+// vehicle, and the out-of-track watch is switched on whenever the boat comes onto the track.
+#include "platform/core/Component.h"
+#include "platform/core/Entity.h"
+
+namespace iw {
+
+class FirstTrack;
+
+class FreeModeTrack : public Component {
+ public:
+  // The scene's own track root, used when no custom track is held.
+  Ref<Entity> DefaultTrack;
+
+  // The track driven in this scene (the custom one or the default).
+  iw::FirstTrack* track() const { return track_.get(); }
+  bool showingCustomTrack() const { return custom_.get() != nullptr; }
+
+  void start() override;
+  void update() override;
+  void onDestroy() override;
+
+ private:
+  Ref<iw::FirstTrack> track_;
+  Ref<Entity> custom_;
+};
+
+// Scene buttons of the free mode and the ramp editor.
+class FreeModeNavigation : public Component {
+ public:
+  void Home();
+  void OpenRampEditor();
+};
+
+}  // namespace iw

@@ -1,0 +1,85 @@
+#include "game/freemode/FreeModeTypes.h"
+
+#include "game/freemode/AdditionalWorks.h"
+#include "game/freemode/CheckPoint.h"
+#include "game/freemode/CustomizedRampHolder.h"
+#include "game/freemode/FirstTrack.h"
+#include "game/freemode/FreeModeTrack.h"
+#include "game/freemode/RampEditorHud.h"
+#include "game/freemode/TrackCountDown.h"
+#include "game/freemode/TrackSocketHolder.h"
+#include "platform/ui/Graphic.h"
+#include "platform/vehicle/BoatController.h"
+
+namespace iw {
+
+void registerFreeModeTypes() {
+  registerEnum<CheckPointType>({{"Score", 0}, {"LastPoint", 1}, {"CityGround", 2}});
+
+  TypeBuilder<TrackSocketHolder>::component("TrackSocketHolder")
+      .field("NextPointRef", &TrackSocketHolder::NextPointRef)
+      .field("PrevPointRef", &TrackSocketHolder::PrevPointRef)
+      .op("getNextPostion", &TrackSocketHolder::getNextPostion)
+      .op("GetPrevPosition", &TrackSocketHolder::GetPrevPosition);
+
+  TypeBuilder<FirstTrack>::component("FirstTrack")
+      .field("CountDownTemplate", &FirstTrack::CountDownTemplate)
+      .field("CountDownObj", &FirstTrack::CountDownObj)
+      .field("TracksLenth", &FirstTrack::TracksLenth)
+      .field("AllTracks", &FirstTrack::AllTracks)
+      .field("InGamePlay", &FirstTrack::InGamePlay)
+      .field("Count", &FirstTrack::Count)
+      .field("CountDownTime", &FirstTrack::CountDownTime)
+      .field("car", &FirstTrack::car)
+      .op("IsOut", &FirstTrack::IsOut)
+      .op("Reset", &FirstTrack::Reset)
+      .op("AddBaseInTracks", &FirstTrack::AddBaseInTracks)
+      .op("RemoveBaseInTracks", &FirstTrack::RemoveBaseInTracks);
+
+  TypeBuilder<CheckPoint>::component("CheckPoint").field("type", &CheckPoint::type);
+
+  TypeBuilder<AdditionalWorks>::component("AdditionalWorks")
+      .field("TrackTemplate", &AdditionalWorks::TrackTemplate)
+      .field("FirstTrack", &AdditionalWorks::FirstTrack)
+      .field("Ramp", &AdditionalWorks::Ramp)
+      .field("MaxTrackLimit", &AdditionalWorks::MaxTrackLimit)
+      .field("PlusBtn", &AdditionalWorks::PlusBtn)
+      .field("MinusBtn", &AdditionalWorks::MinusBtn)
+      .field("AttachBtn", &AdditionalWorks::AttachBtn)
+      .field("OtherCamTarget", &AdditionalWorks::OtherCamTarget)
+      .computed("Level", [](AdditionalWorks& a) { return a.level(); })
+      .op("RotateRamp", &AdditionalWorks::RotateRamp)
+      .op("Plus", &AdditionalWorks::Plus)
+      .op("Minus", &AdditionalWorks::Minus)
+      .op("AttachAnOther", &AdditionalWorks::AttachAnOther)
+      .op("Done", &AdditionalWorks::Done)
+      .op("Restart", &AdditionalWorks::Restart);
+
+  TypeBuilder<CustomizedRampHolder>::component("CustomizedRampHolder")
+      .field("LastRamp", &CustomizedRampHolder::LastRamp)
+      .op("AnyCustomRampExists", &CustomizedRampHolder::AnyCustomRampExists)
+      .op("GetLastRamp", &CustomizedRampHolder::GetLastRamp);
+
+  TypeBuilder<FreeModeTrack>::component("FreeModeTrack")
+      .field("DefaultTrack", &FreeModeTrack::DefaultTrack)
+      .computed("showingCustomTrack", [](FreeModeTrack& t) { return t.showingCustomTrack(); });
+  TypeBuilder<FreeModeNavigation>::component("FreeModeNavigation")
+      .op("Home", &FreeModeNavigation::Home)
+      .op("OpenRampEditor", &FreeModeNavigation::OpenRampEditor);
+
+  TypeBuilder<TrackCountDown>::component("TrackCountDown")
+      .field("Label", &TrackCountDown::Label)
+      .field("Seconds", &TrackCountDown::Seconds)
+      .field("Message", &TrackCountDown::Message);
+  TypeBuilder<TrackEditorCamera>::component("TrackEditorCamera")
+      .field("target", &TrackEditorCamera::target)
+      .field("offset", &TrackEditorCamera::offset)
+      .field("lookOffset", &TrackEditorCamera::lookOffset)
+      .field("smoothing", &TrackEditorCamera::smoothing);
+  TypeBuilder<RampEditorHud>::component("RampEditorHud")
+      .field("Editor", &RampEditorHud::Editor)
+      .field("PiecesText", &RampEditorHud::PiecesText)
+      .field("TiltText", &RampEditorHud::TiltText);
+}
+
+}  // namespace iw

@@ -1,0 +1,21 @@
+#pragma once
+// Piece count and tilt readouts of the ramp editor.
+#include "platform/core/Component.h"
+#include "platform/core/Entity.h"
+
+namespace iw {
+namespace ui {
+class Text;
+}
+class AdditionalWorks;
+
+class RampEditorHud : public Component {
+ public:
+  Ref<AdditionalWorks> Editor;
+  Ref<ui::Text> PiecesText;
+  Ref<ui::Text> TiltText;
+
+  void update() override;
+};
+
+}  // namespace iw

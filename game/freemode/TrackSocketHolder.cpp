@@ -1,0 +1,15 @@
+#include "game/freemode/TrackSocketHolder.h"
+
+namespace iw {
+
+vec3 TrackSocketHolder::getNextPostion() const {
+  Entity* e = NextPointRef.get();
+  return e ? e->position() : vec3(0);
+}
+
+vec3 TrackSocketHolder::GetPrevPosition() const {
+  Entity* e = PrevPointRef.get();
+  return e ? e->position() : vec3(0);
+}
+
+}  // namespace iw
