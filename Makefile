@@ -2,7 +2,7 @@
 # test in both the normal and the sanitizer build. Both install what they need first.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup play test build build-asan test-default test-asan bench clean
+.PHONY: setup play test build build-asan test-default test-asan bench fuzz soak clean
 
 setup:
 	@bash tools/setup.sh
@@ -28,6 +28,14 @@ test: test-default test-asan
 
 bench: build
 	@./build/default/bench/iw_bench
+
+# Each fuzz target for FUZZ_SECONDS (default 60) with clang and libFuzzer; not part of `test`.
+fuzz: setup
+	@FUZZ_JOBS=$(JOBS) bash tools/fuzz.sh
+
+# SOAK_LEVELS (default 200) levels in one sanitizer run of the game; a short form is in `test`.
+soak: setup
+	@SOAK_JOBS=$(JOBS) bash tools/soak.sh
 
 clean:
 	@rm -rf build

@@ -75,6 +75,8 @@ bool GameSession::start() {
     o_.fresh = true;
   }
   if (o_.dataDir.empty()) o_.dataDir = defaultDataDir();
+  // The demo's own lines are its output; the engine's diagnostics only when something is wrong.
+  if (o_.demo && o_.script.empty()) spdlog::set_level(spdlog::level::warn);
   ComputerDriver::autopilotPlayer = o_.autopilot;
   Ocean::DebugMode = o_.debugDraw;
   if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);
@@ -201,7 +203,17 @@ void GameSession::keepAutopilot() {
   if (autopilotBoat_ && autopilotBoat_->activeInHierarchy()) return;
   if (world_->time().frameCount % 30 != 0) return;
   autopilotBoat_ = world_->findWithTag("Player");
-  if (Entity* boat = autopilotBoat_.get()) ComputerDriver::enableAutopilot(*boat);
+  if (Entity* boat = autopilotBoat_.get()) {
+    // Tuned for the player's side: it has to win against the clock, so it lines up sooner,
+    // rams from further out, circles less and keeps near its start, where the level's enemies are.
+    ComputerDriver* d = ComputerDriver::enableAutopilot(*boat);
+    d->turnSkill = 2.2f;
+    d->ramDistance = 50;
+    d->aggression = 1.0f;
+    d->circleTime = 0.8f;
+    d->arenaCenter = boat->position();
+    d->arenaRadius = 200;
+  }
 }
 
 int GameSession::run() {

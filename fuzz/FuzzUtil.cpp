@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -31,6 +32,9 @@ void clearDir(const std::string& dir) {
   for (auto& e : fs::directory_iterator(dir, ec)) fs::remove_all(e.path(), ec);
 }
 
-void quietLog() { spdlog::set_level(spdlog::level::off); }
+void quietLog() {
+  // IW_FUZZ_LOG=1 keeps the log, for looking into one crashing input.
+  if (!std::getenv("IW_FUZZ_LOG")) spdlog::set_level(spdlog::level::off);
+}
 
 }  // namespace iw::fuzz

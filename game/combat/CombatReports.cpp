@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/level/Free_Mode_GameManager.h"
 #include "game/level/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/healthbar/HealthBar.h"
@@ -24,6 +25,12 @@ bool CombatReports::destroyVessel(HealthBar& bar) {
 
 void CombatReports::deliver(Kind kind) {
   GameManager* gm = GameManager::instance;
+  if (!gm && Free_Mode_GameManager::instance) {
+    // The free mode keeps no tally; its own handler answers.
+    if (kind == Kind::Kill) Free_Mode_GameManager::instance->Enemy_Count();
+    else Free_Mode_GameManager::instance->OnFail();
+    return;
+  }
   if (!gm) {
     log::warn("combat: no level manager to report a {} to", kind == Kind::Kill ? "kill" : "loss");
     return;

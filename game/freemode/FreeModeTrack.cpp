@@ -3,8 +3,11 @@
 #include "game/freemode/CustomizedRampHolder.h"
 #include "game/freemode/FirstTrack.h"
 #include "game/level/Free_Mode_GameManager.h"
+#include "game/level/Progress.h"
+#include "game/level/StoreKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/ui/Graphic.h"
 #include "platform/vehicle/BoatController.h"
 
 namespace iw {
@@ -52,6 +55,12 @@ void FreeModeTrack::onDestroy() {
     }
     custom->setActive(false);
   }
+}
+
+void FreeModeHud::update() {
+  Store& s = progress(*this);
+  if (ui::Text* t = CurrencyText.get()) t->text = " " + std::to_string(s.getInt(keys::Currency, 0));
+  if (ui::Text* t = SessionText.get()) t->text = " " + std::to_string(s.getInt(keys::SessionCurrency, 0));
 }
 
 void FreeModeNavigation::Home() { world().loadScene("MainMenu"); }

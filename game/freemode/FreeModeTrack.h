@@ -27,6 +27,20 @@ class FreeModeTrack : public Component {
   Ref<Entity> custom_;
 };
 
+namespace ui {
+class Text;
+}
+
+// The free-mode balance readouts: the currency and the session's checkpoint points, read from
+// the store every frame like the level HUD.
+class FreeModeHud : public Component {
+ public:
+  Ref<ui::Text> CurrencyText;
+  Ref<ui::Text> SessionText;
+
+  void update() override;
+};
+
 // Scene buttons of the free mode and the ramp editor.
 class FreeModeNavigation : public Component {
  public:

@@ -63,6 +63,9 @@ void registerFreeModeTypes() {
   TypeBuilder<FreeModeTrack>::component("FreeModeTrack")
       .field("DefaultTrack", &FreeModeTrack::DefaultTrack)
       .computed("showingCustomTrack", [](FreeModeTrack& t) { return t.showingCustomTrack(); });
+  TypeBuilder<FreeModeHud>::component("FreeModeHud")
+      .field("CurrencyText", &FreeModeHud::CurrencyText)
+      .field("SessionText", &FreeModeHud::SessionText);
   TypeBuilder<FreeModeNavigation>::component("FreeModeNavigation")
       .op("Home", &FreeModeNavigation::Home)
       .op("OpenRampEditor", &FreeModeNavigation::OpenRampEditor);

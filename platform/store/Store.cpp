@@ -133,8 +133,10 @@ Verdict examine(sqlite3* db) {
     return {Verdict::Damaged, "unknown format version " + std::to_string(version), SQLITE_OK};
   }
 
+  // The full check: a quick one misses an index that disagrees with its table, and then a
+  // write lands on the wrong row and is lost on the next start.
   std::string check;
-  if (int qrc = queryText(db, "PRAGMA quick_check", check); qrc != SQLITE_OK) return fromError(qrc, "checking");
+  if (int qrc = queryText(db, "PRAGMA integrity_check", check); qrc != SQLITE_OK) return fromError(qrc, "checking");
   if (check != "ok") return {Verdict::Damaged, "integrity check: " + check, SQLITE_OK};
   return {};
 }

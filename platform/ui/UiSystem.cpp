@@ -114,7 +114,7 @@ void UiSystem::layout() {
     if (!nested) canvases_.push_back(c);
   }
   std::stable_sort(canvases_.begin(), canvases_.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  const vec2 screen(float(Screen::width()), float(Screen::height()));
+  const vec2 screen{float(Screen::width()), float(Screen::height())};
   for (Canvas* c : canvases_) {
     Entity& e = c->entity();
     RectTransform* rt = c->rectTransform();

@@ -70,7 +70,19 @@ void BoatController::start() {
   if (entity().tag == "Player" && ComputerDriver::autopilotPlayer) ComputerDriver::enableAutopilot(entity());
 }
 
+namespace {
+std::vector<BoatController*>& boatList() {
+  static std::vector<BoatController*> list;
+  return list;
+}
+}  // namespace
+
+const std::vector<BoatController*>& BoatController::enabledBoats() { return boatList(); }
+
+void BoatController::onEnable() { boatList().push_back(this); }
+
 void BoatController::onDisable() {
+  std::erase(boatList(), this);
   throttle = steering = 0;
   boost = false;
 }

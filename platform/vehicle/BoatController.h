@@ -71,8 +71,12 @@ class BoatController : public Component {
   // Throttle as forces: public so benchmarks and tools can step a boat's water forces alone.
   void applyWaterForces(float dt);
 
+  // Enabled boats of every world (drivers filter by their own), kept without per-frame lists.
+  static const std::vector<BoatController*>& enabledBoats();
+
   void awake() override;
   void start() override;
+  void onEnable() override;
   void onDisable() override;
   void fixedUpdate() override;
   void update() override;

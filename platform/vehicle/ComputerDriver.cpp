@@ -160,7 +160,12 @@ void ComputerDriver::update() {
       case Mode::BackOff:
         thr = -0.8f;
         steer = -circleDir_ * 0.6f;
-        if (modeLeft_ <= 0) enter(Mode::Circle, circleTime * (0.7f + 0.6f * random01()));
+        // Then open the distance before swinging round, so the next run comes in at speed
+        // instead of a string of bumps.
+        if (modeLeft_ <= 0) {
+          enter(Mode::Extend, 2.5f);
+          circleAfterExtend_ = true;
+        }
         break;
       case Mode::Circle:
         // Swing round in a wide arc to get a run-up.
@@ -174,7 +179,16 @@ void ComputerDriver::update() {
       case Mode::Extend:
         thr = cruise;
         steer = 0;
-        if (modeLeft_ <= 0 || dist > 35) enter(Mode::Hunt, 0);
+        if (circleAfterExtend_) {
+          // Turn the bow away from the boat just hit, then run on in a gentle curve.
+          const float a = angleTo(tp);
+          steer = std::abs(a) < 100 ? (a > 0 ? -1.0f : 1.0f) : 0.25f * circleDir_;
+        }
+        if (modeLeft_ <= 0 || dist > 35) {
+          if (circleAfterExtend_) enter(Mode::Circle, circleTime * (0.7f + 0.6f * random01()));
+          else enter(Mode::Hunt, 0);
+          circleAfterExtend_ = false;
+        }
         break;
       case Mode::Unstick:
         thr = -1;
@@ -195,9 +209,9 @@ void ComputerDriver::update() {
   if (mode_ != Mode::BackOff && mode_ != Mode::Unstick) {
     const vec3 fwd = glm::normalize(flat(entity().forward()) + vec3(1e-5f, 0, 0));
     float push = 0;
-    for (BoatController* other : world().findComponents<BoatController>()) {
+    for (BoatController* other : BoatController::enabledBoats()) {
       Entity& oe = other->entity();
-      if (other == boat_ || (t && (&oe == t || t->isChildOf(&oe) || oe.isChildOf(t)))) continue;
+      if (other == boat_ || &other->world() != &world() || (t && (&oe == t || t->isChildOf(&oe) || oe.isChildOf(t)))) continue;
       const vec3 d = flat(oe.position() - me);
       const float len = glm::length(d);
       if (len > avoidRadius || len < 1e-3f) continue;

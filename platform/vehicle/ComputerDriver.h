@@ -62,6 +62,7 @@ class ComputerDriver : public Component {
   float modeLeft_ = 0;
   float stuckTime_ = 0;
   float orbit_ = 0;
+  bool circleAfterExtend_ = false;
   float retarget_ = 0;
   float wobblePhase_ = 0, wobbleRate_ = 1, flank_ = 0, lead_ = 1;
   float circleDir_ = 1;

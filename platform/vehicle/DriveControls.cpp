@@ -20,9 +20,17 @@ BoatController* DriveControls::findBoat() {
   return boat_.get();
 }
 
-DriveInput* DriveControls::input(int slot) const {
+// The entity of a slot: the reference, or else the child of that name ("Accelerate",
+// "Reverse", "Left", "Right"), so a control set built from named buttons needs no wiring.
+Entity* DriveControls::slotEntity(int slot) const {
+  static const char* const names[kSlots] = {"Accelerate", "Reverse", "Left", "Right"};
   const Ref<Entity>* refs[kSlots] = {&accelerate, &reverse, &left, &right};
-  Entity* e = refs[slot]->get();
+  if (Entity* e = refs[slot]->get()) return e;
+  return autoWire ? entity().find(names[slot]) : nullptr;
+}
+
+DriveInput* DriveControls::input(int slot) const {
+  Entity* e = slotEntity(slot);
   return e && e->activeInHierarchy() ? findDriveInput(e) : nullptr;
 }
 
@@ -32,9 +40,8 @@ void DriveControls::press(int slot, bool held) {
   Channel& c = ch_[slot];
   if (held == c.keyHeld) return;
   c.keyHeld = held;
-  const Ref<Entity>* refs[kSlots] = {&accelerate, &reverse, &left, &right};
   // Hidden buttons are released too, or they would come back held.
-  if (DriveInput* in = findDriveInput(refs[slot]->get())) in->drivePress(held);
+  if (DriveInput* in = findDriveInput(slotEntity(slot))) in->drivePress(held);
 }
 
 void DriveControls::update() {

@@ -18,6 +18,8 @@ class DriveControls : public Component {
   Ref<Entity> boostButton;
   // The boat driven; empty: the active entity tagged "Player".
   Ref<Entity> vehicle;
+  // Unset inputs are taken from children named "Accelerate", "Reverse", "Left" and "Right".
+  bool autoWire = true;
   bool keyboard = true;
   bool gamepad = true;
   float sensitivity = 3;  // of the built-in ramps used when an input is not set
@@ -37,6 +39,7 @@ class DriveControls : public Component {
     bool keyHeld = false;
   };
   BoatController* findBoat();
+  Entity* slotEntity(int slot) const;
   DriveInput* input(int slot) const;
   void press(int slot, bool held);
 

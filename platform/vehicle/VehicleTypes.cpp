@@ -78,6 +78,7 @@ void registerVehicleTypes() {
       .field("right", &DriveControls::right)
       .field("boostButton", &DriveControls::boostButton)
       .field("vehicle", &DriveControls::vehicle)
+      .field("autoWire", &DriveControls::autoWire)
       .field("keyboard", &DriveControls::keyboard)
       .field("gamepad", &DriveControls::gamepad)
       .field("sensitivity", &DriveControls::sensitivity)

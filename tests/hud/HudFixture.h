@@ -47,7 +47,7 @@ class HudWorld : public ::testing::Test {
     return e->addComponent<Camera>();
   }
 
-  World world{std::string(IW_TEST_DIR) + "/hud/assets"};
+  World world{IW_ASSET_DIR};
   std::unique_ptr<InputSystem> input;
   std::unique_ptr<RenderSystem> render;
   std::unique_ptr<ui::UiSystem> ui;

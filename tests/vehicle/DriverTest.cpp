@@ -225,7 +225,19 @@ TEST_F(DriveControlsTest, PausedButtonsStandStill) {
   EXPECT_EQ(accel->input, 1.0f);
 }
 
+TEST_F(DriveControlsTest, NamedChildButtonsNeedNoWiring) {
+  controls->accelerate = nullptr;
+  controls->left = nullptr;
+  key("W", true);
+  key("A", true);
+  frames(30);
+  EXPECT_TRUE(accel->pressing());
+  EXPECT_EQ(player->throttle, 1.0f);
+  EXPECT_EQ(player->steering, -1.0f);
+}
+
 TEST_F(DriveControlsTest, WithoutButtonsTheKeysRampOnTheirOwn) {
+  controls->autoWire = false;
   controls->accelerate = nullptr;
   controls->reverse = nullptr;
   controls->left = nullptr;

@@ -99,7 +99,7 @@ def enemy(i, b):
             {"type": "Rigidbody", "mass": b["mass"], "drag": 0, "angularDrag": 0.05},
             collider, controller,
             {"type": "ComputerDriver", "aggression": b["aggression"], "speedFactor": b["speedFactor"],
-             "turnSkill": b["skill"]},
+             "turnSkill": b["skill"], "arenaRadius": 100},
             {"type": "HealthBar", "value": b["health"], "maxValue": b["health"], "offset": 3.4,
              "deathEffect": "Explosion"},
             # The game's combat rule: ramming damage dealt to the player.

@@ -206,7 +206,9 @@ def hud():
     minimap = node("MiniMap", [rect((1, 0), (220, 220), (-24, 24), pivot=(1, 0)), image("#0d1b2acc", 110)],
                    [node("Frame", [stretch(), text("N", 18, "#ffffffaa", "UpperCenter")])], id="minimap", active=False)
 
-    controls = node("DriveControls", [stretch(), {"type": "DriveControls"}], controls_children(), id="controls")
+    controls = node("DriveControls", [stretch(), {"type": "DriveControls", "accelerate": "ctl_accelerate",
+                                                  "reverse": "ctl_reverse", "left": "ctl_left", "right": "ctl_right"}],
+                    controls_children(), id="controls")
 
     panels = [
         panel("PausePanel", "PAUSED", "#2b7de9", [
@@ -233,7 +235,8 @@ def hud():
 
 def controls_children():
     def pad(name, caption, anchor, pos, key):
-        return node(name, [rect(anchor, (130, 130), pos, pivot=anchor), image("#ffffff30", 65, outline="#ffffff80")],
+        return node(name, [rect(anchor, (130, 130), pos, pivot=anchor), image("#ffffff30", 65, outline="#ffffff80"),
+                           {"type": "PointerHoldButton", "sensitivity": 3}],
                     [node("Glyph", [stretch(), text(caption, 54, "#ffffffdd", bold=True)])], id=f"ctl_{name.lower()}")
     return [
         pad("Left", "\u25c0", (0, 0), (40, 40), "Left"),

@@ -1,0 +1,58 @@
+// Inputs the fuzzers found that once did harm, kept as fixtures so the harm stays fixed.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/store/Store.h"
+#include "tests/reliability/Harness.h"
+
+using namespace iw;
+using namespace iw::reliability;
+
+namespace {
+
+fs::path fixtures(const char* kind) { return fs::path(IW_TEST_DIR) / "reliability" / "fixtures" / kind; }
+
+std::vector<fs::path> filesIn(const fs::path& dir) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(dir, ec))
+    if (e.is_regular_file()) out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+// A saved file whose key index disagrees with its rows passed the quick check; the next write
+// went to the wrong row and was gone after a restart. Such a file is now moved aside.
+TEST(FuzzRegression, DamagedSavedFilesAreSetAsideAndWritesSurviveARestart) {
+  const auto files = filesIn(fixtures("store"));
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    ScratchDir dir("fuzzstore");
+    const std::string path = (dir / "progress.db").string();
+    fs::copy_file(f, path);
+    {
+      Store s(path);
+      for (auto& [k, v] : s.entries()) EXPECT_TRUE(s.hasKey(k));
+      s.setInt("Currency", 150);
+      ASSERT_TRUE(s.persistent());
+    }
+    Store again(path);
+    EXPECT_EQ(again.lastMovedAsidePath(), "");
+    EXPECT_EQ(again.getInt("Currency"), 150);
+  }
+}
+
+// The file that showed it: the index still names "Currency" for a row that now says "Unlocked".
+TEST(FuzzRegression, IndexThatDisagreesWithItsTableIsDamage) {
+  ScratchDir dir("fuzzindex");
+  const std::string path = (dir / "progress.db").string();
+  fs::copy_file(fixtures("store") / "index_disagrees_with_table.db", path);
+  const std::string bytes = readFile(path);
+  Store s(path);
+  EXPECT_THAT(s.lastMovedAsidePath(), ::testing::StartsWith(path + ".corrupt-"));
+  EXPECT_EQ(readFile(s.lastMovedAsidePath()), bytes) << "the player's bytes are kept";
+  EXPECT_TRUE(s.entries().empty());
+}

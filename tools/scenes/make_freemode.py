@@ -1,0 +1,313 @@
+#!/usr/bin/env python3
+"""Writes the free-mode scenes and the ramp track templates:
+
+  assets/templates/Track_Ramp.json       one ramp piece (deck, rails, sockets, checkpoint gate)
+  assets/templates/Track_CountDown.json  the off-track countdown display
+  assets/scenes/FreeModeScene.json       open sea, the chosen boat and enemies, a ramp track
+  assets/scenes/RampEditor.json          the track builder
+
+The piece is written by one function so the template and the scenes' inline pieces always
+match; the track root stands at the same place in both scenes, so a track finished in the
+editor appears in the free mode where it was built.
+"""
+import json
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from ui import bind, button, image, node, rect, stretch, text  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+PIECE_LENGTH = 10.0
+PIECE_WIDTH = 7.0
+DECK = 0.6
+TRACK_ROOT = [0.0, -1.0, 30.0]   # deck top a metre under the calm surface: boats slide on
+TILT_STEP = -15.0
+# The free mode's own track (tilt levels per piece); the last piece is the finish.
+DEFAULT_TRACK = [1, 1, 2, 2]
+DECK_COLOR, RAIL_COLOR, STRIPE_COLOR = "#f28c28", "#d62839", "#fdf6e3"
+GATE_COLORS = {"Score": "#2a9d8f", "LastPoint": "#e9c46a", "CityGround": "#8d99ae"}
+
+
+def e(name, comps=(), children=(), id=None, pos=None, euler=None, scale=None, active=True, tag=None):
+    n = {"name": name, "components": list(comps)}
+    if id:
+        n["id"] = id
+    if pos is not None:
+        n["position"] = [round(v, 4) for v in pos]
+    if euler is not None:
+        n["euler"] = [round(v, 4) for v in euler]
+    if scale is not None:
+        n["scale"] = [round(v, 4) for v in scale]
+    if not active:
+        n["active"] = False
+    if tag:
+        n["tag"] = tag
+    if children:
+        n["children"] = list(children)
+    return n
+
+
+def mesh(kind, color, **kw):
+    m = {"type": "MeshRenderer", "mesh": kind, "material": "lit", "color": color}
+    m.update(kw)
+    return m
+
+
+def solid(friction=0.1):
+    return {"type": "BoxCollider", "size": [1, 1, 1], "layer": 5, "material": {"friction": friction, "bounciness": 0.0}}
+
+
+def piece_parts(p, checkpoint="Score"):
+    """Components and children of one ramp piece; its origin is the near end of the deck top."""
+    L, W, T = PIECE_LENGTH, PIECE_WIDTH, DECK
+    comps = [{"type": "TrackSocketHolder", "NextPointRef": f"{p}next", "PrevPointRef": f"{p}prev"}]
+    kids = [
+        e("Deck", [mesh("cube", DECK_COLOR), solid()], pos=[0, -T / 2, L / 2], scale=[W, T, L]),
+        e("Keel", [mesh("cube", "#264653")], pos=[0, -T - 0.35, L / 2], scale=[W * 0.55, 0.7, L * 0.98]),
+        e("StripeLeft", [mesh("cube", STRIPE_COLOR)], pos=[-W / 2 + 0.45, 0.012, L / 2], scale=[0.25, 0.03, L]),
+        e("StripeRight", [mesh("cube", STRIPE_COLOR)], pos=[W / 2 - 0.45, 0.012, L / 2], scale=[0.25, 0.03, L]),
+        e("Arrow", [mesh("cube", STRIPE_COLOR)], pos=[0, 0.012, L * 0.25], scale=[0.5, 0.03, 2.2]),
+        e("RailLeft", [mesh("cube", RAIL_COLOR), solid(0.05)], pos=[-W / 2 - 0.2, 0.35, L / 2], scale=[0.4, 0.7, L]),
+        e("RailRight", [mesh("cube", RAIL_COLOR), solid(0.05)], pos=[W / 2 + 0.2, 0.35, L / 2], scale=[0.4, 0.7, L]),
+        e("PrevPoint", id=f"{p}prev", pos=[0, 0, 0]),
+        e("NextPoint", id=f"{p}next", pos=[0, 0, L]),
+        e("CheckPoint", [
+            {"type": "BoxCollider", "isTrigger": True, "size": [W, 5, 1.2], "center": [0, 2.5, 0]},
+            {"type": "CheckPoint", "type": checkpoint} if False else {"type": "CheckPoint"} | {"type": "CheckPoint"},
+        ], [
+            e("PostLeft", [mesh("cylinder", "#fdf6e3")], pos=[-W / 2 - 0.9, 2.5, 0], scale=[0.45, 2.5, 0.45]),
+            e("PostRight", [mesh("cylinder", "#fdf6e3")], pos=[W / 2 + 0.9, 2.5, 0], scale=[0.45, 2.5, 0.45]),
+            e("Banner", [mesh("cube", GATE_COLORS[checkpoint])], pos=[0, 5.1, 0], scale=[W + 2.4, 0.8, 0.3]),
+            e("Flag", [mesh("cube", RAIL_COLOR)], pos=[0, 5.85, 0], scale=[1.2, 0.7, 0.12]),
+        ], pos=[0, 0, L / 2]),
+    ]
+    # The checkpoint's type field: scene files name the enum value.
+    kids[-1]["components"][1] = {"type": "CheckPoint", "type_": checkpoint}
+    return comps, kids
+
+
+def fix_checkpoint_fields(tree):
+    # "type" names the component in scene files, so the CheckPoint's own field goes in as "type"
+    # only through this rename step (see the note in the scene README of the engine).
+    for c in tree.get("components", []):
+        if c.get("type") == "CheckPoint" and "type_" in c:
+            c.pop("type_")
+    for ch in tree.get("children", []):
+        fix_checkpoint_fields(ch)
+
+
+def rot_x(deg, v):
+    a = math.radians(deg)
+    x, y, z = v
+    # Euler (a, 0, 0): forward (0, 0, 1) turns into (0, -sin a, cos a).
+    return [x, y * math.cos(a) - z * math.sin(a), y * math.sin(a) + z * math.cos(a)]
+
+
+def chain(levels):
+    """World positions and pitch angles of chained pieces starting at the track root."""
+    out, pos = [], list(TRACK_ROOT)
+    for lv in levels:
+        ang = lv * TILT_STEP
+        out.append((list(pos), ang))
+        d = rot_x(ang, [0, 0, PIECE_LENGTH])
+        pos = [pos[i] + d[i] for i in range(3)]
+    return out
+
+
+def track_root(levels, with_list):
+    """The track root (the base piece with FirstTrack) and, below it, the further pieces."""
+    placed = chain(levels)
+    n = len(levels)
+    kinds = ["Score"] * n
+    if n > 1:
+        kinds[-1] = "LastPoint"
+    comps, kids = piece_parts("p0_", kinds[0])
+    base_pos, base_ang = placed[0]
+    for i in range(1, n):
+        pos, ang = placed[i]
+        rel = [pos[k] - base_pos[k] for k in range(3)]
+        local = rot_x(-base_ang, rel)
+        pc, pk = piece_parts(f"p{i}_", kinds[i])
+        kids.append(e(f"Track_Ramp{i}", pc, pk, id=f"piece{i}", pos=local, euler=[ang - base_ang, 0, 0]))
+    first = {"type": "FirstTrack", "CountDownTemplate": "Track_CountDown"}
+    if with_list:
+        # As the editor leaves it: the root and every piece but the newest.
+        first["AllTracks"] = ["track"] + [f"piece{i}" for i in range(1, n - 1)]
+        first["TracksLenth"] = n
+    return e("Track", comps + [first], kids, id="track", pos=base_pos, euler=[base_ang, 0, 0]), kinds
+
+
+def environment():
+    sun = e("Sun", [{"type": "Light", "color": [1.0, 0.95, 0.85], "intensity": 1.15}], id="sun", euler=[30, 215, 0])
+    return [
+        e("Environment", [{"type": "Environment", "ambient": [0.42, 0.5, 0.6], "skyTop": [0.16, 0.36, 0.72],
+                           "skyHorizon": [0.72, 0.83, 0.92], "skyBottom": [0.5, 0.6, 0.68],
+                           "sunSize": 0.025, "sunGlow": 10}], id="env"),
+        sun,
+        e("Ocean", [{"type": "Ocean", "mat": "OceanWater", "sun": "sun"}], id="ocean"),
+        e("RampHolder", [{"type": "CustomizedRampHolder"}], id="holder"),
+    ]
+
+
+def canvas(children):
+    return node("Canvas", [{"type": "Canvas", "sortingOrder": 0},
+                           {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
+                            "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}, stretch()],
+                children, id="canvas")
+
+
+def readout(name, caption, value_id, y, color, dot):
+    return node(name, [rect((0, 1), (240, 64), (24, y), pivot=(0, 1)), image("#0d1b2acc", 16)], [
+        node("Dot", [rect((0, 0.5), (32, 32), (14, 0), pivot=(0, 0.5)), image(dot, 16, shadow=False, outline="#00000040")]),
+        node("Caption", [rect((0, 0.5), (100, 40), (54, 0), pivot=(0, 0.5)), text(caption, 18, color, "MiddleLeft", True)]),
+        node("Amount", [rect((1, 0.5), (120, 56), (-14, 0), pivot=(1, 0.5)), text(" 0", 34, "#ffffff", "MiddleRight", True)],
+             id=value_id),
+    ])
+
+
+def pads():
+    def pad(name, glyph, anchor, pos):
+        return node(name, [rect(anchor, (130, 130), pos, pivot=anchor), image("#ffffff30", 65, outline="#ffffff80"),
+                           {"type": "HoldButton"}],
+                    [node("Glyph", [stretch(), text(glyph, 54, "#ffffffdd", bold=True)])], id=f"ctl_{name.lower()}")
+    kids = [pad("Left", "\u25c0", (0, 0), (40, 40)), pad("Right", "\u25b6", (0, 0), (200, 40)),
+            pad("Accelerate", "\u25b2", (1, 0), (-40, 190)), pad("Reverse", "\u25bc", (1, 0), (-40, 40))]
+    return node("DriveControls", [stretch(), {"type": "DriveControls", "accelerate": "ctl_accelerate",
+                                              "reverse": "ctl_reverse", "left": "ctl_left", "right": "ctl_right"}],
+                kids, id="controls")
+
+
+def free_mode_scene():
+    ents = environment()
+    cam = e("MainCamera", [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 1500},
+                           {"type": "OceanCamera"},
+                           {"type": "CausticsImageEffect", "mat": "Caustics", "sun": "sun"},
+                           {"type": "FollowCamera"}], id="cam", tag="MainCamera", pos=[0, 6, -62])
+    ents.append(cam)
+    ents.append(e("PlayerSpawns", [], [e("Start0", id="pspawn0", pos=[0, 0.3, -45], euler=[0, 0, 0])]))
+    slots = []
+    for k in range(10):
+        # Around the bay, clear of the track's run-up and landing lane.
+        a = math.radians(60 + k * 24)
+        slots.append(e(f"Slot{k}", id=f"espawn{k}", pos=[round(110 * math.sin(a), 2), 0.3, round(110 * math.cos(a), 2)],
+                       euler=[0, round((math.degrees(a) + 180) % 360, 1), 0]))
+    ents.append(e("EnemySpawns", [], slots))
+    track, kinds = track_root(DEFAULT_TRACK, with_list=True)
+    ents.append(track)
+    # Landing lane buoys after the jump.
+    buoys = []
+    for i in range(8):
+        side = -1 if i % 2 else 1
+        b = e(f"Buoy{i}", [mesh("cylinder", "#f2d230" if i % 4 < 2 else "#d8462a")],
+              pos=[side * 12, 0.3, 110 + (i // 2) * 30], scale=[1.4, 1.6, 1.4])
+        buoys.append(b)
+    ents.append(e("LandingLane", [], buoys))
+    ents.append(e("GameManager", [{"type": "Free_Mode_GameManager", "Player_Spawn": ["pspawn0"],
+                                   "Player_Vehicles": [f"PlayerBoat_{i}" for i in range(4)],
+                                   "Enemy_Vehicles": [f"EnemyBoat_{k % 4}" for k in range(10)],
+                                   "Enemy_Spawn": [f"espawn{k}" for k in range(10)]}], id="gm"))
+    ents.append(e("FreeMode", [{"type": "FreeModeTrack", "DefaultTrack": "track"}, {"type": "FreeModeNavigation"},
+                               {"type": "FreeModeHud", "CurrencyText": "currency_text", "SessionText": "session_text"}],
+                  id="freemode"))
+    ui = [
+        readout("CurrencyBox", "BALANCE", "currency_text", -20, "#ffd166", "#ffd166"),
+        readout("PointsBox", "POINTS", "session_text", -96, "#8ecae6", "#2a9d8f"),
+        node("Title", [rect((0.5, 1), (460, 56), (0, -20), pivot=(0.5, 1)), image("#0d1b2ab3", 18)],
+             [node("Text", [stretch(), text("FREE RIDE", 30, "#ffffff", bold=True)])]),
+        button("RampEditor", "RAMP EDITOR", rect((1, 1), (250, 72), (-24, -20), pivot=(1, 1)),
+               [bind("freemode", "FreeModeNavigation", "OpenRampEditor")], color="#e76f51", gradient="#c4553b",
+               size=26, hotkey="E", id="editor_button"),
+        button("Home", "HOME", rect((1, 1), (250, 72), (-24, -104), pivot=(1, 1)),
+               [bind("freemode", "FreeModeNavigation", "Home")], color="#7f8c8d", gradient="#5d6d6e", size=26,
+               hotkey="Escape", id="home_button"),
+        pads(),
+    ]
+    ents.append(canvas(ui))
+    return {"entities": ents}
+
+
+def ramp_editor_scene():
+    ents = environment()
+    ents.append(e("CamTarget", id="camtarget", pos=TRACK_ROOT))
+    ents.append(e("EditorCamera", [{"type": "Camera", "fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 1500},
+                                   {"type": "OceanCamera"},
+                                   {"type": "TrackEditorCamera", "target": "camtarget", "offset": [18, 11, -16],
+                                    "lookOffset": [0, 1.5, 6]}],
+                  id="cam", tag="MainCamera", pos=[18, 10, 14]))
+    track, _ = track_root([0], with_list=False)
+    ents.append(track)
+    ents.append(e("Editor", [{"type": "AdditionalWorks", "TrackTemplate": "Track_Ramp", "FirstTrack": "track",
+                              "Ramp": "track", "MaxTrackLimit": 30, "PlusBtn": "plus_button",
+                              "MinusBtn": "minus_button", "AttachBtn": "attach_button", "OtherCamTarget": "camtarget"},
+                             {"type": "RampEditorHud", "Editor": "editor", "PiecesText": "pieces_text",
+                              "TiltText": "tilt_text"},
+                             {"type": "FreeModeNavigation"}], id="editor"))
+
+    def side_button(name, caption, op, y, color, grad, id, hotkey, active=True, target=("editor", "AdditionalWorks")):
+        return button(name, caption, rect((1, 0.5), (260, 76), (-28, y), pivot=(1, 0.5)), [bind(target[0], target[1], op)],
+                      color=color, gradient=grad, size=26, hotkey=hotkey, id=id, active=active)
+    ui = [
+        node("Title", [rect((0.5, 1), (520, 64), (0, -20), pivot=(0.5, 1)), image("#0d1b2ab3", 20)],
+             [node("Text", [stretch(), text("RAMP EDITOR", 34, "#ffffff", bold=True)])]),
+        readout("PiecesBox", "PIECES", "pieces_text", -20, "#f4a261", "#f28c28"),
+        readout("TiltBox", "TILT", "tilt_text", -96, "#8ecae6", "#2a9d8f"),
+        node("Hint", [rect((0.5, 0), (760, 44), (0, 24), pivot=(0.5, 0)), image("#0d1b2a99", 14, shadow=False)],
+             [node("Text", [stretch(), text("Tilt the newest piece, attach the next one, DONE to ride it", 20,
+                                            "#ffffffcc")])]),
+        side_button("Plus", "\u25b2 TILT UP", "Plus", 190, "#2a9d8f", "#1f776c", "plus_button", "Up"),
+        side_button("Minus", "\u25bc TILT DOWN", "Minus", 100, "#2a9d8f", "#1f776c", "minus_button", "Down", active=False),
+        side_button("Attach", "+ ATTACH", "AttachAnOther", 10, "#2b7de9", "#1d5fb8", "attach_button", "Space"),
+        side_button("Done", "\u2714 DONE", "Done", -80, "#27ae60", "#1e8449", "done_button", "Return"),
+        side_button("Restart", "\u21ba RESTART", "Restart", -170, "#e67e22", "#ca6f1e", "restart_button", "R"),
+        button("Home", "HOME", rect((0, 0), (200, 68), (24, 24), pivot=(0, 0)), [bind("editor", "FreeModeNavigation", "Home")],
+               color="#7f8c8d", gradient="#5d6d6e", size=26, hotkey="Escape", id="home_button"),
+    ]
+    ents.append(canvas(ui))
+    return {"entities": ents}
+
+
+def piece_template():
+    comps, kids = piece_parts("", "Score")
+    return {"entity": e("Track_Ramp", comps, kids)}
+
+
+def countdown_template():
+    box = node("Box", [rect((0.5, 0.5), (640, 110), (0, 150)), image("#c0392bee", 24, outline="#ffffff60")], [
+        node("Label", [stretch(), text("", 40, "#ffffff", "MiddleCenter", True)], id="cd_label")])
+    root = node("Track_CountDown", [{"type": "Canvas", "sortingOrder": 5},
+                                    {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
+                                     "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}, stretch(),
+                                    {"type": "TrackCountDown", "Label": "cd_label", "Seconds": 3}], [box], id="cd_root")
+    return {"entity": root}
+
+
+def finish(doc):
+    """Scene files name a component by "type", so CheckPoint's own field of that name is written
+    as the component's second key through this pass."""
+    def walk(n):
+        for i, c in enumerate(n.get("components", [])):
+            if c.get("type") == "CheckPoint" and "type_" in c:
+                n["components"][i] = {"type": "CheckPoint", "checkpointType": c["type_"]}
+        for ch in n.get("children", []):
+            walk(ch)
+    for n in doc.get("entities", [doc.get("entity")] if "entity" in doc else []):
+        walk(n)
+    return doc
+
+
+def write(rel, doc):
+    out = os.path.join(ROOT, rel)
+    with open(out, "w") as f:
+        json.dump(finish(doc), f, indent=1, ensure_ascii=False)
+        f.write("\n")
+    print("wrote", out)
+
+
+if __name__ == "__main__":
+    write("assets/templates/Track_Ramp.json", piece_template())
+    write("assets/templates/Track_CountDown.json", countdown_template())
+    write("assets/scenes/FreeModeScene.json", free_mode_scene())
+    write("assets/scenes/RampEditor.json", ramp_editor_scene())
