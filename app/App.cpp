@@ -33,6 +33,7 @@ int runApp(int argc, char** argv) {
   cli.add_flag("--demo", o.demo, "Play the levels on autopilot, printing what happens");
   cli.add_option("--demo-levels", o.demoLevels, "How many levels the demo plays, from --level on")->check(CLI::Range(1, 10));
   cli.add_option("--demo-retries", o.demoRetries, "Restarts of a failed level before the demo moves on")->check(CLI::Range(0, 100));
+  cli.add_flag("--demo-loop", o.demoLoop, "The demo plays its last level again and again (use with --frames)");
   cli.add_flag("--no-frame-limit", o.noFrameLimit, "Render as fast as possible (for measurements)");
   cli.add_option("--stats", o.statsFile, "Write run statistics (JSON) to this file");
   cli.add_option("--assets", o.assetDir, "Asset folder");

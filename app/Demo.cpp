@@ -6,6 +6,7 @@
 
 #include "game/level/GameManager.h"
 #include "game/level/StoreKeys.h"
+#include "game/level/TimeController.h"
 #include "platform/core/World.h"
 #include "platform/store/Store.h"
 
@@ -64,7 +65,7 @@ void Demo::beginLevel(GameManager& gm) {
   enemies_.clear();
   if (attempt_ == 1) ++played_;
   trackEnemies();
-  out_ << "level " << level_ << " started: " << gm.total() << " enemies"
+  out_ << "level " << level_ << " started: " << gm.total() << (gm.total() == 1 ? " enemy" : " enemies")
        << (attempt_ > 1 ? " (attempt " + std::to_string(attempt_) + ")" : std::string()) << std::endl;
 }
 
@@ -153,7 +154,9 @@ bool Demo::afterFrame() {
         out_ << "level " << level_ << " complete at " << fmt1(levelTime()) << " s, balance " << balance() << std::endl;
         nextAfterPanel_ = true;
       } else if (gm->fail || failPanel) {
-        out_ << "level " << level_ << " failed at " << fmt1(levelTime()) << " s, balance " << balance() << std::endl;
+        const bool timeUp = TimeController::instance && TimeController::instance->remaining() <= 0;
+        out_ << "level " << level_ << " failed at " << fmt1(levelTime()) << " s (" << (timeUp ? "time up" : "boat lost")
+             << "), balance " << balance() << std::endl;
         nextAfterPanel_ = false;
       } else if (levelTime() > o_.maxLevelSeconds) {
         out_ << "level " << level_ << " failed: no outcome after " << fmt1(levelTime()) << " s" << std::endl;
@@ -180,6 +183,13 @@ bool Demo::afterFrame() {
         out_ << "  giving up level " << level_ << " after " << attempt_ << " attempts" << std::endl;
       }
       if (level_ >= lastLevel_) {
+        if (o_.loop) {
+          attempt_ = 1;
+          press("RestrtGame");
+          phase_ = Phase::WaitLevel;
+          framesInLevel_ = 0;
+          return true;
+        }
         phase_ = Phase::Done;
         return false;
       }

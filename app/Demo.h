@@ -23,6 +23,7 @@ class Demo {
     int retries = 3;        // restarts of a failed level before moving on
     float maxLevelSeconds = 900;  // game seconds a level may run without an outcome
     int panelFrames = 1;    // frames the complete or failed panel stays up before the press
+    bool loop = false;      // after the last level, play it again (soak runs, measurements)
   };
 
   Demo(World& world, Store& store, std::ostream& out, Options o);

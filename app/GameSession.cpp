@@ -255,6 +255,7 @@ int GameSession::run() {
     d.firstLevel = o_.level >= 0 ? o_.level : 0;
     d.levels = o_.demoLevels;
     d.retries = o_.demoRetries;
+    d.loop = o_.demoLoop;
     d.panelFrames = o_.headless ? 1 : 120;  // in a window the panel stays up for a moment
     demo = std::make_unique<Demo>(*world_, *store_, std::cout, d);
   }

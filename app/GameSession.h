@@ -30,6 +30,7 @@ struct SessionOptions {
   bool debugDraw = false;
   int demoLevels = 10;   // levels the demo plays, from --level (or 0) on
   int demoRetries = 3;   // restarts of a failed level before the demo moves on
+  bool demoLoop = false;  // the demo plays its last level again and again
   bool noFrameLimit = false;
 };
 

@@ -39,7 +39,11 @@ double quantile(const std::vector<float>& sorted, double q) {
   return sorted[std::min(i, sorted.size() - 1)];
 }
 
-double rounded(double v, double step) { return std::round(v / step) * step; }
+// To `decimals` places; dividing by the power of ten gives the double nearest the decimal.
+double rounded(double v, int decimals) {
+  const double k = std::pow(10.0, decimals);
+  return std::round(v * k) / k;
+}
 
 }  // namespace
 
@@ -119,13 +123,13 @@ bool RunStats::write(const std::string& file, std::string* error) const {
   const double wall = wallSeconds();
   Json j;
   j["frames"] = frames();
-  j["wallSeconds"] = rounded(wall, 1e-4);
-  j["gameSeconds"] = rounded(gameSeconds_, 1e-4);
-  j["gameSecondsPerWallSecond"] = wall > 0 ? rounded(gameSeconds_ / wall, 0.01) : 0.0;
-  j["frameTimeMs"] = {{"median", rounded(quantile(sorted, 0.5), 1e-3)},
-                      {"p95", rounded(quantile(sorted, 0.95), 1e-3)},
-                      {"p99", rounded(quantile(sorted, 0.99), 1e-3)},
-                      {"max", sorted.empty() ? 0.0 : rounded(sorted.back(), 1e-3)}};
+  j["wallSeconds"] = rounded(wall, 4);
+  j["gameSeconds"] = rounded(gameSeconds_, 4);
+  j["gameSecondsPerWallSecond"] = wall > 0 ? rounded(gameSeconds_ / wall, 2) : 0.0;
+  j["frameTimeMs"] = {{"median", rounded(quantile(sorted, 0.5), 3)},
+                      {"p95", rounded(quantile(sorted, 0.95), 3)},
+                      {"p99", rounded(quantile(sorted, 0.99), 3)},
+                      {"max", sorted.empty() ? 0.0 : rounded(sorted.back(), 3)}};
   Json a;
   a["counted"] = alloc::installed;
   a["steadyFrames"] = steadyAllocs_.size();
@@ -138,7 +142,7 @@ bool RunStats::write(const std::string& file, std::string* error) const {
     }
     std::vector<float> s(steadyAllocs_.begin(), steadyAllocs_.end());
     std::sort(s.begin(), s.end());
-    a["perFrameMean"] = rounded(double(sum) / double(steadyAllocs_.size()), 0.01);
+    a["perFrameMean"] = rounded(double(sum) / double(steadyAllocs_.size()), 2);
     a["perFrameMedian"] = quantile(s, 0.5);
     a["perFrameMax"] = most;
     a["framesWithAllocations"] = withAny;
@@ -146,9 +150,9 @@ bool RunStats::write(const std::string& file, std::string* error) const {
   j["heapAllocations"] = a;
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  j["peakResidentMB"] = rounded(double(ru.ru_maxrss) / 1024.0, 0.1);  // ru_maxrss is in KiB on Linux
-  j["startToFirstMenuFrameSeconds"] = toMenu_ < 0 ? Json() : Json(rounded(toMenu_, 1e-4));
-  j["startToFirstLevelFrameSeconds"] = toLevel_ < 0 ? Json() : Json(rounded(toLevel_, 1e-4));
+  j["peakResidentMB"] = rounded(double(ru.ru_maxrss) / 1024.0, 1);  // ru_maxrss is in KiB on Linux
+  j["startToFirstMenuFrameSeconds"] = toMenu_ < 0 ? Json() : Json(rounded(toMenu_, 4));
+  j["startToFirstLevelFrameSeconds"] = toLevel_ < 0 ? Json() : Json(rounded(toLevel_, 4));
   std::ofstream out(file);
   out << j.dump(2) << "\n";
   out.close();

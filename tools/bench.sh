@@ -15,22 +15,26 @@ trap 'rm -rf "$out"' EXIT
 export SDL_AUDIODRIVER=dummy
 one_core=()
 if command -v taskset >/dev/null; then one_core=(taskset -c 0); fi
+pin=()
 run() {  # run NAME ARGS...: one ironwake run with its own store, stats in $out/NAME.json
   local name=$1; shift
-  "${one_core[@]}" "$bin" --data-dir "$out/data-$name" --fresh --seed 7 --stats "$out/$name.json" "$@" \
+  "${pin[@]}" "$bin" --data-dir "$out/data-$name" --fresh --seed 7 --stats "$out/$name.json" "$@" \
     >"$out/$name.log" 2>&1 || { echo "bench: run $name failed, see its log:" >&2; tail -20 "$out/$name.log" >&2; exit 1; }
 }
 get() { python3 -c 'import json,sys
 v=json.load(open(sys.argv[1]))
 for k in sys.argv[2].split("."): v=v.get(k) if isinstance(v,dict) else None
-print("n/a" if v is None else v)' "$1" "$2"; }
+print("n/a" if v is None else round(v, 3) if isinstance(v, float) else v)' "$1" "$2"; }
 
 echo "measuring (this takes a minute or two)..." >&2
-# Headless: level 9 for 60 game seconds (3600 frames at 1/60 s); a level won early ends sooner.
-run headless --headless --scene GamePlay --level 9 --autopilot --frames 3600
-# Rendered: level 9 at 1280x720 on the software renderer, no frame limiter.
-SDL_VIDEODRIVER=offscreen run rendered --scene GamePlay --level 9 --autopilot --frames 400 \
-  --width 1280 --height 720 --no-frame-limit
+# Headless on one core: level 9 on autopilot for 60 game seconds (3600 frames at 1/60 s), the
+# level played again whenever it ends, so every frame is play.
+pin=("${one_core[@]}")
+run headless --headless --demo --level 9 --demo-levels 1 --demo-loop --demo-retries 100 --frames 3600
+# Rendered: level 9 at 1280x720 on the software renderer (which uses every core), no frame limiter.
+pin=()
+SDL_VIDEODRIVER=offscreen run rendered --demo --level 9 --demo-levels 1 --demo-loop --demo-retries 100 \
+  --frames 400 --width 1280 --height 720 --no-frame-limit
 # Cold start to the first menu frame, headless and rendered: the best of three.
 for i in 1 2 3; do
   run "cold$i" --headless --frames 1
@@ -43,8 +47,8 @@ coldgl=$(best coldgl)
 # of the rendered frame.
 ocean_ms=n/a
 if [ -x "$bench" ]; then
-  SDL_VIDEODRIVER=offscreen "${one_core[@]}" "$bench" --benchmark_filter='BM_OceanFrame1280x720' \
-    --benchmark_format=json >"$out/ocean.json" 2>"$out/ocean.log" || true
+  SDL_VIDEODRIVER=offscreen "$bench" --benchmark_filter='BM_OceanFrame1280x720' \
+    --benchmark_out="$out/ocean.json" --benchmark_out_format=json >"$out/ocean.log" 2>&1 || true
   ocean_ms=$(python3 -c 'import json,sys
 try:
   b=[x for x in json.load(open(sys.argv[1]))["benchmarks"] if "error_occurred" not in x]

@@ -59,8 +59,13 @@ void FreeModeTrack::onDestroy() {
 
 void FreeModeHud::update() {
   Store& s = progress(*this);
-  if (ui::Text* t = CurrencyText.get()) t->text = " " + std::to_string(s.getInt(keys::Currency, 0));
-  if (ui::Text* t = SessionText.get()) t->text = " " + std::to_string(s.getInt(keys::SessionCurrency, 0));
+  auto show = [](ui::Text* t, int32_t value, int64_t& shown) {
+    if (!t || shown == value) return;
+    shown = value;
+    t->text = " " + std::to_string(value);
+  };
+  show(CurrencyText.get(), s.getInt(keys::Currency, 0), shownCurrency_);
+  show(SessionText.get(), s.getInt(keys::SessionCurrency, 0), shownSession_);
 }
 
 void FreeModeNavigation::Home() { world().loadScene("MainMenu"); }

@@ -2,6 +2,8 @@
 // The ramp track of the free-mode scene. When a finished custom track is held, it is shown in
 // place of the scene's own track; the player's boat is handed to the track root as the watched
 // vehicle, and the out-of-track watch is switched on whenever the boat comes onto the track.
+#include <cstdint>
+
 #include "platform/core/Component.h"
 #include "platform/core/Entity.h"
 
@@ -39,6 +41,10 @@ class FreeModeHud : public Component {
   Ref<ui::Text> SessionText;
 
   void update() override;
+
+ private:
+  // Texts are rebuilt only when a balance changes: no allocation per frame.
+  int64_t shownCurrency_ = INT64_MIN, shownSession_ = INT64_MIN;
 };
 
 // Scene buttons of the free mode and the ramp editor.

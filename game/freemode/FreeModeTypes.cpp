@@ -36,7 +36,8 @@ void registerFreeModeTypes() {
       .op("AddBaseInTracks", &FirstTrack::AddBaseInTracks)
       .op("RemoveBaseInTracks", &FirstTrack::RemoveBaseInTracks);
 
-  TypeBuilder<CheckPoint>::component("CheckPoint").field("type", &CheckPoint::type);
+  // "type" names the component itself in scene files.
+  TypeBuilder<CheckPoint>::component("CheckPoint").field("checkpointType", &CheckPoint::type);
 
   TypeBuilder<AdditionalWorks>::component("AdditionalWorks")
       .field("TrackTemplate", &AdditionalWorks::TrackTemplate)

@@ -9,11 +9,18 @@ namespace iw {
 void RampEditorHud::update() {
   AdditionalWorks* ed = Editor.get();
   if (!ed) return;
-  if (ui::Text* t = PiecesText.get()) {
-    const int n = ed->FirstTrack ? ed->FirstTrack->TracksLenth : 0;
-    t->text = std::to_string(n) + " / " + std::to_string(ed->MaxTrackLimit);
+  const int n = ed->FirstTrack ? ed->FirstTrack->TracksLenth : 0;
+  ui::Text* pieces = PiecesText.get();
+  if (pieces && (n != shownPieces_ || ed->MaxTrackLimit != shownLimit_)) {
+    shownPieces_ = n;
+    shownLimit_ = ed->MaxTrackLimit;
+    pieces->text = std::to_string(n) + " / " + std::to_string(ed->MaxTrackLimit);
   }
-  if (ui::Text* t = TiltText.get()) t->text = std::to_string(int(float(ed->level()) * -AdditionalWorks::kTiltStep)) + "\u00b0";
+  ui::Text* tilt = TiltText.get();
+  if (tilt && ed->level() != shownLevel_) {
+    shownLevel_ = ed->level();
+    tilt->text = std::to_string(int(float(ed->level()) * -AdditionalWorks::kTiltStep)) + "\u00b0";
+  }
 }
 
 }  // namespace iw

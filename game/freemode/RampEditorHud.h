@@ -16,6 +16,9 @@ class RampEditorHud : public Component {
   Ref<ui::Text> TiltText;
 
   void update() override;
+
+ private:
+  int shownPieces_ = -1, shownLimit_ = -1, shownLevel_ = -1;
 };
 
 }  // namespace iw

@@ -19,6 +19,8 @@ void TrackCountDown::show() {
   ui::Text* t = Label.get();
   if (!t) return;
   const int left = std::max(0, int(std::ceil(Seconds - elapsed_)));
+  if (left == shown_) return;
+  shown_ = left;
   t->text = Message + "  " + std::to_string(left);
 }
 

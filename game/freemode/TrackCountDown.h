@@ -23,6 +23,7 @@ class TrackCountDown : public Component {
  private:
   void show();
   float elapsed_ = 0;
+  int shown_ = -1;
 };
 
 // The editing camera of the ramp editor: keeps an offset from its target and looks at it.

@@ -6,6 +6,7 @@
 #include "game/hud/LookAtCamera.h"
 #include "game/hud/MiniMapBehavior.h"
 #include "game/hud/TargetLocator.h"
+#include "game/hud/VehicleEngineSound.h"
 #include "platform/render/RenderCodecs.h"
 
 namespace iw {
@@ -94,6 +95,12 @@ void registerHudTypes() {
   TypeBuilder<light_control>::component("light_control")
       .field("Light", &light_control::Light)
       .computed("timeout", [](light_control& l) { return l.remaining(); });
+
+  TypeBuilder<VehicleEngineSound>::component("VehicleEngineSound")
+      .field("clip", &VehicleEngineSound::clip)
+      .field("minDistance", &VehicleEngineSound::minDistance)
+      .field("volume", &VehicleEngineSound::volume)
+      .field("source", &VehicleEngineSound::source);
 }
 
 }  // namespace iw

@@ -186,3 +186,23 @@ TEST_F(Hold, NewAudioSourceRemovalAfterTheClipOrAtTheEndOfTheFrame) {
 }
 
 }  // namespace
+
+#include "game/hud/VehicleEngineSound.h"
+
+namespace {
+
+TEST_F(Hold, EngineSoundIsMadeThroughTheFactoryAndHandedToTheBoat) {
+  Entity* boat = world.createEntity("Boat");
+  auto* ctrl = boat->addComponent<BoatController>();
+  auto* es = boat->addComponent<VehicleEngineSound>();
+  es->clip = AudioClip::fromSamples("engine", 1000, 1, std::vector<int16_t>(500, 0));
+  frame();
+  AudioSource* s = es->source.get();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(ctrl->engineAudio.get(), s);
+  EXPECT_EQ(s->entity().parent(), boat);
+  EXPECT_TRUE(s->loop);
+  EXPECT_FLOAT_EQ(s->spatialBlend, 1);
+}
+
+}  // namespace

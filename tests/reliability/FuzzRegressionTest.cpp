@@ -2,6 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "app/Automation.h"
+#include "game/GameTypes.h"
+#include "platform/core/World.h"
 #include "platform/store/Store.h"
 #include "tests/reliability/Harness.h"
 
@@ -55,4 +60,33 @@ TEST(FuzzRegression, IndexThatDisagreesWithItsTableIsDamage) {
   EXPECT_THAT(s.lastMovedAsidePath(), ::testing::StartsWith(path + ".corrupt-"));
   EXPECT_EQ(readFile(s.lastMovedAsidePath()), bytes) << "the player's bytes are kept";
   EXPECT_TRUE(s.entries().empty());
+}
+
+// Scripts with a value of the wrong kind or size where a step wants a number, an index or a
+// list once ended the game with an uncaught exception or an undefined conversion. Each must
+// now be a script error (exit code 2) that names the step, and the run stays usable.
+TEST(FuzzRegression, BrokenScriptsAreScriptErrors) {
+  registerAllTypes();
+  const auto files = filesIn(fixtures("script"));
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    Store store;
+    World world(std::string(IW_TEST_DIR) + "/../assets");
+    world.setStore(&store);
+    world.setBuildList({"MainMenu", "GamePlay", "FreeModeScene", "RampEditor"});
+    int frames = 0;
+    Automation::Hooks hooks;
+    hooks.frame = [&](float dt) {
+      ASSERT_LT(++frames, 10000) << "a script asked for more frames than it says";
+      world.step(dt);
+    };
+    std::ostringstream out;
+    Automation a(world, store, hooks, out);
+    EXPECT_EQ(a.runFile(f.string(), 1.0f / 30.0f), 2) << out.str();
+    EXPECT_THAT(out.str(), ::testing::HasSubstr("script error at step")) << out.str();
+    // The same automation still runs a sound script afterwards.
+    EXPECT_EQ(a.run(Json::parse(R"({"steps": [{"store": {"Currency": 5}}, {"expect": {"store.Currency": 5}}]})"), 1.0f / 30.0f), 0)
+        << out.str();
+  }
 }

@@ -146,9 +146,12 @@ TEST(GameFaults, ReadOnlyDataFolderKeepsPlayingWarnsOnceAndLeavesTheFileAlone) {
     const std::string log = readFile(g.output);
     EXPECT_EQ(rc, 0) << log;
     EXPECT_EQ(countOf(log, kMemoryOnly), 1) << log;
-    if (c.saved >= 0) EXPECT_EQ(readFile(data / "progress.db"), before);
+    if (c.saved >= 0) {
+      EXPECT_EQ(readFile(data / "progress.db"), before);
+    } else {
+      EXPECT_FALSE(fs::exists(data / "progress.db"));
+    }
     EXPECT_FALSE(fs::exists(data / "progress.db-wal"));
-    if (c.saved < 0) EXPECT_FALSE(fs::exists(data / "progress.db"));
   }
 }
 

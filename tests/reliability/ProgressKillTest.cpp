@@ -74,6 +74,8 @@ std::optional<int> newestFor(size_t k, int upTo) {
 [[noreturn]] void runWriter(const std::string& path, int ackFd) {
   Store s(path);
   if (!s.persistent()) _exit(3);
+  const int opened = -1;
+  if (write(ackFd, &opened, sizeof opened) != sizeof opened) _exit(5);
   int next = 0;
   for (const KeySlot& k : kSlots)
     if (auto w = writeOf(s, k); w && *w + 1 > next) next = *w + 1;
@@ -109,12 +111,18 @@ TEST(ProgressKill, EveryKillLosesAtMostTheWriteInFlight) {
       runWriter(path, fds[1]);
     }
     close(fds[1]);
-    // From "before the file is even open" to "deep in writing".
-    usleep(std::uniform_int_distribution<useconds_t>(0, 15000)(rng));
+    // Every fourth kill may land while the file is being opened (and its log replayed); the
+    // others wait for the open, so a loaded machine still gets to test kills mid-writing.
+    int w = 0;
+    if (round % 4 != 0) {
+      ASSERT_EQ(read(fds[0], &w, sizeof w), ssize_t(sizeof w)) << "the writer died opening";
+    }
+    usleep(std::uniform_int_distribution<useconds_t>(0, round % 4 != 0 ? 4000 : 15000)(rng));
     kill(pid, SIGKILL);
     ASSERT_EQ(waitChild(pid), 128 + SIGKILL) << "the writer stopped on its own (3 not opened, 4 write failed)";
-    int lastAck = saved, w = 0, n = 0;
+    int lastAck = saved, n = 0;
     while (read(fds[0], &w, sizeof w) == sizeof w) {
+      if (w == -1) continue;  // the "opened" mark
       EXPECT_EQ(w, lastAck + 1) << "the writer skipped or repeated a write";
       lastAck = w;
       ++n;
@@ -148,5 +156,5 @@ TEST(ProgressKill, EveryKillLosesAtMostTheWriteInFlight) {
             << ", in-flight writes that landed: " << inFlightLanded << ", kills before the first write: "
             << killedWhileOpening << ", " << secs << " s\n";
   ::testing::Test::RecordProperty("kills", rounds);
-  EXPECT_GT(acked, rounds) << "the writer hardly got to write; the kills tested little";
+  EXPECT_GE(acked, rounds / 2) << "the writer hardly got to write; the kills tested little";
 }

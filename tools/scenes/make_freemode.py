@@ -76,7 +76,8 @@ def piece_parts(p, checkpoint="Score"):
         e("NextPoint", id=f"{p}next", pos=[0, 0, L]),
         e("CheckPoint", [
             {"type": "BoxCollider", "isTrigger": True, "size": [W, 5, 1.2], "center": [0, 2.5, 0]},
-            {"type": "CheckPoint", "type": checkpoint} if False else {"type": "CheckPoint"} | {"type": "CheckPoint"},
+            # "type" names the component in scene files, so the checkpoint's kind goes in as checkpointType.
+            {"type": "CheckPoint", "checkpointType": checkpoint},
         ], [
             e("PostLeft", [mesh("cylinder", "#fdf6e3")], pos=[-W / 2 - 0.9, 2.5, 0], scale=[0.45, 2.5, 0.45]),
             e("PostRight", [mesh("cylinder", "#fdf6e3")], pos=[W / 2 + 0.9, 2.5, 0], scale=[0.45, 2.5, 0.45]),
@@ -84,19 +85,7 @@ def piece_parts(p, checkpoint="Score"):
             e("Flag", [mesh("cube", RAIL_COLOR)], pos=[0, 5.85, 0], scale=[1.2, 0.7, 0.12]),
         ], pos=[0, 0, L / 2]),
     ]
-    # The checkpoint's type field: scene files name the enum value.
-    kids[-1]["components"][1] = {"type": "CheckPoint", "type_": checkpoint}
     return comps, kids
-
-
-def fix_checkpoint_fields(tree):
-    # "type" names the component in scene files, so the CheckPoint's own field goes in as "type"
-    # only through this rename step (see the note in the scene README of the engine).
-    for c in tree.get("components", []):
-        if c.get("type") == "CheckPoint" and "type_" in c:
-            c.pop("type_")
-    for ch in tree.get("children", []):
-        fix_checkpoint_fields(ch)
 
 
 def rot_x(deg, v):
@@ -261,7 +250,7 @@ def ramp_editor_scene():
         side_button("Minus", "\u25bc TILT DOWN", "Minus", 100, "#2a9d8f", "#1f776c", "minus_button", "Down", active=False),
         side_button("Attach", "+ ATTACH", "AttachAnOther", 10, "#2b7de9", "#1d5fb8", "attach_button", "Space"),
         side_button("Done", "\u2714 DONE", "Done", -80, "#27ae60", "#1e8449", "done_button", "Return"),
-        side_button("Restart", "\u21ba RESTART", "Restart", -170, "#e67e22", "#ca6f1e", "restart_button", "R"),
+        side_button("Restart", "RESTART", "Restart", -170, "#e67e22", "#ca6f1e", "restart_button", "R"),
         button("Home", "HOME", rect((0, 0), (200, 68), (24, 24), pivot=(0, 0)), [bind("editor", "FreeModeNavigation", "Home")],
                color="#7f8c8d", gradient="#5d6d6e", size=26, hotkey="Escape", id="home_button"),
     ]
@@ -284,24 +273,10 @@ def countdown_template():
     return {"entity": root}
 
 
-def finish(doc):
-    """Scene files name a component by "type", so CheckPoint's own field of that name is written
-    as the component's second key through this pass."""
-    def walk(n):
-        for i, c in enumerate(n.get("components", [])):
-            if c.get("type") == "CheckPoint" and "type_" in c:
-                n["components"][i] = {"type": "CheckPoint", "checkpointType": c["type_"]}
-        for ch in n.get("children", []):
-            walk(ch)
-    for n in doc.get("entities", [doc.get("entity")] if "entity" in doc else []):
-        walk(n)
-    return doc
-
-
 def write(rel, doc):
     out = os.path.join(ROOT, rel)
     with open(out, "w") as f:
-        json.dump(finish(doc), f, indent=1, ensure_ascii=False)
+        json.dump(doc, f, indent=1, ensure_ascii=False)
         f.write("\n")
     print("wrote", out)
 
