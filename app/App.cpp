@@ -47,7 +47,8 @@ int runApp(int argc, char** argv) {
     o.autopilot = true;
   }
   GameSession session(o);
-  if (!session.start()) return 2;
+  // 3: no window could be opened, so a launcher can fall back to the headless demo.
+  if (!session.start()) return session.windowFailed() ? 3 : 2;
   return session.run();
 }
 

@@ -105,6 +105,17 @@ bool GameSession::start() {
     systems_->window = Window::create(wo, &err);
     if (!systems_->window) {
       std::cerr << "ironwake: " << err << " (use --headless to run without a window)\n";
+      windowFailed_ = true;
+      return false;
+    }
+    // Without a display SDL quietly falls back to an invisible window; unless that was asked for
+    // (SDL_VIDEODRIVER=offscreen, for pictures and measurements) nobody could see the game.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string d = driver ? driver : "";
+    if ((d == "offscreen" || d == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+      std::cerr << "ironwake: no display to open a window on (use --headless to run without one)\n";
+      systems_->window.reset();
+      windowFailed_ = true;
       return false;
     }
   }

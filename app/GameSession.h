@@ -54,6 +54,8 @@ class GameSession {
   Store& store() { return *store_; }
   const SessionOptions& options() const { return o_; }
   bool quitRequested() const { return quit_; }
+  // start() failed because no window could be opened (no usable display).
+  bool windowFailed() const { return windowFailed_; }
   void requestQuit() { quit_ = true; }
 
  private:
@@ -63,6 +65,7 @@ class GameSession {
   std::unique_ptr<World> world_;
   std::unique_ptr<Systems> systems_;
   bool quit_ = false;
+  bool windowFailed_ = false;
   Ref<Entity> autopilotBoat_;
   void keepAutopilot();
 };

@@ -3,6 +3,7 @@
 #   FUZZ_SECONDS  time per target (default 60)
 #   FUZZ_TARGETS  which targets (default: all three)
 #   FUZZ_JOBS     parallel build jobs (default 3)
+#   FUZZ_NO_BUILD=1  run the targets as they are built
 # Corpora grow in build/fuzz/corpus/<target>; crashing inputs land in build/fuzz/crashes/.
 # A crash found here becomes a fixture in tests/reliability/fixtures/<kind>/ with a fix.
 set -euo pipefail
@@ -12,8 +13,10 @@ seconds="${FUZZ_SECONDS:-60}"
 targets=(${FUZZ_TARGETS:-fuzz_scene fuzz_script fuzz_store})
 jobs="${FUZZ_JOBS:-3}"
 
-cmake --preset fuzz -S "$root" >/dev/null
-cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+if [ -z "${FUZZ_NO_BUILD:-}" ]; then
+  cmake --preset fuzz -S "$root" >/dev/null
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+fi
 
 # The store's fsyncs make a disk-backed scratch folder slow; tmpfs when there is one.
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/iw-fuzz-XXXXXX")"

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Starts the game in a window when there is a display, or plays the demo in the terminal when
-# there is none.
-set -euo pipefail
+# there is none (or the display cannot give us a window).
+set -uo pipefail
 cd "$(dirname "$0")/.."
 bin=./build/default/app/ironwake
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$bin" "$@"
+  "$bin" "$@"
+  rc=$?
+  # 3: no window could be opened on this display.
+  [ $rc -ne 3 ] && exit $rc
+  echo "The game could not open a window: playing the demo on autopilot instead."
+else
+  echo "No display found: playing the demo on autopilot (run with a display for the real game)."
 fi
-echo "No display found: playing the demo on autopilot (run with a display for the real game)."
 exec "$bin" --headless --demo "$@"

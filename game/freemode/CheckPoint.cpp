@@ -7,6 +7,7 @@
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace iw {
 
@@ -34,6 +35,16 @@ void CheckPoint::onTriggerEnter(Collider& other) {
   }
   log::info("checkpoint {}: session {}, currency {}", int(type), s.getInt(keys::SessionCurrency, 0),
             s.getInt(keys::Currency, 0));
+}
+
+void CheckPointLook::update() {
+  CheckPoint* gate = Gate.get();
+  MeshRenderer* banner = Banner.get();
+  if (!gate || !banner || int(gate->type) == shown_) return;
+  shown_ = int(gate->type);
+  const Color c = gate->type == CheckPointType::Score ? ScoreColor
+                  : gate->type == CheckPointType::LastPoint ? FinishColor : PlainColor;
+  banner->material()->setColor(c);
 }
 
 }  // namespace iw

@@ -4,8 +4,11 @@
 #include <cstdint>
 
 #include "platform/core/Component.h"
+#include "platform/core/Entity.h"
 
 namespace iw {
+
+class MeshRenderer;
 
 enum class CheckPointType : int32_t { Score = 0, LastPoint = 1, CityGround = 2 };
 
@@ -16,6 +19,21 @@ class CheckPoint : public Component {
   CheckPointType type = CheckPointType::Score;
 
   void onTriggerEnter(Collider& other) override;
+};
+
+// Colours a checkpoint gate's banner by its kind, so the finish the editor marks is seen as one.
+class CheckPointLook : public Component {
+ public:
+  Ref<CheckPoint> Gate;
+  Ref<MeshRenderer> Banner;
+  Color ScoreColor{0.16f, 0.62f, 0.56f, 1};
+  Color FinishColor{0.91f, 0.77f, 0.42f, 1};
+  Color PlainColor{0.55f, 0.6f, 0.68f, 1};
+
+  void update() override;
+
+ private:
+  int shown_ = -1;
 };
 
 }  // namespace iw

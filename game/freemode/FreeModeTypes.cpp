@@ -8,6 +8,7 @@
 #include "game/freemode/RampEditorHud.h"
 #include "game/freemode/TrackCountDown.h"
 #include "game/freemode/TrackSocketHolder.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/Graphic.h"
 #include "platform/vehicle/BoatController.h"
 
@@ -38,6 +39,13 @@ void registerFreeModeTypes() {
 
   // "type" names the component itself in scene files.
   TypeBuilder<CheckPoint>::component("CheckPoint").field("checkpointType", &CheckPoint::type);
+
+  TypeBuilder<CheckPointLook>::component("CheckPointLook")
+      .field("Gate", &CheckPointLook::Gate)
+      .field("Banner", &CheckPointLook::Banner)
+      .field("ScoreColor", &CheckPointLook::ScoreColor)
+      .field("FinishColor", &CheckPointLook::FinishColor)
+      .field("PlainColor", &CheckPointLook::PlainColor);
 
   TypeBuilder<AdditionalWorks>::component("AdditionalWorks")
       .field("TrackTemplate", &AdditionalWorks::TrackTemplate)

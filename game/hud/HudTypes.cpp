@@ -34,6 +34,10 @@ void registerHudTypes() {
       .field("target", &TargetLocator::target)
       .staticField("instance", &TargetLocator::instance);
 
+  TypeBuilder<AimAhead>::component("AimAhead")
+      .field("distance", &AimAhead::distance)
+      .field("height", &AimAhead::height);
+
   TypeBuilder<LookAtCamera>::component("LookAtCamera").field("camera", &LookAtCamera::camera);
   TypeBuilder<BarLookAtCamera>::component("BarLookAtCamera").field("camera", &BarLookAtCamera::camera);
 

@@ -113,4 +113,16 @@ void TargetLocator::onGui() {
   drawCrosshair(cam, h);
 }
 
+vec3 AimAhead::pointAhead(vec3 position, vec3 forward, float dist, float h) {
+  vec3 flat(forward.x, 0, forward.z);
+  const float len = glm::length(flat);
+  flat = len > 1e-4f ? flat / len : kForward;  // straight up or down: keep aiming north
+  return position + flat * dist + vec3(0, h, 0);
+}
+
+void AimAhead::update() {
+  if (auto* loc = getComponent<TargetLocator>())
+    loc->AimPoint = pointAhead(entity().position(), entity().forward(), distance, height);
+}
+
 }  // namespace iw

@@ -58,4 +58,16 @@ class TargetLocator : public Component {
   void drawCrosshair(Camera* cam, float h);
 };
 
+// Keeps the locator's aim point ahead of the boat, so the crosshair shows where a ram lands.
+// The locator itself never moves its aim point; this sits beside it on the same entity.
+class AimAhead : public Component {
+ public:
+  float distance = 40;  // world units ahead, along the heading
+  float height = 1.5f;  // above the boat's position
+
+  void update() override;
+  // The aim point for a position and a forward axis (the heading only, ignoring pitch).
+  static vec3 pointAhead(vec3 position, vec3 forward, float distance, float height);
+};
+
 }  // namespace iw

@@ -195,3 +195,16 @@ TEST_F(Locator, LockedTargetDrawsCentredWithNameAndWholeMetres) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Locator, AimAheadKeepsTheCrosshairInFrontOfTheBoat) {
+  auto* aim = loc->entity().addComponent<AimAhead>();
+  aim->distance = 30;
+  loc->entity().setPosition({2, 0.5f, 1});
+  loc->entity().setEulerAngles({-10, 90, 0});  // bow up, heading +x
+  frame();
+  EXPECT_NEAR(glm::distance(loc->AimPoint, vec3(32, 2, 1)), 0, 1e-4f);
+}
+
+}  // namespace

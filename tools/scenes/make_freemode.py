@@ -78,12 +78,14 @@ def piece_parts(p, checkpoint="Score"):
             {"type": "BoxCollider", "isTrigger": True, "size": [W, 5, 1.2], "center": [0, 2.5, 0]},
             # "type" names the component in scene files, so the checkpoint's kind goes in as checkpointType.
             {"type": "CheckPoint", "checkpointType": checkpoint},
+            {"type": "CheckPointLook", "Gate": f"{p}gate", "Banner": f"{p}banner"},
         ], [
             e("PostLeft", [mesh("cylinder", "#fdf6e3")], pos=[-W / 2 - 0.9, 2.5, 0], scale=[0.45, 2.5, 0.45]),
             e("PostRight", [mesh("cylinder", "#fdf6e3")], pos=[W / 2 + 0.9, 2.5, 0], scale=[0.45, 2.5, 0.45]),
-            e("Banner", [mesh("cube", GATE_COLORS[checkpoint])], pos=[0, 5.1, 0], scale=[W + 2.4, 0.8, 0.3]),
+            e("Banner", [mesh("cube", GATE_COLORS[checkpoint])], id=f"{p}banner", pos=[0, 5.1, 0],
+              scale=[W + 2.4, 0.8, 0.3]),
             e("Flag", [mesh("cube", RAIL_COLOR)], pos=[0, 5.85, 0], scale=[1.2, 0.7, 0.12]),
-        ], pos=[0, 0, L / 2]),
+        ], id=f"{p}gate", pos=[0, 0, L / 2]),
     ]
     return comps, kids
 
@@ -125,7 +127,6 @@ def track_root(levels, with_list):
     if with_list:
         # As the editor leaves it: the root and every piece but the newest.
         first["AllTracks"] = ["track"] + [f"piece{i}" for i in range(1, n - 1)]
-        first["TracksLenth"] = n
     return e("Track", comps + [first], kids, id="track", pos=base_pos, euler=[base_ang, 0, 0]), kinds
 
 
