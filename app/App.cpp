@@ -37,7 +37,7 @@ int runApp(int argc, char** argv) {
   cli.add_flag("--no-frame-limit", o.noFrameLimit, "Render as fast as possible (for measurements)");
   cli.add_option("--stats", o.statsFile, "Write run statistics (JSON) to this file");
   cli.add_option("--assets", o.assetDir, "Asset folder");
-  cli.add_flag("--debug-draw", o.debugDraw, "Draw debug lines (colliders, ocean projector)");
+  cli.add_flag("--debug-draw", o.debugDraw, "Show the ocean projector's corner rays (Ocean.DebugMode)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -28,7 +28,8 @@ std::vector<std::string> splitPath(const std::string& p) {
 }
 
 bool isIndex(const std::string& s, size_t& idx) {
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  // Nine digits at most, so stoul cannot overflow; no list or child count comes near.
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
   idx = size_t(std::stoul(s));
   return true;
 }
@@ -111,6 +112,11 @@ int Automation::run(const Json& script, float dt) {
     out_ << "script error at step " << stepIndex_ << ": " << e.what() << "\n";
     out_ << passed_ << " passed, " << failed_ << " failed\n";
     return 2;
+  } catch (const Json::exception& e) {
+    // A value of the wrong kind where a step reads one ("expect_near": ["a", 1]).
+    out_ << "script error at step " << stepIndex_ << ": " << e.what() << "\n";
+    out_ << passed_ << " passed, " << failed_ << " failed\n";
+    return 2;
   }
   out_ << passed_ << " passed, " << failed_ << " failed\n";
   return failed_ ? 1 : 0;
@@ -151,6 +157,12 @@ void Automation::runStep(const Json& step) {
     if (!step[k].is_number()) throw ScriptError(std::string("'") + k + "' needs a number");
     return step[k].get<double>();
   };
+  // A frame count from a script number: one the run could finish, never an out-of-range cast.
+  auto frameCount = [&](double n, const char* what, bool round) {
+    constexpr double kMaxFrames = 100000000;  // about 19 days at 60 frames a second
+    if (!(n >= 0 && n <= kMaxFrames)) throw ScriptError(std::string("'") + what + "' is out of range");
+    return round ? int(std::lround(n)) : int(n);
+  };
   if (step.contains("load")) {
     if (!step["load"].is_string()) throw ScriptError("'load' needs a scene name");
     try {
@@ -169,13 +181,13 @@ void Automation::runStep(const Json& step) {
   } else if (step.contains("clear_store")) {
     store_.deleteAll();
   } else if (step.contains("frames")) {
-    frames(int(num("frames")));
+    frames(frameCount(num("frames"), "frames", false));
   } else if (step.contains("seconds")) {
-    frames(int(std::lround(num("seconds") / double(dt_))));
+    frames(frameCount(num("seconds") / double(dt_), "seconds", true));
   } else if (step.contains("until")) {
     if (!step["until"].is_object()) throw ScriptError("'until' needs an object of value paths");
     const double timeout = step.contains("timeout_seconds") ? num("timeout_seconds") : 30.0;
-    const int maxFrames = int(std::lround(timeout / double(dt_)));
+    const int maxFrames = frameCount(timeout / double(dt_), "timeout_seconds", true);
     auto allMatch = [&] {
       for (auto& [p, want] : step["until"].items())
         if (!matches(want, read(p).toJson())) return false;

@@ -161,6 +161,10 @@ def main():
         print(f"soak: resident memory at level 1: {sizes[0] / 1024:.1f} MB, after warm-up: "
               f"{(first or sizes[0]) / 1024:.1f} MB, at the last level: {(last or sizes[-1]) / 1024:.1f} MB, "
               f"peak {max(sizes) / 1024:.1f} MB")
+    if memory:
+        step = max(1, len(memory) // 10)
+        trace = ", ".join(f"{lv}:{kb / 1024:.1f}" for lv, kb in memory[::step] if kb)
+        print(f"soak: resident MB by level: {trace}")
     if problems or a.keep:
         print(f"soak: script and log kept in {work}")
     else:

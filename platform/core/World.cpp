@@ -768,7 +768,8 @@ Json readJsonFile(const std::string& path) {
   ss << in.rdbuf();
   try {
     return Json::parse(ss.str());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Not only syntax: a number too big for a double ("1e400") is an out_of_range error.
     throw LoadError(path + ": not valid JSON: " + e.what());
   }
 }

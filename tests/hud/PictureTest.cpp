@@ -220,36 +220,18 @@ TEST(HudPicture, GamePlayLevelInPlay) {
   world.addSystem(&input);
   world.addSystem(&ui);
   world.loadSceneNow("GamePlay");
-  world.instantiate(*world.loadTemplate("MiniMapRig"), vec3(0, 80, 0), quat(1, 0, 0, 0));
-  world.instantiate(*world.loadTemplate("CrowdPier"), vec3(-30, 0, 40), quatFromEuler({0, 70, 0}));
 
+  // The level carries the whole HUD: the player's locator and map marker come with its boat,
+  // the map rig and picture with the scene.
   Entity* player = world.findWithTag("Player");
   ASSERT_NE(player, nullptr);
-  auto* loc = player->addComponent<TargetLocator>();
-  loc->OnActive = loc->Seeker = loc->ShowCrosshair = true;
-  loc->TargetLockOnTexture = Texture::find("hud/lock_on");
-  loc->CrosshairTexture = Texture::find("hud/crosshair");
-  mark(player, true);
-  world.step(1.0f / 30.0f);
-  for (Entity* e : world.findAllWithTag("EnemyCollider")) mark(e, false);
-
-  Entity* frame = world.find("Canvas/MiniMap");
-  ASSERT_NE(frame, nullptr);
-  Entity* pic = world.createEntity("Picture", frame);
-  auto* prt = pic->addComponent<ui::RectTransform>();
-  prt->anchorMin = vec2(0, 0);
-  prt->anchorMax = vec2(1, 1);
-  prt->sizeDelta = vec2(-64, -64);  // the square picture inside the round frame
-  auto* raw = pic->addComponent<ui::RawImage>();
-  raw->texture = ui::Sprite::of(Texture::find("MiniMap"));
-  raw->raycastTarget = false;
-  pic->setSiblingIndex(0);
+  auto* loc = player->getComponent<TargetLocator>();
+  ASSERT_NE(loc, nullptr);
+  ASSERT_NE(player->getComponent<MiniMapItem>(), nullptr);
+  ASSERT_NE(world.find("Canvas/MiniMap/View"), nullptr);
 
   // Past the drive controls' 5 seconds, aiming ahead of the boat as it goes.
-  for (int i = 0; i < 170; ++i) {
-    loc->AimPoint = player->position() + player->forward() * 40.0f + vec3(0, 1.5f, 0);
-    world.step(1.0f / 30.0f);
-  }
+  for (int i = 0; i < 170; ++i) world.step(1.0f / 30.0f);
   const iw::Image shot = ui.captureScreen();
   const char* out = std::getenv("IW_HUD_LEVEL_SHOT");
   ASSERT_TRUE(shot.savePng(out ? out : "hud_level.png", &err)) << err;

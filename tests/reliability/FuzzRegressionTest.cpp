@@ -90,3 +90,31 @@ TEST(FuzzRegression, BrokenScriptsAreScriptErrors) {
         << out.str();
   }
 }
+
+// Scene and template files that once ended the game instead of failing to load: each is now a
+// load error that names the file, read as a scene and as a template.
+TEST(FuzzRegression, BrokenSceneFilesFailToLoadWithTheirName) {
+  registerAllTypes();
+  const auto files = filesIn(fixtures("scene"));
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    ScratchDir assets("fuzzscene");
+    fs::create_directories(assets / "scenes");
+    fs::create_directories(assets / "templates");
+    fs::copy_file(f, assets / "scenes/Broken.json");
+    fs::copy_file(f, assets / "templates/Broken.json");
+    Store store;
+    World world(assets.path().string());
+    world.setStore(&store);
+    for (const bool asScene : {true, false}) {
+      try {
+        if (asScene) world.loadSceneNow("Broken");
+        else world.loadTemplate("Broken");
+        ADD_FAILURE() << "loaded without an error";
+      } catch (const LoadError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("Broken.json")) << e.what();
+      }
+    }
+  }
+}

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -28,6 +29,8 @@ ScratchDir::~ScratchDir() {
 }
 
 fs::path gameExecutable() {
+  // IW_GAME points the tests at another build of the game (a sanitizer one, say).
+  if (const char* g = std::getenv("IW_GAME"); g && *g) return g;
   // tests/test_reliability -> app/ironwake in the same build folder.
   return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "ironwake";
 }

@@ -25,7 +25,7 @@ class ScratchDir {
   fs::path path_;
 };
 
-// The ironwake executable of this build.
+// The ironwake executable of this build, or $IW_GAME.
 fs::path gameExecutable();
 
 struct Child {

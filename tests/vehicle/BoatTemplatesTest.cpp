@@ -40,8 +40,14 @@ class BoatTemplatesTest : public BoatWorld {
     }
     BoatWorld::SetUp();
   }
+  void TearDown() override {
+    BoatWorld::TearDown();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
   std::string assetDir() const override { return dir_.string(); }
-  std::filesystem::path dir_ = std::filesystem::temp_directory_path() / "iw_boat_templates";
+  // Per process: ctest runs the cases of this suite side by side.
+  std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("iw_boat_templates_" + std::to_string(getpid()));
   static void strip(Json& e) {
     if (e.contains("components")) {
       Json kept = Json::array();

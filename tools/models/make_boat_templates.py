@@ -73,6 +73,13 @@ def player(i, b):
             # The game's combat rules: ramming damage dealt to enemies, boost and shield.
             {"type": "EnemyCollision"},
             {"type": "DoublePowerHit"},
+            # The HUD: lock-on markers and crosshair, and the player's arrow on the minimap.
+            {"type": "TargetLocator", "OnActive": True, "Seeker": True, "ShowCrosshair": True,
+             "TargetLockOnTexture": "hud/lock_on", "CrosshairTexture": "hud/crosshair",
+             "TargetLockedTexture": "hud/locked"},
+            {"type": "AimAhead"},
+            {"type": "MiniMapItem", "IsPlayer": True, "FollowThisTranform": True, "FollowPosition": True,
+             "FollowRotation": True, "RepresentativeTemplate": "MiniMapMarkerPlayer"},
         ],
         "children": [
             model_child(b["style"]),
@@ -104,11 +111,13 @@ def enemy(i, b):
              "deathEffect": "Explosion"},
             # The game's combat rule: ramming damage dealt to the player.
             {"type": "PlayerCollision"},
+            {"type": "MiniMapItem", "FollowThisTranform": True, "FollowPosition": True, "FollowRotation": True,
+             "RepresentativeTemplate": "MiniMapMarkerEnemy"},
         ],
         "children": [
             model_child(b["style"]),
             # What the target locator marks.
-            {"name": "Marker", "tag": "Enemy", "position": [0, 1.0, 0]},
+            {"name": "Marker", "tag": "Enemy", "position": [0, 5.5, 0]},
             engine_child(b, "engine_enemy", 0.45),
         ]}}
 

@@ -92,6 +92,11 @@ def build():
         groups.append(level_group(lv))
     ents.append(node("Levels", [], groups, id="levels"))
 
+    # The minimap camera rig comes before the canvas: it makes the texture the map shows.
+    ents.append({"id": "minimap_rig", "name": "MiniMapRig", "template": "MiniMapRig"})
+    # Spectators on a pier by the start of the early levels.
+    pier = {"id": "pier", "name": "CrowdPier", "template": "CrowdPier", "position": [-70, 0, -90], "euler": [0, 35, 0]}
+    ents.append(pier)
     ents.append(hud())
 
     gm = node("GameManager", [
@@ -203,8 +208,11 @@ def hud():
         node("Message", [stretch(), text("", 40, "#ffffff", "MiddleCenter", True)], id="timeup_text")
     ], id="timeup_panel", active=False)
 
-    minimap = node("MiniMap", [rect((1, 0), (220, 220), (-24, 24), pivot=(1, 0)), image("#0d1b2acc", 110)],
-                   [node("Frame", [stretch(), text("N", 18, "#ffffffaa", "UpperCenter")])], id="minimap", active=False)
+    map_view = stretch()
+    map_view["sizeDelta"] = [-24, -24]
+    minimap = node("MiniMap", [rect((1, 0), (220, 220), (-24, 24), pivot=(1, 0)), image("#0d1b2acc", 18)],
+                   [node("View", [map_view, {"type": "RawImage", "texture": "MiniMap", "raycastTarget": False}])],
+                   id="minimap", active=False)
 
     controls = node("DriveControls", [stretch(), {"type": "DriveControls", "accelerate": "ctl_accelerate",
                                                   "reverse": "ctl_reverse", "left": "ctl_left", "right": "ctl_right"}],
