@@ -131,9 +131,14 @@ bool Demo::afterFrame() {
         return true;
       }
       if (++framesInLevel_ > kLevelStartFrames) {
-        out_ << "demo: the level scene did not start (scene '" << world_.activeScene().name
-             << "'" << (world_.lastLoadError().empty() ? "" : ": " + world_.lastLoadError()) << ")" << std::endl;
-        loadFailed_ = true;
+        if (played_ > 0 && world_.lastLoadError().empty()) {
+          // Someone left the level for another scene (a button in a windowed demo): that ends it.
+          out_ << "demo: the level was left for '" << world_.activeScene().name << "'" << std::endl;
+        } else {
+          out_ << "demo: the level scene did not start (scene '" << world_.activeScene().name << "'"
+               << (world_.lastLoadError().empty() ? "" : ": " + world_.lastLoadError()) << ")" << std::endl;
+          loadFailed_ = true;
+        }
         phase_ = Phase::Done;
         return false;
       }

@@ -2,6 +2,7 @@
 
 #include "game/frontend/CameraRotate.h"
 #include "game/frontend/MainMenuHandler.h"
+#include "game/frontend/MenuBoatDisplay.h"
 #include "game/frontend/PlayerCars.h"
 #include "game/frontend/PlayerCarsSpecUI.h"
 #include "game/frontend/Settings.h"
@@ -13,6 +14,7 @@ namespace iw {
 
 void registerFrontendTypes() {
   registerPlayerCarsTypes();
+  TypeBuilder<MenuBoatDisplay>::component("MenuBoatDisplay").field("spot", &MenuBoatDisplay::spot);
   using M = MainMenuHandler;
   TypeBuilder<M>::component("MainMenuHandler")
       .field("Menus", &M::Menus)

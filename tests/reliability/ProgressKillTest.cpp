@@ -158,3 +158,54 @@ TEST(ProgressKill, EveryKillLosesAtMostTheWriteInFlight) {
   ::testing::Test::RecordProperty("kills", rounds);
   EXPECT_GE(acked, rounds / 2) << "the writer hardly got to write; the kills tested little";
 }
+
+// Killed mid-play, the newest progress is still in the write-ahead log; if the folder is
+// read-only on the next start (a card remounted read-only), the game must still show it.
+TEST(ProgressKill, ReadOnlyFolderAfterAKillStillShowsTheNewestProgress) {
+  ScratchDir dir("killro");
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  const std::string path = (data / "progress.db").string();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    close(fds[0]);
+    Store s(path);
+    for (int w = 1; w <= 40; ++w) s.setInt("Currency", w * 150);
+    const int done = 1;
+    if (write(fds[1], &done, sizeof done) != sizeof done) _exit(5);
+    pause();  // killed here, with the log not yet folded into the file
+    _exit(0);
+  }
+  close(fds[1]);
+  int done = 0;
+  ASSERT_EQ(read(fds[0], &done, sizeof done), ssize_t(sizeof done));
+  close(fds[0]);
+  kill(writer, SIGKILL);
+  ASSERT_EQ(waitChild(writer), 128 + SIGKILL);
+  ASSERT_TRUE(fs::exists(path + "-wal")) << "nothing left in the log; the case is not set up";
+  const std::string walBefore = readFile(path + "-wal");
+
+  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+    if (FILE* f = std::fopen((data / "probe").c_str(), "w")) {
+      std::fclose(f);
+      _exit(125);
+    }
+    Store s(path);
+    if (s.persistent()) _exit(10);
+    _exit(s.getInt("Currency") == 40 * 150 ? 0 : 11);
+  }
+  const int rc = waitChild(reader);
+  if (rc == 125 || rc == 126) GTEST_SKIP() << "cannot make the folder read-only here";
+  EXPECT_EQ(rc, 0) << "10: claimed to save into a read-only folder, 11: showed older progress than was saved";
+  EXPECT_EQ(readFile(path + "-wal"), walBefore);
+}

@@ -23,6 +23,8 @@ HAVE = {
 # Slots spawned per level (mirrors the level manager's table); totals are what can be destroyed.
 SLOTS = [(0, 0), (0, 1), (0, 2), (0, 3), (0, 4), (0, 3), (3, 6), (3, 7), (4, 8), (6, 9)]
 TOTALS = [b - a + 1 for a, b in SLOTS]
+# The vessel of each slot: raiders early, ironclads and brutes in the slots the last levels use.
+SLOT_BOATS = [0, 0, 1, 1, 2, 2, 1, 3, 2, 3]
 LIMITS = [120, 150, 180, 210, 240, 210, 210, 240, 240, 210]
 MESSAGES = [
     "A raider is loose in the bay. Ram it until it sinks!",
@@ -103,7 +105,7 @@ def build():
         {"type": "GameManager",
          "Player_Spawn": [f"pspawn{i}" for i in range(10)],
          "Player_Vehicles": [f"PlayerBoat_{i}" for i in range(4)],
-         "Enemy_Vehicles": [f"EnemyBoat_{k % 4}" for k in range(10)],
+         "Enemy_Vehicles": [f"EnemyBoat_{k}" for k in SLOT_BOATS],
          "Enemy_Spawn": [f"espawn{k}" for k in range(10)],
          "Total_Enemy": TOTALS, "Messages": MESSAGES,
          "Tutorial_Text": "brief_line", "PausePannel": "pause_panel", "CompletePannel": "complete_panel",

@@ -248,6 +248,7 @@ world=[
         children=[ent("Ring",[{"type":"MeshRenderer","mesh":"cylinder","material":"lit","color":"#ff8a1e"}],position=[0,0.3,0],scale=[1.02,0.5,1.02])]),
     ent("CamTarget",[],id="camTarget",position=[0,0.6,0]),
     ent("CarSpawn",[],id="carSpawn",position=[0,-0.2,0],euler=[0,215,0]),
+    ent("Turntable",[{"type":"MenuBoatDisplay","spot":"carSpawn"}],id="turntableBoat"),
 ]
 menu=ent("MenuManager",[{"type":"MainMenuHandler",
     "Menus":["main","showroom","exit","levels","settingsPanel","wait"],
