@@ -16,6 +16,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 # Enemies per level, as the level manager spawns them (first to last slot of its table).
@@ -91,6 +92,7 @@ def main():
     ap.add_argument("--max-growth-mb", type=float, default=24.0,
                     help="allowed resident growth from the early levels to the last ones")
     ap.add_argument("--keep", action="store_true", help="keep the script and the log")
+    ap.add_argument("--timeout", type=float, default=3600.0, help="seconds before a hung run is stopped")
     a = ap.parse_args()
     seed = a.seed if a.seed is not None else random.randrange(1 << 30)
     work = tempfile.mkdtemp(prefix="iw-soak-")
@@ -111,6 +113,14 @@ def main():
     print(f"soak: {a.levels} levels, seed {seed}, {' '.join(cmd)}", flush=True)
     t0 = time.monotonic()
     p = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
+    hung = threading.Event()
+
+    def stop_hung_game():
+        hung.set()
+        p.kill()
+
+    watchdog = threading.Timer(a.timeout, stop_hung_game)
+    watchdog.start()
     memory = []  # (level, rss kB)
     lines = []
     level_re = re.compile(r"^step \d+: soak level (\d+)")
@@ -119,7 +129,10 @@ def main():
         m = level_re.match(line)
         if m:
             memory.append((int(m.group(1)), rss_kb(p.pid)))
+    watchdog.cancel()
     rc = p.wait()
+    if hung.is_set():
+        lines.append(f"soak: the game hung and was stopped after {a.timeout:.0f} s\n")
     secs = time.monotonic() - t0
     log = "".join(lines)
     with open(os.path.join(work, "soak.log"), "w") as f:
@@ -129,7 +142,7 @@ def main():
     if rc != 0:
         problems.append(f"the game exited with {rc}")
     bad = [l for l in lines if re.search(r"\[error\]|\[critical\]|ERROR: (Address|Leak)Sanitizer|runtime error:|"
-                                         r"script error", l)]
+                                         r"script error|the game hung", l)]
     if bad:
         problems.append(f"{len(bad)} error line(s), first ones:\n  " + "  ".join(bad[:15]))
     # A press the level no longer offers (the autopilot lost it first, say) is not a fault of the

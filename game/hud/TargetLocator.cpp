@@ -104,7 +104,8 @@ void TargetLocator::onGui() {
     if (Entity* t = target.get(); t && t->activeInHierarchy()) drawLocked(*t, cam, h);
     for (const std::string& tag : TargetTag) {
       // One search per tag: the list is the same as a search that only tests for emptiness.
-      for (Entity* e : world().findAllWithTag(tag)) {
+      world().findAllWithTag(tag, found_);
+      for (Entity* e : found_) {
         if (!isCandidate(*e)) continue;
         drawMarker(*e, cam, h);
       }

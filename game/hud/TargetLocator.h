@@ -56,6 +56,8 @@ class TargetLocator : public Component {
   void drawMarker(Entity& e, Camera* cam, float h);
   void drawLocked(Entity& e, Camera* cam, float h);
   void drawCrosshair(Camera* cam, float h);
+
+  std::vector<Entity*> found_;  // reused by each pass's tag search
 };
 
 // Keeps the locator's aim point ahead of the boat, so the crosshair shows where a ram lands.

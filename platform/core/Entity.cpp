@@ -124,8 +124,14 @@ void Entity::setLocalScale(vec3 s) {
 }
 
 mat4 Entity::localToWorld() const {
+  const uint64_t s = transformStamp();
+  if (worldValid_ && worldStamp_ == s) return worldCache_;
   mat4 m = glm::translate(mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(mat4(1), localScale_);
-  return parent_ ? parent_->localToWorld() * m : m;
+  if (parent_) m = parent_->localToWorld() * m;
+  worldCache_ = m;
+  worldStamp_ = s;
+  worldValid_ = true;
+  return m;
 }
 
 vec3 Entity::position() const { return parent_ ? parent_->transformPoint(localPos_) : localPos_; }

@@ -113,6 +113,11 @@ class Entity : public Object {
   quat localRot_{1, 0, 0, 0};
   vec3 localScale_{1};
   uint64_t stamp_ = 0;
+  // localToWorld() as of transformStamp() == worldStamp_: stamps only grow, so any change on
+  // the way to the root shows as a new stamp.
+  mutable mat4 worldCache_{1};
+  mutable uint64_t worldStamp_ = 0;
+  mutable bool worldValid_ = false;
   bool active_ = true;
   bool destroying_ = false;
   bool prototype_ = false;  // part of a stored template: never receives hooks

@@ -611,6 +611,22 @@ std::vector<Entity*> World::findAllWithTag(std::string_view tag) const {
   return out;
 }
 
+namespace {
+// Depth first in child order, skipping removed subtrees: the order of forEachEntity. Called on
+// roots only, so an inactive entity's subtree is inactive in the hierarchy and can be skipped.
+void collectWithTag(Entity& e, std::string_view tag, std::vector<Entity*>& out) {
+  if (e.isBeingDestroyed() || !e.activeSelf()) return;
+  if (e.tag == tag) out.push_back(&e);
+  for (auto& c : e.children()) collectWithTag(*c, tag, out);
+}
+}  // namespace
+
+void World::findAllWithTag(std::string_view tag, std::vector<Entity*>& out) const {
+  out.clear();
+  for (Scene* s : {active_.get(), persistent_.get()})
+    for (auto& r : s->roots) collectWithTag(*r, tag, out);
+}
+
 Entity* World::find(std::string_view path) const {
   if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   const size_t slash = path.find('/');

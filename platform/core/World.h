@@ -142,6 +142,8 @@ class World {
   // Active entities only.
   Entity* findWithTag(std::string_view tag) const;
   std::vector<Entity*> findAllWithTag(std::string_view tag) const;
+  // The same list into out (cleared first), so a caller that keeps out allocates nothing.
+  void findAllWithTag(std::string_view tag, std::vector<Entity*>& out) const;
   // "Canvas/HUD/Timer": a root of any loaded scene, then children by name (inactive ones too).
   Entity* find(std::string_view path) const;
   template <class T>

@@ -131,6 +131,12 @@ struct Impl {
   std::vector<Touch> touches;
   std::vector<Event> queue;
   bool delivering = false;
+  // Reused from step to step so steady contacts allocate nothing.
+  std::vector<std::vector<ContactPoint>> spareLists;
+  std::vector<std::unique_ptr<Contact>> contactScratch;  // one per nesting level of deliver()
+  size_t deliverDepth = 0;
+  std::vector<ContactPoint> takeList();
+  void recycle(std::vector<ContactPoint>&& list);
 
   // registration
   void registerCollider(ColliderState& c);

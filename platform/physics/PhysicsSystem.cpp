@@ -649,7 +649,7 @@ void Impl::collectTouches() {
           break;
         }
       if (!t) {
-        touches.push_back(Touch{a, b, {}, vec3(0)});
+        touches.push_back(Touch{a, b, takeList(), vec3(0)});
         t = &touches.back();
       }
       t->pointsA.push_back(cp);
@@ -661,8 +661,23 @@ void Impl::collectTouches() {
   });
 }
 
+std::vector<ContactPoint> Impl::takeList() {
+  if (spareLists.empty()) return {};
+  std::vector<ContactPoint> v = std::move(spareLists.back());
+  spareLists.pop_back();
+  v.clear();
+  return v;
+}
+
+void Impl::recycle(std::vector<ContactPoint>&& list) {
+  if (list.capacity() == 0 || spareLists.size() >= 1024) return;
+  list.clear();
+  spareLists.push_back(std::move(list));
+}
+
 void Impl::dispatchEvents() {
-  std::vector<Event> exits, others;
+  // Exits first, then enters and stays, after whatever is queued already. Nothing here runs a
+  // hook, so the events go straight onto the queue.
   // Pairs that touched last step and not now.
   size_t ti = 0;
   for (auto it = pairs.begin(); it != pairs.end();) {
@@ -681,7 +696,7 @@ void Impl::dispatchEvents() {
     e.bodyA = it->second.bodyA;
     e.bodyB = it->second.bodyB;
     if (it->second.sa && it->second.sb) e.relVel = velocityOf(it->second.sb->body) - velocityOf(it->second.sa->body);
-    exits.push_back(std::move(e));
+    queue.push_back(std::move(e));
     it = pairs.erase(it);
   }
   for (Touch& t : touches) {
@@ -710,11 +725,9 @@ void Impl::dispatchEvents() {
     } else {
       e.kind = Event::Stay;
     }
-    others.push_back(std::move(e));
+    queue.push_back(std::move(e));
   }
   touches.clear();
-  for (auto& e : exits) queue.push_back(std::move(e));
-  for (auto& e : others) queue.push_back(std::move(e));
   drain();
 }
 
@@ -754,12 +767,21 @@ void Impl::drain() {
   for (size_t i = 0; i < queue.size(); ++i) {
     Event e = std::move(queue[i]);  // the queue may grow while this one is delivered
     deliver(e);
+    recycle(std::move(e.pointsA));
   }
   queue.clear();
   delivering = false;
 }
 
 void Impl::deliver(const Event& ev) {
+  // A hook may deliver again (a destroyed collider's exits): each level has its own Contact.
+  struct Depth {
+    size_t& d;
+    explicit Depth(size_t& x) : d(x) {}
+    ~Depth() { --d; }
+  };
+  const size_t level = deliverDepth++;
+  Depth depthGuard(deliverDepth);
   for (int side = 0; side < 2; ++side) {
     if (ev.onlySide >= 0 && ev.onlySide != side) continue;
     Collider* self = side ? ev.b.get() : ev.a.get();
@@ -770,7 +792,8 @@ void Impl::deliver(const Event& ev) {
     if (ev.kind != Event::Exit && !self->inWorld()) continue;
     Rigidbody* selfBody = side ? ev.bodyB.get() : ev.bodyA.get();
     Rigidbody* otherBody = side ? ev.bodyA.get() : ev.bodyB.get();
-    Contact contact;
+    while (level >= contactScratch.size()) contactScratch.push_back(std::make_unique<Contact>());
+    Contact& contact = *contactScratch[level];
     if (!ev.trigger) {
       contact.partner = other->entityPtr();
       contact.partnerCollider = other;
@@ -779,7 +802,7 @@ void Impl::deliver(const Event& ev) {
       contact.thisBody = selfBody;
       contact.relativeVelocity = side ? -ev.relVel : ev.relVel;
       contact.impulse = side ? -ev.impulseA : ev.impulseA;
-      contact.points = ev.pointsA;
+      contact.points.assign(ev.pointsA.begin(), ev.pointsA.end());
       if (side)
         for (auto& p : contact.points) p.normal = -p.normal;
     }

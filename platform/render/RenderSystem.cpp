@@ -378,7 +378,13 @@ void RenderSystem::render() {
   im.cameras.clear();
   for (Camera* c : Camera::enabledList())
     if (&c->world() == &world_ && c->isActiveAndEnabled()) im.cameras.push_back(c);
-  std::stable_sort(im.cameras.begin(), im.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // Stable insertion sort: few cameras, and std::stable_sort allocates a buffer.
+  for (size_t i = 1; i < im.cameras.size(); ++i) {
+    Camera* c = im.cameras[i];
+    size_t j = i;
+    for (; j > 0 && c->depth < im.cameras[j - 1]->depth; --j) im.cameras[j] = im.cameras[j - 1];
+    im.cameras[j] = c;
+  }
 
   // Lights: the brightest directional one is the sun.
   LightState& L = im.light;
@@ -442,7 +448,7 @@ void RenderSystem::renderCamera(Camera& cam) {
   const vec4 rect = cam.pixelRect();
   const int pw = std::max(0, int(std::lround(rect.z))), ph = std::max(0, int(std::lround(rect.w)));
 
-  // Culling and the draw list (headless too, so isVisible() means the same everywhere).
+  // Culling runs headless too, so isVisible() means the same everywhere; the draw list needs a GPU.
   const Frustum fr = Frustum::fromMatrix(C.viewProj);
   im.draws.clear();
   for (MeshRenderer* r : MeshRenderer::enabledList()) {
@@ -461,6 +467,7 @@ void RenderSystem::renderCamera(Camera& cam) {
       continue;
     }
     r->wasVisible_ = true;
+    if (!im.gpu) continue;  // headless: visibility is all anyone reads; nothing is drawn
     const auto& mats = r->sharedMaterials();
     const int subs = mesh->subMeshCount();
     for (size_t i = 0; i < mats.size(); ++i) {
@@ -473,12 +480,13 @@ void RenderSystem::renderCamera(Camera& cam) {
     }
   }
   for (Queued& q : im.queued) {
+    if (!im.gpu) break;
     if (q.camera && q.camera != &cam) continue;
     const Bounds wb = q.mesh->bounds().transformed(q.model);
     im.draws.push_back({q.mesh.get(), q.material.get(), q.subMesh, q.model, wb, q.material->renderQueue,
                         q.material->isTransparent(), glm::length(wb.center - C.position)});
   }
-  std::sort(im.draws.begin(), im.draws.end(), [](const Draw& a, const Draw& b) {
+  if (im.gpu) std::sort(im.draws.begin(), im.draws.end(), [](const Draw& a, const Draw& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.transparent != b.transparent) return !a.transparent;
     return a.transparent ? a.distance > b.distance : a.distance < b.distance;

@@ -9,6 +9,10 @@
 #include "platform/render/GlUtil.h"
 #include "platform/render/Quality.h"
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace iw {
 
 namespace {
@@ -26,6 +30,11 @@ bool available() { return g_alive; }
 bool gpuAvailable() { return gpu::available(); }
 
 std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* error) {
+#ifdef __SANITIZE_ADDRESS__
+  // The GL driver keeps one-time allocations of its own for the life of the process; they
+  // are not ours to free, and the leak checker must not count them.
+  __lsan::ScopedDisabler driverAllocations;
+#endif
   auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
     if (error) *error = what + ": " + SDL_GetError();
     return nullptr;

@@ -3,6 +3,9 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
@@ -38,6 +41,38 @@ struct CurrentEvent {
   ~CurrentEvent() { detail::setCurrentPointerEvent(nullptr); }
 };
 
+// What a component is, as far as layout and painting care. Casting every component of every
+// node each frame was a large part of a headless frame; a component's dynamic type never
+// changes, so this is worked out once per type.
+struct UiKinds {
+  bool rect = false, selectable = false, slider = false, scrollbar = false, mask = false, group = false,
+       graphic = false, button = false;
+};
+
+UiKinds kindsOf(Component* c) {
+  static std::vector<std::pair<const std::type_info*, UiKinds>> cache;
+  const std::type_info* t = &typeid(*c);
+  for (const auto& [k, v] : cache)
+    if (k == t) return v;
+  UiKinds v;
+  v.rect = dynamic_cast<RectTransform*>(c) != nullptr;
+  v.selectable = dynamic_cast<Selectable*>(c) != nullptr;
+  v.slider = dynamic_cast<Slider*>(c) != nullptr;
+  v.scrollbar = dynamic_cast<Scrollbar*>(c) != nullptr;
+  v.mask = dynamic_cast<RectMask2D*>(c) != nullptr;
+  v.group = dynamic_cast<CanvasGroup*>(c) != nullptr;
+  v.graphic = dynamic_cast<Graphic*>(c) != nullptr;
+  v.button = dynamic_cast<Button*>(c) != nullptr;
+  cache.emplace_back(t, v);
+  return v;
+}
+
+bool hasCanvasGroup(const Entity& e) {
+  for (auto& c : e.components())
+    if (kindsOf(c.get()).group) return true;
+  return false;
+}
+
 }  // namespace
 
 UiSystem::UiSystem(World& world, Window* window) : world_(world), window_(window) {
@@ -68,7 +103,7 @@ T* UiSystem::handlerUp(Entity* from) const {
 void UiSystem::walk(Entity& e, const RectTransform* parentRt, vec4 parentRect, const mat3& parentToScreen, float scale,
                     vec4 clip, float alpha, bool interactable, bool raycast) {
   if (!e.activeSelf() || e.isBeingDestroyed()) return;
-  if (auto* g = e.getComponent<CanvasGroup>(); g && g->enabled()) {
+  if (auto* g = hasCanvasGroup(e) ? e.getComponent<CanvasGroup>() : nullptr; g && g->enabled()) {
     alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
     interactable = interactable && g->interactable;
     raycast = raycast && g->blocksRaycasts;
@@ -77,16 +112,18 @@ void UiSystem::walk(Entity& e, const RectTransform* parentRt, vec4 parentRect, c
   bool masks = false;
   for (auto& c : e.components()) {
     Component* k = c.get();
-    if (auto* r = dynamic_cast<RectTransform*>(k); r && !rt) rt = r;
-    if (auto* s = dynamic_cast<Selectable*>(k)) {
+    const UiKinds kind = kindsOf(k);
+    if (kind.rect && !rt) rt = static_cast<RectTransform*>(k);
+    if (kind.selectable) {
+      auto* s = static_cast<Selectable*>(k);
       s->setGroupInteractable(interactable);
       // Sliders and scrollbars place their fill and handle before those are laid out.
       if (s->enabled()) {
-        if (auto* sl = dynamic_cast<Slider*>(s)) sl->updateVisuals();
-        else if (auto* sb = dynamic_cast<Scrollbar*>(s)) sb->updateVisuals();
+        if (kind.slider) static_cast<Slider*>(k)->updateVisuals();
+        else if (kind.scrollbar) static_cast<Scrollbar*>(k)->updateVisuals();
       }
     }
-    if (dynamic_cast<RectMask2D*>(k) && k->enabled()) masks = true;
+    if (kind.mask && k->enabled()) masks = true;
   }
   vec4 rect = parentRect;
   mat3 toScreen = parentToScreen;
@@ -113,7 +150,13 @@ void UiSystem::layout() {
     for (; p && !nested; p = p->parent()) nested = p->getComponent<Canvas>() != nullptr;
     if (!nested) canvases_.push_back(c);
   }
-  std::stable_sort(canvases_.begin(), canvases_.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // Stable insertion sort: a handful of canvases, and std::stable_sort allocates a buffer.
+  for (size_t i = 1; i < canvases_.size(); ++i) {
+    Canvas* c = canvases_[i];
+    size_t j = i;
+    for (; j > 0 && c->sortingOrder < canvases_[j - 1]->sortingOrder; --j) canvases_[j] = canvases_[j - 1];
+    canvases_[j] = c;
+  }
   const vec2 screen{float(Screen::width()), float(Screen::height())};
   for (Canvas* c : canvases_) {
     Entity& e = c->entity();
@@ -141,8 +184,9 @@ const UiSystem::Node* UiSystem::hitNode(vec2 gui) const {
     const Node& n = *it;
     if (!n.raycast || !inside(n.clip, gui)) continue;
     for (auto& c : n.entity->components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
-      if (g && g->enabled() && g->raycastTarget && n.rt->containsScreenPoint(gui)) return &n;
+      if (!kindsOf(c.get()).graphic) continue;
+      auto* g = static_cast<Graphic*>(c.get());
+      if (g->enabled() && g->raycastTarget && n.rt->containsScreenPoint(gui)) return &n;
     }
   }
   return nullptr;
@@ -278,7 +322,8 @@ void UiSystem::beginFrame() {
   // Hotkeys click their buttons (Escape on a pause button, Return on a confirm).
   for (const Node& n : nodes_)
     for (auto& c : n.entity->components())
-      if (auto* b = dynamic_cast<Button*>(c.get()); b && !b->hotkey.empty() && Input::getKeyDown(b->hotkey) && b->isInteractable())
+      if (auto* b = kindsOf(c.get()).button ? static_cast<Button*>(c.get()) : nullptr;
+          b && !b->hotkey.empty() && Input::getKeyDown(b->hotkey) && b->isInteractable())
         b->press();
 }
 
@@ -289,12 +334,14 @@ void UiSystem::paint() {
   for (const Node& n : nodes_) {
     if (n.entity->isBeingDestroyed()) continue;
     for (auto& c : n.entity->components())
-      if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->enabled()) s->updateTint(dt);
+      if (auto* s = kindsOf(c.get()).selectable ? static_cast<Selectable*>(c.get()) : nullptr; s && s->enabled())
+        s->updateTint(dt);
     const bool clipped = n.clip.z >= 0;
     if (clipped) painter_.pushClip(n.clip);
     PaintContext ctx{n.rt, n.alpha, n.scale, n.entity};
     for (auto& c : n.entity->components())
-      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) g->paint(painter_, ctx);
+      if (auto* g = kindsOf(c.get()).graphic ? static_cast<Graphic*>(c.get()) : nullptr; g && g->enabled())
+        g->paint(painter_, ctx);
     if (clipped) painter_.popClip();
   }
 }

@@ -22,6 +22,7 @@ ComputerDriver* ComputerDriver::enableAutopilot(Entity& boat) {
   d->targetTag = "EnemyCollider";
   d->aggression = 0.8f;
   d->speedFactor = 1.0f;
+  d->directRam = true;
   return d;
 }
 
@@ -52,7 +53,8 @@ Entity* ComputerDriver::findTarget() {
   const vec3 me = entity().position();
   Entity* best = nullptr;
   float bestD = 0;
-  for (Entity* e : world().findAllWithTag(targetTag)) {
+  world().findAllWithTag(targetTag, candidates_);
+  for (Entity* e : candidates_) {
     if (e == &entity() || e->isChildOf(&entity()) || e->isBeingDestroyed()) continue;
     const float d = glm::length(e->position() - me);
     if (!best || d < bestD) { best = e; bestD = d; }
@@ -83,14 +85,59 @@ void ComputerDriver::enter(Mode m, float seconds) {
   modeLeft_ = seconds;
 }
 
+// The target or another part of the same vessel (a target collider's sibling moves with it).
+bool ComputerDriver::isTargetPart(const Entity* e, const Entity* t) const {
+  if (e == t || e->isChildOf(t) || t->isChildOf(e)) return true;
+  if (!directRam) return false;
+  const Rigidbody* body = t->getComponentInParent<Rigidbody>();
+  return body && body == e->getComponentInParent<Rigidbody>();
+}
+
 void ComputerDriver::onContactEnter(const Contact& c) {
   Entity* t = current_.get();
   if (!t || !c.partner) return;
-  if (c.partner == t || c.partner->isChildOf(t) || t->isChildOf(c.partner)) {
+  if (isTargetPart(c.partner, t)) {
     ++hits_;
+    // Only long enough to come apart and get a little run-up; the next run starts at once.
+    if (directRam) enter(Mode::BackOff, backOffTime * 0.7f);
     // Hard chargers back off less.
-    enter(Mode::BackOff, backOffTime * (1.2f - 0.6f * clampf(aggression, 0, 1)) * (0.8f + 0.4f * random01()));
+    else enter(Mode::BackOff, backOffTime * (1.2f - 0.6f * clampf(aggression, 0, 1)) * (0.8f + 0.4f * random01()));
   }
+}
+
+// The autopilot's run: aim where the target will be when the bow gets there, full throttle,
+// boost once lined up inside ram range.
+void ComputerDriver::driveDirect(const Entity& t, vec3 tv, float dt, float& thr, float& steer, bool& boost) {
+  const vec3 me = entity().position();
+  const vec3 tp = t.position();
+  const vec3 to = flat(tp - me);
+  const float dist = glm::length(to);
+  const vec3 dir = dist > 1e-3f ? to / dist : flat(entity().forward());
+  const float closing = std::max(10.0f, glm::dot(flat(boat_->velocity() - tv), dir));
+  const vec3 aim = tp + flat(tv) * clampf(dist / closing, 0, 1.5f);
+  // Steer on where the bow will point a moment from now (the yaw rate damps the swing), so
+  // it settles on the line instead of spinning past it and sliding.
+  const float a = angleTo(aim);
+  float yawRate = 0;
+  if (Rigidbody* rb = boat_->body()) yawRate = glm::degrees(rb->angularVelocity().y);
+  steer = clampf((a - yawRate * 0.35f) / 30.0f * turnSkill, -1, 1);
+  const float off = std::abs(a);
+  const float vF = boat_->forwardSpeed();
+  if (vF < -0.5f) steer = -steer;  // the rudder works the other way going astern
+  // Far off the line: ease off so the turn is tight and the hull stops sliding.
+  thr = off > 75 && vF > 12 ? 0.3f : 1.0f;
+  const float turnRadius = std::max(std::abs(vF), 4.0f) / glm::radians(std::max(boat_->turnRate, 1.0f));
+  const bool abeam = off > 60 && dist < 2 * turnRadius + 5;
+  orbit_ = abeam ? orbit_ + dt : 0.0f;
+  if (orbit_ > 3.0f) {
+    orbit_ = 0;
+    enter(Mode::Extend, 1.5f);
+    return;
+  }
+  const bool lined = off < 15;
+  if (mode_ == Mode::Hunt && lined && dist < ramDistance) enter(Mode::Ram, 0);
+  else if (mode_ == Mode::Ram && !lined) enter(Mode::Hunt, 0);
+  boost = mode_ == Mode::Ram;
 }
 
 void ComputerDriver::update() {
@@ -121,6 +168,10 @@ void ComputerDriver::update() {
     switch (mode_) {
       case Mode::Hunt:
       case Mode::Ram: {
+        if (directRam) {
+          driveDirect(*t, tv, dt, thr, steer, boost);
+          break;
+        }
         // Lead the target by where it will be, and come in from this driver's own angle
         // until close, so a pack does not arrive in a line.
         const float closing = std::max(8.0f, std::abs(vF));
@@ -163,6 +214,10 @@ void ComputerDriver::update() {
         // Then open the distance before swinging round, so the next run comes in at speed
         // instead of a string of bumps.
         if (modeLeft_ <= 0) {
+          if (directRam) {
+            enter(Mode::Hunt, 0);
+            break;
+          }
           enter(Mode::Extend, 2.5f);
           circleAfterExtend_ = true;
         }
@@ -206,7 +261,8 @@ void ComputerDriver::update() {
   }
 
   // Steer clear of other boats that are not the target.
-  if (mode_ != Mode::BackOff && mode_ != Mode::Unstick) {
+  // The autopilot hunts every boat around it, so it steers clear of none.
+  if (mode_ != Mode::BackOff && mode_ != Mode::Unstick && !directRam) {
     const vec3 fwd = glm::normalize(flat(entity().forward()) + vec3(1e-5f, 0, 0));
     float push = 0;
     for (BoatController* other : BoatController::enabledBoats()) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -31,6 +32,10 @@ class ComputerDriver : public Component {
   float arenaRadius = 350;       // turns back inside beyond this distance from arenaCenter
   float avoidRadius = 14;        // keeps this far from boats it is not hunting
   int32_t seed = 0;              // 0: drawn from the game's random numbers
+  // Drives straight at the target (led by its velocity) with no flank or wobble, and after a
+  // hit backs off only briefly before the next run. Set on the autopilot's driver, which has
+  // to win against the clock; enemy personalities leave it off.
+  bool directRam = false;
 
   // The player's boat drives itself when this is set (the --autopilot run).
   static inline bool autopilotPlayer = false;
@@ -54,6 +59,8 @@ class ComputerDriver : public Component {
   float steerTowards(vec3 point) const;
   float random01() { return std::uniform_real_distribution<float>(0, 1)(rng_); }
   void enter(Mode m, float seconds);
+  bool isTargetPart(const Entity* e, const Entity* t) const;
+  void driveDirect(const Entity& t, vec3 tv, float dt, float& thr, float& steer, bool& boost);
 
   BoatController* boat_ = nullptr;
   Ref<Entity> current_;
@@ -68,6 +75,7 @@ class ComputerDriver : public Component {
   float circleDir_ = 1;
   int hits_ = 0;
   std::mt19937 rng_;
+  std::vector<Entity*> candidates_;  // reused by each target search
 };
 
 }  // namespace iw

@@ -55,6 +55,7 @@ Child spawnGame(const std::vector<std::string>& args, const fs::path& output, co
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (beforeExec) beforeExec();
+    alarm(300);  // survives exec: a game that hangs is ended (signal 14) instead of the test
     execv(exe.c_str(), argv.data());
     _exit(127);
   }

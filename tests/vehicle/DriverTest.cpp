@@ -92,9 +92,44 @@ TEST_F(ComputerDriverTest, AutopilotPutsADriverOnThePlayerBoat) {
   auto* ai = player->entity().getComponent<ComputerDriver>();
   ASSERT_NE(ai, nullptr);
   EXPECT_EQ(ai->targetTag, "EnemyCollider");
+  EXPECT_TRUE(ai->directRam);
   EXPECT_EQ(other->entity().getComponent<ComputerDriver>(), nullptr);
   run(1);
   EXPECT_EQ(ai->currentTarget(), &other->entity());
+  EXPECT_FALSE(other->entity().addComponent<ComputerDriver>()->directRam) << "enemies keep their personalities";
+}
+
+// The autopilot against an enemy that hunts it back, tuned as the game tunes it: it has to
+// keep landing hard hits, not one every minute. The enemy is built as the game's are: a body
+// with tagged child colliders.
+TEST_F(ComputerDriverTest, AutopilotKeepsRammingAnEnemyThatFightsBack) {
+  for (int32_t seed : {3, 9, 21}) {
+    BoatController* player = boat({0, 0, 0}, vec3(0), "Player", [](BoatController& c) { c.entity().tag = "Player"; });
+    BoatController* enemy = boat({40, 0, 90}, {0, 200, 0}, "Enemy");
+    Entity* hull = world->createEntity("Hull", &enemy->entity());
+    hull->tag = "EnemyCollider";
+    Entity* cabin = world->createEntity("Cabin", &enemy->entity());
+    cabin->tag = "EnemyCollider";
+    cabin->setLocalPosition({0, 0.8f, -1});
+    cabin->addComponent<BoxCollider>()->setSize({1.6f, 0.8f, 2});
+    auto* foe = enemy->entity().addComponent<ComputerDriver>();
+    foe->seed = seed;
+    foe->aggression = 0.7f;
+    foe->turnSkill = 1.1f;
+    ComputerDriver* ai = ComputerDriver::enableAutopilot(player->entity());
+    ai->seed = seed + 100;
+    ai->turnSkill = 2.2f;
+    ai->ramDistance = 50;
+    ai->aggression = 1;
+    ai->circleTime = 0.8f;
+    float hardest = 0;
+    run(60, [&] { hardest = std::max(hardest, enemy->lastImpactSpeed()); });
+    EXPECT_GE(ai->hits(), 4) << "seed " << seed;
+    EXPECT_GT(hardest, 15.0f) << "rams, not nudges; seed " << seed;
+    EXPECT_GT(player->entity().up().y, 0.5f);
+    world->destroyImmediate(&player->entity());
+    world->destroyImmediate(&enemy->entity());
+  }
 }
 
 // ---- drive controls ----
