@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Entity.h"
+#include "platform/core/World.h"
+
+using namespace iw;
+
+namespace {
+
+class TransformCache : public ::testing::Test {
+ protected:
+  World world{std::string(IW_TEST_DIR) + "/fixtures/assets"};
+};
+using FindAllWithTag = TransformCache;
+
+void expectNear(vec3 a, vec3 b) {
+  EXPECT_NEAR(a.x, b.x, 1e-4);
+  EXPECT_NEAR(a.y, b.y, 1e-4);
+  EXPECT_NEAR(a.z, b.z, 1e-4);
+}
+
+// The world matrix is cached: every change on the way to the root must show through, whether it
+// comes after a query or between two queries of a deeper descendant.
+TEST_F(TransformCache, FollowsChangesAnywhereUpTheChain) {
+  Entity* a = world.createEntity("A");
+  Entity* b = world.createEntity("B", a);
+  Entity* c = world.createEntity("C", b);
+  c->setLocalPosition({0, 0, 1});
+  expectNear(c->position(), {0, 0, 1});
+
+  a->setPosition({5, 0, 0});
+  expectNear(c->position(), {5, 0, 1});
+  b->setLocalEulerAngles({0, 90, 0});
+  expectNear(c->position(), {6, 0, 0});
+  a->setLocalScale({2, 2, 2});
+  expectNear(c->position(), {7, 0, 0});
+
+  // Re-parenting without keeping the pose: C now hangs off a fresh root at the origin.
+  Entity* d = world.createEntity("D");
+  c->setParent(d, false);
+  expectNear(c->position(), {0, 0, 1});
+  d->setPosition({0, 3, 0});
+  expectNear(c->position(), {0, 3, 1});
+  expectNear(vec3(c->localToWorld()[3]), {0, 3, 1});
+}
+
+TEST_F(TransformCache, InstantiatedUnderAParentSitsInItsFrame) {
+  Entity* proto = world.createEntity("Proto");
+  world.createEntity("Child", proto)->setLocalPosition({1, 0, 0});
+  expectNear(proto->find("Child")->position(), {1, 0, 0});
+  Entity* holder = world.createEntity("Holder");
+  holder->setPosition({0, 10, 0});
+  Entity* copy = world.instantiate(*proto, vec3(0, 10, 0), quat(1, 0, 0, 0), holder);
+  expectNear(copy->find("Child")->position(), {1, 10, 0});
+  holder->setPosition({0, 20, 0});
+  expectNear(copy->find("Child")->position(), {1, 20, 0});
+}
+
+TEST_F(FindAllWithTag, IntoABufferMatchesTheReturningForm) {
+  Entity* a = world.createEntity("A");
+  a->tag = "Enemy";
+  Entity* hidden = world.createEntity("Hidden");
+  Entity* under = world.createEntity("Under", hidden);
+  under->tag = "Enemy";
+  hidden->setActive(false);
+  Entity* b = world.createEntity("B", a);
+  b->tag = "Enemy";
+  Entity* other = world.createEntity("Other");
+  other->tag = "Friend";
+  Entity* c = world.createEntity("C");
+  c->tag = "Enemy";
+
+  std::vector<Entity*> out{other};  // stale contents are dropped
+  world.findAllWithTag("Enemy", out);
+  EXPECT_EQ(out, world.findAllWithTag("Enemy"));
+  EXPECT_EQ(out, (std::vector<Entity*>{a, b, c}));
+
+  hidden->setActive(true);
+  world.findAllWithTag("Enemy", out);
+  EXPECT_EQ(out, world.findAllWithTag("Enemy"));
+  EXPECT_EQ(out.size(), 4u);
+}
+
+}  // namespace
