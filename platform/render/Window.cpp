@@ -31,9 +31,16 @@ bool gpuAvailable() { return gpu::available(); }
 
 std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* error) {
 #ifdef __SANITIZE_ADDRESS__
-  // The GL driver keeps one-time allocations of its own for the life of the process; they
-  // are not ours to free, and the leak checker must not count them.
-  __lsan::ScopedDisabler driverAllocations;
+  // The GL driver keeps allocations of its own for the life of the process (built without
+  // frame pointers, so they cannot be told apart by stack): the leak checker skips what is
+  // allocated while a GL context lives. Headless runs of the same code are still checked.
+  __lsan_disable();
+  struct Reenable {
+    bool armed = true;
+    ~Reenable() {
+      if (armed) __lsan_enable();
+    }
+  } reenableOnFailure;
 #endif
   auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
     if (error) *error = what + ": " + SDL_GetError();
@@ -81,6 +88,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* erro
   w->refreshSize();
   w->lastSwap_ = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
   log::info("window {}x{} ({}x{} pixels), {}", w->winW_, w->winH_, w->drawW_, w->drawH_, w->glDescription());
+#ifdef __SANITIZE_ADDRESS__
+  reenableOnFailure.armed = false;  // the window's destructor re-enables
+#endif
   return w;
 }
 
@@ -90,6 +100,9 @@ Window::~Window() {
     SDL_GL_DeleteContext(context_);
   }
   if (window_) SDL_DestroyWindow(window_);
+#ifdef __SANITIZE_ADDRESS__
+  __lsan_enable();
+#endif
 }
 
 std::string Window::glDescription() const {
