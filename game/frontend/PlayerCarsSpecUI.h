@@ -1,5 +1,5 @@
 #pragma once
-// One specification panel per catalogue boat, stepped by the same arrows as the showroom so
+// One stats panel per catalogue boat, stepped by the same arrows as the showroom so
 // it stays in step with it.
 #include <vector>
 
