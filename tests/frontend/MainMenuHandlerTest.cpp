@@ -2,6 +2,7 @@
 
 #include "game/GameTypes.h"
 #include "game/frontend/MainMenuHandler.h"
+#include "game/frontend/MenuBoatDisplay.h"
 #include "game/frontend/PlayerCars.h"
 #include "game/frontend/PlayerCarsSpecUI.h"
 #include "platform/core/World.h"
@@ -256,3 +257,27 @@ TEST_F(MainMenuTest, SpecPanelsFollowTheArrowsAndWrap) {
 }
 
 }  // namespace
+
+TEST_F(MainMenuTest, TurntableShowsTheSelectedBoatUnlessTheShowroomShowsOne) {
+  MainMenuHandler* m = makeMenu();
+  store.setInt("SelectedPlayerCarIndex", 1);
+  Entity* stage = world.createEntity("Turntable");
+  auto* display = stage->addComponent<MenuBoatDisplay>();
+  display->spot = Ref<Entity>(spot);
+  frames(1);
+  Entity* boat = stage->find("TurntableBoat");
+  ASSERT_NE(boat, nullptr);
+  EXPECT_TRUE(boat->activeSelf());
+  EXPECT_NEAR(glm::distance(boat->position(), vec3(1, 2, 3)), 0.0f, 1e-4f);
+
+  m->carIndex = 2;
+  m->PositiveCarIndex();  // the showroom puts its own copy on the stage
+  frames(1);
+  EXPECT_FALSE(boat->activeSelf());
+  m->SelectCar();  // stores boat 0 and clears the stage
+  frames(2);
+  Entity* now = stage->find("TurntableBoat");
+  ASSERT_NE(now, nullptr);
+  EXPECT_TRUE(now->activeSelf());
+  EXPECT_EQ(m->ownershipKey(0), "ShowBoatA(Clone)Owned") << "the showroom's own names are untouched";
+}
