@@ -1018,24 +1018,32 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
 
 constexpr float kFarAway = 1e6f;
 
+// The ray test shared by raycast and raycastAll; false for a degenerate ray.
+bool castRay(Impl& impl, vec3 origin, vec3 direction, float maxDistance, uint32_t layerMask, QueryTriggers triggers,
+             bool all, RayCollector& cb, float& dist) {
+  const float len = glm::length(direction);
+  if (!(len > 1e-12f) || !(maxDistance > 0)) return false;
+  impl.sync();
+  dist = std::min(maxDistance, kFarAway);
+  const vec3 dir = direction / len;
+  cb.impl = &impl;
+  cb.mask = layerMask;
+  cb.triggers = triggers;
+  cb.all = all;
+  cb.from = bt(origin);
+  cb.to = bt(origin + dir * dist);
+  impl.dyn.rayTest(cb.from, cb.to, cb);
+  return true;
+}
+
 }  // namespace
 
 std::vector<RaycastHit> PhysicsSystem::raycastAll(vec3 origin, vec3 direction, float maxDistance, uint32_t layerMask,
                                                   QueryTriggers triggers) {
   std::vector<RaycastHit> out;
-  const float len = glm::length(direction);
-  if (!(len > 1e-12f) || !(maxDistance > 0)) return out;
-  impl_->sync();
-  const float dist = std::min(maxDistance, kFarAway);
-  const vec3 dir = direction / len;
   RayCollector cb;
-  cb.impl = impl_.get();
-  cb.mask = layerMask;
-  cb.triggers = triggers;
-  cb.all = true;
-  cb.from = bt(origin);
-  cb.to = bt(origin + dir * dist);
-  impl_->dyn.rayTest(cb.from, cb.to, cb);
+  float dist = 0;
+  if (!castRay(*impl_, origin, direction, maxDistance, layerMask, triggers, true, cb, dist)) return out;
   std::stable_sort(cb.hits.begin(), cb.hits.end(), [](auto& x, auto& y) { return x.first < y.first; });
   for (auto& [f, h] : cb.hits) {
     h.distance = float(f) * dist;
@@ -1046,19 +1054,9 @@ std::vector<RaycastHit> PhysicsSystem::raycastAll(vec3 origin, vec3 direction, f
 
 bool PhysicsSystem::raycast(vec3 origin, vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
                             QueryTriggers triggers) {
-  const float len = glm::length(direction);
-  if (!(len > 1e-12f) || !(maxDistance > 0)) return false;
-  impl_->sync();
-  const float dist = std::min(maxDistance, kFarAway);
-  const vec3 dir = direction / len;
   RayCollector cb;
-  cb.impl = impl_.get();
-  cb.mask = layerMask;
-  cb.triggers = triggers;
-  cb.all = false;
-  cb.from = bt(origin);
-  cb.to = bt(origin + dir * dist);
-  impl_->dyn.rayTest(cb.from, cb.to, cb);
+  float dist = 0;
+  if (!castRay(*impl_, origin, direction, maxDistance, layerMask, triggers, false, cb, dist)) return false;
   if (cb.hits.empty()) return false;
   auto best = std::min_element(cb.hits.begin(), cb.hits.end(), [](auto& x, auto& y) { return x.first < y.first; });
   hit = best->second;
