@@ -1,5 +1,8 @@
 #include "game/level/GameManager.h"
 
+#include "game/combat/DoublePowerHit.h"
+#include "game/combat/ImageHandler.h"
+#include "game/hud/TargetLocator.h"
 #include "game/level/CustomAnalytics.h"
 #include "game/level/Progress.h"
 #include "game/level/SoundsManager.h"
@@ -8,15 +11,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
-#if __has_include("game/combat/DoublePowerHit.h")
-#include "game/combat/DoublePowerHit.h"
-#include "game/combat/ImageHandler.h"
-#define IW_HAVE_POWER_HUD 1
-#endif
-#if __has_include("game/hud/TargetLocator.h")
-#include "game/hud/TargetLocator.h"
-#define IW_HAVE_TARGET_LOCATOR 1
-#endif
 
 namespace iw {
 
@@ -73,7 +67,6 @@ void GameManager::start() {
 }
 
 void GameManager::GameStart() {
-#ifdef IW_HAVE_POWER_HUD
   if (Entity* v = Player_Vehicle.get()) {
     DoublePowerHit* hit = v->getComponentInChildren<DoublePowerHit>(true);
     if (hit && ImageHandler::instance) {
@@ -83,7 +76,6 @@ void GameManager::GameStart() {
       hit->shieldBar = ImageHandler::instance->shieldBar;
     }
   }
-#endif
   for (int32_t k : spawnSlots(Level_Index)) {
     const TemplateRef* t = tableEntry(Enemy_Vehicles, k, "GameManager", "Enemy_Vehicles");
     const Ref<Entity>* at = tableEntry(Enemy_Spawn, k, "GameManager", "Enemy_Spawn");
@@ -202,11 +194,7 @@ void GameManager::showControls(bool on) { setActiveIf(Boat_controls, on); }
 void GameManager::showMiniMap(bool on) { setActiveIf(Mini_Map, on); }
 
 void GameManager::setShowHud(bool on) {
-#ifdef IW_HAVE_TARGET_LOCATOR
   if (TargetLocator::instance) TargetLocator::instance->ShowHUD = on;
-#else
-  (void)on;
-#endif
 }
 
 }  // namespace iw

@@ -13,6 +13,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/World.h"
+#include "tests/support/LogCapture.h"
 
 namespace fs = std::filesystem;
 using namespace iw;
@@ -20,29 +21,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-class LogSink : public spdlog::sinks::base_sink<std::mutex> {
- public:
-  std::vector<std::string> lines;
-
- protected:
-  void sink_it_(const spdlog::details::log_msg& m) override { lines.emplace_back(m.payload.data(), m.payload.size()); }
-  void flush_() override {}
-};
-
-// Captures the engine log for the lifetime of the object.
-struct LogCapture {
-  std::shared_ptr<LogSink> sink = std::make_shared<LogSink>();
-  LogCapture() { spdlog::default_logger()->sinks().push_back(sink); }
-  ~LogCapture() {
-    auto& s = spdlog::default_logger()->sinks();
-    s.erase(std::remove(s.begin(), s.end(), sink), s.end());
-  }
-  bool has(const std::string& part) const {
-    for (auto& l : sink->lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-};
+using test::LogCapture;
 
 // A mono clip of `seconds` at 1000 Hz: easy arithmetic with 0.1 s frames.
 AudioClipPtr tone(const std::string& name, float seconds) {

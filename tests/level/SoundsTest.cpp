@@ -18,6 +18,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "tests/support/LogCapture.h"
 #include "platform/services/AnalyticsService.h"
 #include "platform/store/Store.h"
 
@@ -28,24 +29,7 @@ using ::testing::IsSupersetOf;
 
 namespace {
 
-class LogSink : public spdlog::sinks::base_sink<std::mutex> {
- public:
-  std::vector<std::string> lines;
-
- protected:
-  void sink_it_(const spdlog::details::log_msg& m) override { lines.emplace_back(m.payload.data(), m.payload.size()); }
-  void flush_() override {}
-};
-
-struct LogCapture {
-  std::shared_ptr<LogSink> sink = std::make_shared<LogSink>();
-  LogCapture() { spdlog::default_logger()->sinks().push_back(sink); }
-  ~LogCapture() {
-    auto& s = spdlog::default_logger()->sinks();
-    s.erase(std::remove(s.begin(), s.end(), sink), s.end());
-  }
-  const std::vector<std::string>& lines() const { return sink->lines; }
-};
+using test::LogCapture;
 
 // ------------------------------------------------------------------ sound service
 
