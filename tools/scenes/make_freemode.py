@@ -150,7 +150,7 @@ def canvas(children):
 
 
 def readout(name, caption, value_id, y, color, dot):
-    return node(name, [rect((0, 1), (240, 64), (24, y), pivot=(0, 1)), image("#0d1b2acc", 16)], [
+    return node(name, [rect((0, 1), (300, 64), (24, y), pivot=(0, 1)), image("#0d1b2acc", 16)], [
         node("Dot", [rect((0, 0.5), (32, 32), (14, 0), pivot=(0, 0.5)), image(dot, 16, shadow=False, outline="#00000040")]),
         node("Caption", [rect((0, 0.5), (100, 40), (54, 0), pivot=(0, 0.5)), text(caption, 18, color, "MiddleLeft", True)]),
         node("Amount", [rect((1, 0.5), (120, 56), (-14, 0), pivot=(1, 0.5)), text(" 0", 34, "#ffffff", "MiddleRight", True)],
