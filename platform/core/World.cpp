@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
 namespace iw {
@@ -271,6 +272,7 @@ void World::scheduleInvoke(Component* c, std::string_view op, float delay, float
   t.due = time_.gameTimeExact + double(std::max(0.0f, delay));
   t.rate = rate;
   t.seq = ++timerSeq_;
+  IW_ASSERT(c && c->entityPtr(), "a timed call on a component that has no entity");
   if (!c->typeInfo().findOp(op, 0))
     log::warn("timed call '{}' on {} names no operation of that type", t.op, c->typeName());
   timers_.push_back(std::move(t));
@@ -715,6 +717,8 @@ void World::unloadScene(Scene& s) {
 }
 
 void World::applySceneLoad(const std::string& name) {
+  // Loads wait for the end of the step that asked for them; never under a running hook list.
+  IW_ASSERT(iterating_ == 0 && !inGui_, "a scene replaced while hooks of the old one are running");
   std::shared_ptr<Template> t;
   try {
     t = sceneTemplate(name);
