@@ -1,10 +1,10 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "platform/core/Assert.h"
+#include "platform/core/AssetFile.h"
 #include "platform/core/Log.h"
 
 namespace iw {
@@ -782,12 +782,10 @@ std::shared_ptr<Template> World::loadTemplate(const std::string& name) {
 std::string World::assetPath(std::string_view rel) const { return assetDir_ + "/" + std::string(rel); }
 
 Json readJsonFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw LoadError(path + ": cannot open file");
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string text, error;
+  if (!assets::readFile(path, text, &error)) throw LoadError(error);
   try {
-    return Json::parse(ss.str());
+    return Json::parse(text);
   } catch (const Json::exception& e) {
     // Not only syntax: a number too big for a double ("1e400") is an out_of_range error.
     throw LoadError(path + ": not valid JSON: " + e.what());
