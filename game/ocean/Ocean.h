@@ -172,6 +172,7 @@ class Ocean : public Component, public WaterSurface {
   static float atLeast(float v, float lo) { return v < lo ? lo : v; }
 
  private:
+  bool gridFits(int32_t resX, int32_t resY) const;
   void registerHooks();
   void drawDebugRays(Camera& camera, const std::array<ocean::CornerRay, 4>& rays);
   void drawDebugPoints(Camera& camera, const ocean::PointList& points);

@@ -178,6 +178,25 @@ TEST_F(OceanTest, GridIsBuiltAtStartAndRebuiltOnlyWhenAResolutionOrTheBoundsChan
   EXPECT_EQ(r->mesh()->bounds().extents, vec3(0));
 }
 
+TEST_F(OceanTest, ARefusedOversizeGridLeavesTheSettingWithTheMesh) {
+  Ocean* o = makeOcean();
+  world.step(0.02f);
+  auto* r = o->entity().getComponent<MeshRenderer>();
+  call(o, "ScreenSpaceMeshResolutionX", {4000});
+  const int32_t y = o->meshResolutionY;
+  const Mesh* built = r->mesh().get();
+  const int builds = o->meshBuilds();
+  for (int32_t tooMany : {5000, std::numeric_limits<int32_t>::max()}) {
+    call(o, "ScreenSpaceMeshResolutionY", {tooMany});
+    EXPECT_EQ(call(o, "ScreenSpaceMeshResolutionY").i, y) << tooMany;
+    EXPECT_EQ(r->mesh().get(), built);
+    EXPECT_EQ(o->meshBuilds(), builds);
+  }
+  // The next change of the other axis builds from the size that stayed.
+  call(o, "ScreenSpaceMeshResolutionX", {3});
+  EXPECT_EQ(r->mesh()->vertexCount(), size_t(3 * y));
+}
+
 TEST_F(OceanTest, AMeshAlreadyPresentStaysInPlace) {
   Entity* e = world.createEntity("Ocean");
   auto* r = e->addComponent<MeshRenderer>();
