@@ -249,6 +249,10 @@ int GameSession::run() {
     Automation::Hooks hooks;
     hooks.frame = oneFrame;
     hooks.key = [](const std::string& key, bool down) { Input::injectKey(key, down); };
+    hooks.pointer = [](vec2 at, bool down) {
+      Input::injectMouseMove(at);
+      Input::injectMouseButton(MouseButton::Left, down, at);
+    };
     hooks.screenshot = [this](const std::string& file) {
       std::string err;
       if (!screenshot(file, &err)) {

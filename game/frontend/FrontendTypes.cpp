@@ -29,7 +29,6 @@ void registerFrontendTypes() {
       .field("ColorButton", &M::ColorButton)
       .field("ConfigrationButton", &M::ConfigrationButton)
       .field("CustomizeButton", &M::CustomizeButton)
-      .field("lastEnemySlot", &M::lastEnemySlot)
       .field("loadingBar", &M::loadingBar)
       .computed("createdCars", [](M& m) { return m.createdCars; })
       .computed("carIndex", [](M& m) { return m.carIndex; })

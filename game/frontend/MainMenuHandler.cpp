@@ -1,6 +1,7 @@
 #include "game/frontend/MainMenuHandler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "game/frontend/PlayerCars.h"
 #include "game/level/CustomAnalytics.h"
@@ -214,8 +215,9 @@ void MainMenuHandler::storeCount() {
 }
 
 void MainMenuHandler::EnemyPositiveCarIndex() {
-  // Kept within the free-mode scene's enemy slots, which read the stored value as an index.
-  Count = std::min(Count + 1, std::max(lastEnemySlot, -1));
+  // No upper bound here: the menu cannot know the free-mode scene's slots, and the free mode
+  // keeps what it reads within them.
+  Count = Count < std::numeric_limits<int32_t>::max() ? Count + 1 : Count;
   storeCount();
 }
 

@@ -1,5 +1,7 @@
 #include "game/level/GameManager.h"
 
+#include <algorithm>
+
 #include "game/combat/DoublePowerHit.h"
 #include "game/combat/ImageHandler.h"
 #include "game/hud/TargetLocator.h"
@@ -35,7 +37,15 @@ std::vector<int32_t> GameManager::spawnSlots(int32_t levelIndex) {
 void GameManager::awake() {
   instance = this;
   Store& s = progress(*this);
-  Level_Index = s.getInt(keys::SelectedLevelIndex);
+  // One level for every per-level table (spawns, totals, timer, scenery, briefing): a damaged
+  // stored index plays the nearest level instead of a mix of none and the last. The repaired
+  // value is stored so that the next level and the reports follow the level being played.
+  const int32_t stored = s.getInt(keys::SelectedLevelIndex);
+  Level_Index = std::clamp(stored, int32_t(0), int32_t(9));
+  if (Level_Index != stored) {
+    log::warn("GameManager: stored level {} is out of range; playing level {}", stored, Level_Index);
+    s.setInt(keys::SelectedLevelIndex, Level_Index);
+  }
   Selected_Vehicles = s.getInt(keys::SelectedPlayerCarIndex);
   showControls(false);
 
@@ -48,7 +58,7 @@ void GameManager::awake() {
                Level_Index);
   }
 
-  const int32_t* total = tableEntry(Total_Enemy, s.getInt(keys::SelectedLevelIndex), "GameManager", "Total_Enemy");
+  const int32_t* total = tableEntry(Total_Enemy, Level_Index, "GameManager", "Total_Enemy");
   Total = total ? *total : 0;
   Count = Total;
 }

@@ -253,7 +253,7 @@ world=[
 menu=ent("MenuManager",[{"type":"MainMenuHandler",
     "Menus":["main","showroom","exit","levels","settingsPanel","wait"],
     "loadingScreen":"loading","carSpawnLocation":"carSpawn","buyCarButton":"buy","selectCarButton":"select",
-    "currency":"currency","Count_Text":"count","lastEnemySlot":3,"loadingBar":"loadingBar"}],id="menu")
+    "currency":"currency","Count_Text":"count","loadingBar":"loadingBar"}],id="menu")
 scene={"entities":[menu]+world+[canvas]}
 s=json.dumps(scene,indent=1,ensure_ascii=False)
 # the SliderMenu bindings target the level panel
