@@ -310,7 +310,7 @@ void Automation::runStep(const Json& step) {
     if (!hooks_.screenshot || !hooks_.screenshot(step["screenshot"].get<std::string>()))
       out_ << "step " << stepIndex_ << ": screenshot skipped (not rendering)\n";
   } else if (step.contains("log")) {
-    out_ << "step " << stepIndex_ << ": " << (step["log"].is_string() ? step["log"].get<std::string>() : step["log"].dump()) << "\n";
+    out_ << "step " << stepIndex_ << ": " << (step["log"].is_string() ? step["log"].get<std::string>() : step["log"].dump()) << std::endl;  // flushed: a watcher may wait for it
   } else {
     throw ScriptError("unknown action '" + step.begin().key() + "'");
   }

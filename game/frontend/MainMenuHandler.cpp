@@ -161,6 +161,7 @@ void MainMenuHandler::BuyCar() {
   const Cars& car = cat->cars[size_t(carIndex)];
   const int32_t balance = store->getInt(keys::Currency, 0);
   if (balance < car.price) return;
+  Store::Batch purchase(*store);  // the lower balance and the ownership are saved together
   store->setInt(keys::Currency, balance - car.price);
   const std::string key = ownershipKey(carIndex);
   if (!key.empty()) store->setInt(key, 1);

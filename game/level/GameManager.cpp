@@ -111,6 +111,7 @@ std::string GameManager::levelText() const {
 
 void GameManager::Enemy_Count() {
   Store& s = progress(*this);
+  Store::Batch kill(s);  // the kill's pay, the completion's pay and the unlock are saved together
   Count -= 1;
   s.setInt(keys::Currency, s.getInt(keys::Currency) + 150);
   if (Count > 0) return;

@@ -12,7 +12,10 @@
 namespace iw::reliability {
 
 ScratchDir::ScratchDir(const char* tag) {
-  std::string tmpl = (fs::temp_directory_path() / (std::string("iw-rel-") + tag + "-XXXXXX")).string();
+  // Under the build tree (next to the test executable), never elsewhere on the machine.
+  const fs::path base = fs::read_symlink("/proc/self/exe").parent_path() / "scratch";
+  fs::create_directories(base);
+  std::string tmpl = (base / (std::string("iw-rel-") + tag + "-XXXXXX")).string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
   // Other users (the read-only case runs the game as nobody) must be able to reach it.
