@@ -31,6 +31,8 @@ void registerFrontendTypes() {
       .field("CustomizeButton", &M::CustomizeButton)
       .field("lastEnemySlot", &M::lastEnemySlot)
       .field("loadingBar", &M::loadingBar)
+      .field("notEnoughPanel", &M::notEnoughPanel)
+      .field("notEnoughText", &M::notEnoughText)
       .computed("createdCars", [](M& m) { return m.createdCars; })
       .computed("carIndex", [](M& m) { return m.carIndex; })
       .computed("Count", [](M& m) { return m.Count; })
