@@ -43,6 +43,7 @@ struct GameSession::Systems {
 GameSession::GameSession(SessionOptions o) : o_(std::move(o)), systems_(std::make_unique<Systems>()) {}
 
 GameSession::~GameSession() {
+  Input::removeFocusListener(focusListener_);
   // The world goes first: its components may still talk to the systems while they are removed.
   world_.reset();
   systems_.reset();
@@ -217,6 +218,8 @@ bool GameSession::start() {
     return false;
   }
 
+  focusListener_ = Input::addFocusListener([this](bool focused) { onFocus(focused); });
+
   if (o_.level >= 0) store_->setInt("SelectedLevelIndex", o_.level);
   if (o_.vehicle >= 0) store_->setInt("SelectedPlayerCarIndex", o_.vehicle);
 
@@ -228,6 +231,13 @@ bool GameSession::start() {
     return false;
   }
   return true;
+}
+
+void GameSession::onFocus(bool focused) {
+  if (auto* audio = AudioSystem::of(*world_)) audio->setPaused(!focused);
+  if (!focused && store_->persistent() && !store_->flush()) log::warn("saved progress could not be flushed");
+  if (focused) log::info("focus back");
+  else log::info("focus lost: sound paused, saved progress flushed");
 }
 
 void GameSession::frame(float dt) {

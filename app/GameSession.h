@@ -70,7 +70,11 @@ class GameSession {
   bool quit_ = false;
   bool windowFailed_ = false;
   Ref<Entity> autopilotBoat_;
+  int focusListener_ = -1;
   void keepAutopilot();
+  // Focus lost or app in the background: sound stops and saved progress is folded into its
+  // file; focus back: sound goes on (a level stays paused until the player resumes it).
+  void onFocus(bool focused);
 };
 
 }  // namespace iw
