@@ -36,7 +36,8 @@ int runApp(int argc, char** argv) {
   cli.add_flag("--demo-loop", o.demoLoop, "The demo plays its last level again and again (use with --frames)");
   cli.add_flag("--no-frame-limit", o.noFrameLimit, "Render as fast as possible (for measurements)");
   cli.add_option("--stats", o.statsFile, "Write run statistics (JSON) to this file");
-  cli.add_option("--assets", o.assetDir, "Asset folder");
+  cli.add_option("--assets", o.assetDir,
+                 "Asset folder (default: $IRONWAKE_ASSETS, then ../share/ironwake beside the executable, then the source tree)");
   cli.add_flag("--debug-draw", o.debugDraw, "Show the ocean projector's corner rays (Ocean.DebugMode)");
   try {
     cli.parse(argc, argv);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -80,13 +81,19 @@ static bool usableDataDir(const std::string& dir) {
   return true;
 }
 
+// After --assets: the IRONWAKE_ASSETS variable, then the installed layout next to the
+// executable (<prefix>/bin/ironwake with <prefix>/share/ironwake), then the source tree the
+// build came from.
 static std::string defaultAssetDir() {
-  // Next to the executable first (installed), then the source tree the build came from.
+  if (const char* env = std::getenv("IRONWAKE_ASSETS"); env && *env) return env;
   char* base = SDL_GetBasePath();
-  std::string b = base ? base : "";
+  const std::string b = base ? base : "";
   SDL_free(base);
-  for (const std::string& c : {b + "assets", b + "../assets", b + "../../assets"})
-    if (!b.empty() && fs::exists(c + "/scenes/build.json")) return fs::canonical(c).string();
+  std::error_code ec;
+  if (!b.empty()) {
+    const fs::path installed = fs::path(b) / ".." / "share" / "ironwake";
+    if (fs::exists(installed / "scenes" / "build.json", ec)) return fs::canonical(installed, ec).string();
+  }
   return IW_ASSET_DIR;
 }
 
