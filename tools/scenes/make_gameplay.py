@@ -100,6 +100,13 @@ def build():
     pier = {"id": "pier", "name": "CrowdPier", "template": "CrowdPier", "position": [-70, 0, -90], "euler": [0, 35, 0]}
     ents.append(pier)
     ents.append(hud())
+    # Sparks, spray, numbers, shake, hit-stop and sound on every ram; wrecks that burn and sink.
+    ents.append(node("HitFeedback", [{"type": "HitFeedback", "lightClip": "hit_light", "heavyClip": "hit_heavy"}],
+                     id="hit_feedback"))
+    # Edge arrows toward enemies out of view (drawn in the GUI pass, over the canvas).
+    # They keep clear of the opaque HUD boxes: the readouts on the left, pause, the minimap.
+    ents.append(node("EnemyArrows", [{"type": "EnemyArrows", "KeepOut": [[0, 0, 260, 350], [1150, 0, 130, 124],
+                                                                         [1020, 460, 260, 260]]}], id="enemy_arrows"))
 
     gm = node("GameManager", [
         {"type": "GameManager",
