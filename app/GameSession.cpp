@@ -10,6 +10,7 @@
 
 #include "app/Automation.h"
 #include "app/Demo.h"
+#include "app/HumanDriver.h"
 #include "app/RunStats.h"
 #include "game/ocean/Ocean.h"
 #include "platform/vehicle/ComputerDriver.h"
@@ -45,6 +46,7 @@ GameSession::GameSession(SessionOptions o) : o_(std::move(o)), systems_(std::mak
 
 GameSession::~GameSession() {
   Input::removeFocusListener(focusListener_);
+  human_.reset();
   // The world goes first: its components may still talk to the systems while they are removed.
   world_.reset();
   systems_.reset();
@@ -115,6 +117,10 @@ bool GameSession::start() {
   if (o_.dataDir.empty()) o_.dataDir = defaultDataDir();
   // The demo's own lines are its output; the engine's diagnostics only when something is wrong.
   if (o_.demo && o_.script.empty()) spdlog::set_level(spdlog::level::warn);
+  // Only the expert is the computer driver; the human model presses keys, and an idle player
+  // touches nothing.
+  const bool playerDriven = o_.autopilot;
+  if (o_.driver != "expert") o_.autopilot = false;
   ComputerDriver::autopilotPlayer = o_.autopilot;
   Ocean::DebugMode = o_.debugDraw;
   if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);
@@ -230,6 +236,8 @@ bool GameSession::start() {
   if (o_.level >= 0) store_->setInt("SelectedLevelIndex", o_.level);
   if (o_.vehicle >= 0) store_->setInt("SelectedPlayerCarIndex", o_.vehicle);
 
+  if (playerDriven && o_.driver == "human") human_ = std::make_unique<HumanDriver>(*world_, o_.seed);
+
   const std::string first = o_.scene.empty() ? world_->buildList().front() : o_.scene;
   try {
     world_->loadSceneNow(first);
@@ -288,6 +296,7 @@ int GameSession::run() {
   auto oneFrame = [this, &stats](float dt) {
     if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);  // the menu sets its own on start
     if (stats) stats->beginFrame(*world_);
+    if (human_) human_->beforeFrame();
     frame(dt);
     if (stats) stats->endFrame(*world_);
     if (o_.autopilot) keepAutopilot();
