@@ -32,6 +32,8 @@ struct SessionOptions {
   int demoRetries = 3;   // restarts of a failed level before the demo moves on
   bool demoLoop = false;  // the demo plays its last level again and again
   bool noFrameLimit = false;
+  int fpsLimit = 0;       // > 0: at most this many frames per second, headless runs in real time too
+  std::string quality;    // "low", "medium", "high" or a table index; empty: chosen by the frame rate
 };
 
 // One run of the game: the world, the store and the engine systems, in a window or headless.
