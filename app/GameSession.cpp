@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "app/Automation.h"
 #include "app/Demo.h"
@@ -295,6 +296,7 @@ int GameSession::run() {
   std::unique_ptr<RunStats> stats = o_.statsFile.empty() ? nullptr : std::make_unique<RunStats>();
   auto oneFrame = [this, &stats](float dt) {
     if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);  // the menu sets its own on start
+    if (o_.fpsLimit > 0) FramePacing::setTargetFrameRate(o_.fpsLimit);
     if (stats) stats->beginFrame(*world_);
     if (human_) human_->beforeFrame();
     frame(dt);
@@ -339,13 +341,22 @@ int GameSession::run() {
     d.panelFrames = o_.headless ? 1 : 120;  // in a window the panel stays up for a moment
     demo = std::make_unique<Demo>(*world_, *store_, std::cout, d);
   }
-  const bool fixed = o_.headless;
+  // Headless runs step a fixed frame time as fast as they can, unless held to a frame rate:
+  // then, like a window, they keep real time.
+  const bool fixed = o_.headless && o_.fpsLimit <= 0;
+  const bool paceHere = o_.headless && o_.fpsLimit > 0;
   bool demoOver = false;
   auto last = std::chrono::steady_clock::now();
   const auto wallStart = last;
+  auto due = last;
   const double gameStart = world_->time().gameTimeExact;
   for (int n = 0; !quit_ && !world_->quitRequested() && (o_.frames < 0 || n < o_.frames); ++n) {
     float dt = o_.dt;
+    if (paceHere) {
+      due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / o_.fpsLimit));
+      std::this_thread::sleep_until(due);
+      if (std::chrono::steady_clock::now() - due > std::chrono::seconds(1)) due = std::chrono::steady_clock::now();
+    }
     if (!fixed) {
       const auto now = std::chrono::steady_clock::now();
       dt = std::chrono::duration<float>(now - last).count();

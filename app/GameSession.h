@@ -37,6 +37,8 @@ struct SessionOptions {
   // Who drives the player's boat in --demo and --autopilot runs: "expert" (the computer
   // driver), "human" (the keyboard model of a person) or "idle" (nobody: the boat is left alone).
   std::string driver = "expert";
+  int fpsLimit = 0;       // > 0: at most this many frames per second, headless runs in real time too
+  std::string quality;    // "low", "medium", "high" or a table index; empty: chosen by the frame rate
 };
 
 // One run of the game: the world, the store and the engine systems, in a window or headless.
