@@ -20,6 +20,7 @@
 #include "platform/core/Random.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/services/AdvertisingService.h"
@@ -39,6 +40,7 @@ struct GameSession::Systems {
   // Declared first so it goes last: GPU resources are released while its context lives.
   std::unique_ptr<Window> window;
   RenderSystem* render = nullptr;
+  InputSystem* input = nullptr;
   bool swapPending = false;
   std::vector<std::unique_ptr<WorldSystem>> owned;
 };
@@ -177,6 +179,7 @@ bool GameSession::start() {
   // injected input only.
   {
     auto in = std::make_unique<InputSystem>(!o_.headless);
+    systems_->input = in.get();
     world_->addSystem(in.get());
     systems_->owned.push_back(std::move(in));
   }
@@ -319,6 +322,19 @@ int GameSession::run() {
     hooks.pointer = [](vec2 at, bool down) {
       Input::injectMouseMove(at);
       Input::injectMouseButton(MouseButton::Left, down, at);
+    };
+    hooks.touch = [this](int finger, Automation::TouchPhase phase, vec2 at) {
+      // Built as the touch screen's own event, so it takes the same path as a player's finger.
+      SDL_Event e{};
+      e.type = phase == Automation::TouchPhase::Down ? SDL_FINGERDOWN
+             : phase == Automation::TouchPhase::Up   ? SDL_FINGERUP
+                                                     : SDL_FINGERMOTION;
+      e.tfinger.touchId = 1;
+      e.tfinger.fingerId = finger;
+      e.tfinger.x = at.x / float(Screen::width());
+      e.tfinger.y = 1.0f - at.y / float(Screen::height());
+      e.tfinger.pressure = phase == Automation::TouchPhase::Up ? 0.0f : 1.0f;
+      if (systems_->input) systems_->input->handleEvent(e);
     };
     hooks.screenshot = [this](const std::string& file) {
       std::string err;
