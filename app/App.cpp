@@ -9,6 +9,7 @@
 #include "app/Automation.h"
 #include "app/GameSession.h"
 #include "platform/core/Log.h"
+#include "platform/render/Screen.h"
 
 namespace iw {
 
@@ -50,12 +51,19 @@ int runApp(int argc, char** argv) {
   cli.add_option("--assets", o.assetDir,
                  "Asset folder (default: $IRONWAKE_ASSETS, then ../share/ironwake beside the executable, then the source tree)");
   cli.add_flag("--debug-draw", o.debugDraw, "Show the ocean projector's corner rays (Ocean.DebugMode)");
+  std::vector<float> safeArea;
+  cli.add_option("--safe-area", safeArea,
+                 "Screen insets in pixels that a notch covers: LEFT,TOP,RIGHT,BOTTOM; menus and the HUD keep inside")
+      ->delimiter(',')
+      ->expected(4)
+      ->check(CLI::Range(0.0f, 2000.0f));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
   o.dataDirGiven = dataDir->count() > 0;
+  if (safeArea.size() == 4) Screen::setSafeInsets(safeArea[0], safeArea[1], safeArea[2], safeArea[3]);
   if (o.demo && o.script.empty()) {
     o.autopilot = true;
   }
