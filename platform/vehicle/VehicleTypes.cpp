@@ -87,7 +87,8 @@ void registerVehicleTypes() {
       .field("gamepad", &DriveControls::gamepad)
       .field("sensitivity", &DriveControls::sensitivity)
       .computed("throttle", [](DriveControls& d) { return d.throttle(); })
-      .computed("steering", [](DriveControls& d) { return d.steering(); });
+      .computed("steering", [](DriveControls& d) { return d.steering(); })
+      .computed("steerSensitivity", [](DriveControls& d) { return d.steerSensitivity(); });
 
   TypeBuilder<FollowCamera>::component("FollowCamera")
       .field("target", &FollowCamera::target)
