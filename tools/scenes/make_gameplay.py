@@ -80,6 +80,13 @@ def build():
     pier = {"id": "pier", "name": "CrowdPier", "template": "CrowdPier", "position": [-70, 0, -90], "euler": [0, 35, 0]}
     ents.append(pier)
     ents.append(hud())
+    # Sparks, spray, numbers, shake, hit-stop and sound on every ram; wrecks that burn and sink.
+    ents.append(node("HitFeedback", [{"type": "HitFeedback", "lightClip": "hit_light", "heavyClip": "hit_heavy"}],
+                     id="hit_feedback"))
+    # Edge arrows toward enemies out of view (drawn in the GUI pass, over the canvas).
+    # They keep clear of the opaque HUD boxes: the readouts on the left, pause, the minimap.
+    ents.append(node("EnemyArrows", [{"type": "EnemyArrows", "KeepOut": [[0, 0, 260, 350], [1150, 0, 130, 124],
+                                                                         [1020, 460, 260, 260]]}], id="enemy_arrows"))
 
     gm = node("GameManager", [
         {"type": "GameManager",
@@ -97,8 +104,9 @@ def build():
         {"type": "ImageHandler", "powerBar": "boost_bar", "power": "boost_fill", "shield": "shield_bar",
          "shieldBar": "shield_fill"},
         {"type": "ObjectiveHandler", "progress": 0, "AllObjectives": [
-            {"All": [{"ObjsToEnable": [{"AObject": f"level{lv}"}],
-                      "ObjsToDisable": [{"AObject": f"level{o}"} for o in range(10) if o != lv]}]}
+            {"All": [{"ObjsToEnable": [{"AObject": f"level{lv}"}] + ([{"AObject": "controls_card"}] if lv == 0 else []),
+                      "ObjsToDisable": [{"AObject": f"level{o}"} for o in range(10) if o != lv]
+                      + ([] if lv == 0 else [{"AObject": "controls_card"}])}]}
             for lv in range(10)]},
     ], id="gm")
     ents.append(gm)
@@ -183,7 +191,8 @@ def hud():
     top.append(effect_bar("ShieldBar", "SHIELD", "#4fd1ff", -300, "shield_bar", "shield_fill"))
 
     brief = node("Briefing", [rect((0.5, 1), (760, 70), (0, -24), pivot=(0.5, 1)), image("#0d1b2ad9", 20)], [
-        node("Line", [rect((0.5, 0.5), (720, 60)), text("", 28, "#ffffff", "MiddleCenter"), {"type": "Typing"}], id="brief_line")
+        node("Line", [rect((0.5, 0.5), (720, 60)), text("", 28, "#ffffff", "MiddleCenter"), {"type": "Typing"}], id="brief_line"),
+        controls_card(),
     ], id="briefing")
 
     timeup = node("TimeUpBanner", [rect((0.5, 0.5), (640, 90), (0, 240)), image("#c0392bee", 22)], [
@@ -197,7 +206,8 @@ def hud():
                    id="minimap", active=False)
 
     controls = node("DriveControls", [stretch(), {"type": "DriveControls", "accelerate": "ctl_accelerate",
-                                                  "reverse": "ctl_reverse", "left": "ctl_left", "right": "ctl_right"}],
+                                                  "reverse": "ctl_reverse", "left": "ctl_left", "right": "ctl_right",
+                                                  "boostButton": "ctl_boost"}],
                     controls_children(), id="controls")
 
     panels = [
@@ -224,16 +234,39 @@ def hud():
 
 
 def controls_children():
-    def pad(name, caption, anchor, pos, key):
-        return node(name, [rect(anchor, (130, 130), pos, pivot=anchor), image("#ffffff30", 65, outline="#ffffff80"),
-                           {"type": "PointerHoldButton", "sensitivity": 3}],
-                    [node("Glyph", [stretch(), text(caption, 54, "#ffffffdd", bold=True)])], id=f"ctl_{name.lower()}")
+    def pad(name, caption, anchor, pos, key, size=54, fill="#ffffff30", outline="#ffffff80", sensitivity=3):
+        return node(name, [rect(anchor, (130, 130), pos, pivot=anchor), image(fill, 65, outline=outline),
+                           {"type": "PointerHoldButton", "sensitivity": sensitivity}],
+                    [node("Glyph", [stretch(), text(caption, size, "#ffffffdd", bold=True)])], id=f"ctl_{name.lower()}")
     return [
         pad("Left", "\u25c0", (0, 0), (40, 40), "Left"),
         pad("Right", "\u25b6", (0, 0), (200, 40), "Right"),
         pad("Accelerate", "\u25b2", (1, 0), (-300, 190), "Up"),
         pad("Reverse", "\u25bc", (1, 0), (-300, 40), "Down"),
+        # Boost beside the throttle column, clear of the minimap; it acts the moment it is held.
+        pad("Boost", "BOOST", (1, 0), (-450, 115), "Space", size=24, fill="#ff7a3d55", outline="#ffb08a", sensitivity=12),
     ]
+
+
+# How to drive, under the first level's briefing; the objective step of level 0 shows it.
+CONTROLS = [
+    ("KEYBOARD", ["W / S or \u2191 \u2193  throttle", "A / D or \u2190 \u2192  steer", "Space / Left Shift  boost",
+                  "Esc  pause"]),
+    ("GAMEPAD", ["Right trigger  throttle", "Left trigger  reverse", "Left stick / d-pad  steer", "A  boost"]),
+    ("TOUCH", ["\u25b2 \u25bc  throttle", "\u25c0 \u25b6  steer", "BOOST pad  boost", "II  pause"]),
+]
+
+
+def controls_card():
+    cols = []
+    for i, (title, lines) in enumerate(CONTROLS):
+        cols.append(node(title.title(), [rect((0, 1), (240, 170), (20 + 245 * i, -14), pivot=(0, 1))], [
+            node("Title", [rect((0, 1), (240, 30), (0, 0), pivot=(0, 1)), text(title, 20, "#ffd166", "MiddleLeft", True)]),
+            node("Keys", [rect((0, 1), (240, 130), (0, -36), pivot=(0, 1)),
+                          text("\n".join(lines), 17, "#ffffff", "UpperLeft", lineSpacing=1.25)]),
+        ]))
+    return node("ControlsCard", [rect((0.5, 0), (760, 190), (0, -12), pivot=(0.5, 1)), image("#0d1b2ad9", 20)], cols,
+                id="controls_card", active=False)
 
 
 def panel(name, title, accent, buttons, id, subtitle=None):

@@ -95,12 +95,15 @@ showroom=panel("ShowroomPanel","showroom",[
     button("PrevBoat","<",(76,76),(-150,-250),arrow_prev,fsize=40,color="#ffffff26",grad="#ffffff10",tcolor=WHITE,radius=38,hotkey="Left"),
     button("NextBoat",">",(76,76),(150,-250),arrow_next,fsize=40,color="#ffffff26",grad="#ffffff10",tcolor=WHITE,radius=38,hotkey="Right"),
     ent("Actions",[rt((400,330),(-32,40),(1,0),pivot=(1,0))],[
-        button("BuyButton","BUY FOR\n25000",(360,96),(0,-100),[call("BuyCar")],id="buy",fsize=26,active=False),
+        button("BuyButton","BUY FOR\n3000",(360,96),(0,-100),[call("BuyCar")],id="buy",fsize=26,active=False),
+        # Shown by a refused purchase, with how much is missing.
+        ent("NotEnough",[rt((360,66),(0,-6)),img("#c0392bee",14,grad="#922b21ee",shadow="#00000066")],[
+            ent("Message",[stretch(),txt("",19,WHITE,bold=True,lineSpacing=1.1)],id="notEnoughText")],id="notEnough",active=False),
         ent("SelectGroup",[rt((400,330),(0,0))],[
             button("PlayLevel","RACE LEVEL",(360,76),(0,110),[call("SelectCarAndGo")],id="playLevel",fsize=28),
             ent("EnemyRow",[rt((360,70),(0,20)),img("#0a1729d8",14)],[
                 ent("Caption",[rt((170,26),(-80,12)),txt("FREE MODE ENEMIES",13,MUTED,"MiddleLeft",bold=True)]),
-                ent("Hint",[rt((170,22),(-80,-12)),txt("last enemy slot, -1 = none",12,MUTED,"MiddleLeft")]),
+                ent("Hint",[rt((170,22),(-80,-12)),txt("press + for a bigger fight",12,MUTED,"MiddleLeft")]),
                 ghost("Minus","-",(48,48),(60,0),[call("EnemyNegativeCarIndex")],fsize=30),
                 ent("Count",[rt((56,48),(116,0)),txt("0",30,WHITE,bold=True)],id="count"),
                 ghost("Plus","+",(48,48),(170,0),[call("EnemyPositiveCarIndex")],fsize=30),
@@ -258,7 +261,8 @@ world=[
 menu=ent("MenuManager",[{"type":"MainMenuHandler",
     "Menus":["main","showroom","exit","levels","settingsPanel","wait"],
     "loadingScreen":"loading","carSpawnLocation":"carSpawn","buyCarButton":"buy","selectCarButton":"select",
-    "currency":"currency","Count_Text":"count","lastEnemySlot":3,"loadingBar":"loadingBar"}],id="menu")
+    "currency":"currency","Count_Text":"count","loadingBar":"loadingBar",
+    "notEnoughPanel":"notEnough","notEnoughText":"notEnoughText"}],id="menu")
 scene={"entities":[menu]+world+[canvas]}
 s=json.dumps(scene,indent=1,ensure_ascii=False)
 # the SliderMenu bindings target the level panel
