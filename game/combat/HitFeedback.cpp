@@ -93,6 +93,8 @@ void HitFeedback::report(const Contact& c, int32_t damage, HealthBar& victim) {
   fx->hit(point, normal, damage, victim);
 }
 
+float HitFeedback::lifeOf(const Number& n) const { return n.kill ? numberSeconds * 1.6f : numberSeconds; }
+
 float HitFeedback::hitStopFor(int32_t damage) const {
   if (damage <= 0) return 0;
   return std::min(maxHitStop, hitStopBase + hitStopPerDamage * float(damage));
@@ -293,7 +295,7 @@ void HitFeedback::update() {
   const float dt = world().time().deltaTime;
   if (dt <= 0) return;
   for (Number& n : numbers_) n.age += dt;
-  std::erase_if(numbers_, [this](const Number& n) { return n.age >= numberSeconds; });
+  std::erase_if(numbers_, [this](const Number& n) { return n.age >= lifeOf(n); });
   for (Particle& q : particles_) {
     q.age += dt;
     switch (q.kind) {
@@ -368,7 +370,7 @@ void HitFeedback::onGui() {
   if (!cam) return;
   const float h = float(Gui::screenHeight()), k = h / 720.0f;
   for (const Number& n : numbers_) {
-    const float t = n.age / std::max(numberSeconds, 1e-3f);
+    const float t = n.age / std::max(lifeOf(n), 1e-3f);
     const vec3 s = cam->worldToScreenPoint(n.origin + vec3(0, 2.2f * t, 0));
     if (s.z <= 0) continue;
     GuiStyle st = GuiStyle::label();
@@ -377,7 +379,8 @@ void HitFeedback::onGui() {
     st.alignment = ui::TextAnchor::MiddleCenter;
     const float a = t < 0.6f ? 1.0f : 1.0f - (t - 0.6f) / 0.4f;
     st.textColor = n.toPlayer ? Color(1.0f, 0.33f, 0.28f, a) : Color(1.0f, 0.9f, 0.35f, a);
-    const float x = s.x, y = h - s.y;
+    // The damage the player took sits beside the damage dealt at the same contact, not on it.
+    const float x = s.x + (n.toPlayer ? 56 * k : 0), y = h - s.y + (n.toPlayer ? 22 * k : 0);
     Gui::Label(GuiRect(x - 80 * k, y - 24 * k, 160 * k, 48 * k), std::to_string(n.value), st);
     if (n.kill) {
       st.fontSize = 24 * k;
