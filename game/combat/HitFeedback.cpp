@@ -172,15 +172,15 @@ void HitFeedback::sparksAndSpray(vec3 point, vec3 normal, int32_t damage) {
   const int sparks = 10 + d / 2, spray = 6 + d / 4;
   for (int i = 0; i < sparks; ++i) {
     vec3 dir = glm::normalize(vec3(rnd(-1, 1), rnd(0.1f, 1.2f), rnd(-1, 1)) + normal * 0.6f);
-    emit(Kind::Spark, point, dir * rnd(6, 15 + d * 0.1f), rnd(0.25f, 0.6f), rnd(0.12f, 0.24f), -0.1f,
+    emit(Kind::Spark, point, dir * rnd(6, 15 + d * 0.1f), rnd(0.3f, 0.7f), rnd(0.2f, 0.38f), -0.2f,
          Color(1.0f, rnd(0.55f, 0.85f), 0.25f, 1));
   }
   const float water = WaterSurface::height(point);
   const vec3 base(point.x, std::min(point.y, water + 0.3f), point.z);
   for (int i = 0; i < spray; ++i) {
     const vec3 out(rnd(-1, 1), 0, rnd(-1, 1));
-    emit(Kind::Spray, base + out * 0.6f, out * rnd(1, 3.5f) + vec3(0, rnd(3, 7 + d * 0.05f), 0), rnd(0.7f, 1.2f),
-         rnd(0.5f, 0.9f), 1.4f, Color(0.85f, 0.93f, 1.0f, 0.75f));
+    emit(Kind::Spray, base + out * 0.6f, out * rnd(1.5f, 4) + vec3(0, rnd(4, 9 + d * 0.05f), 0), rnd(0.8f, 1.3f),
+         rnd(0.7f, 1.1f), 1.6f, Color(0.9f, 0.95f, 1.0f, 0.85f));
   }
 }
 
