@@ -14,6 +14,7 @@
 #include "game/combat/PhysicalExplosion.h"
 #include "game/combat/PickupSound.h"
 #include "game/combat/PlayerCollision.h"
+#include "game/combat/RamWarning.h"
 #include "platform/core/Entity.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -115,6 +116,16 @@ void registerCombatTypes() {
       .field("explosion2", &ExplosionControl::explosion2)
       .field("wall2", &ExplosionControl::wall2)
       .field("wall1", &ExplosionControl::wall1);
+  TypeBuilder<RamWarning>::component("RamWarning")
+      .field("marker", &RamWarning::marker)
+      .field("height", &RamWarning::height)
+      .field("toneLow", &RamWarning::toneLow)
+      .field("toneHigh", &RamWarning::toneHigh)
+      .field("flashLow", &RamWarning::flashLow)
+      .field("flashHigh", &RamWarning::flashHigh)
+      .field("volume", &RamWarning::volume)
+      .computed("watched", [](RamWarning& w) { return int32_t(w.watched()); })
+      .computed("warning", [](RamWarning& w) { return int32_t(w.warning()); });
 }
 
 }  // namespace iw
