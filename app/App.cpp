@@ -16,7 +16,7 @@ int runApp(int argc, char** argv) {
   CLI::App cli{"Ironwake: boat combat on the open sea"};
   SessionOptions o;
   cli.add_flag("--headless", o.headless, "Run without window, GL or audio device");
-  cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and every other written file");
+  CLI::Option* dataDir = cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and every other written file");
   cli.add_flag("--fresh", o.fresh, "Start from an empty saved progress store");
   cli.add_option("--script", o.script, "Automation script (JSON) to run");
   cli.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs")->check(CLI::Range(0.0001, 0.1));
@@ -43,6 +43,7 @@ int runApp(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
+  o.dataDirGiven = dataDir->count() > 0;
   if (o.demo && o.script.empty()) {
     o.autopilot = true;
   }

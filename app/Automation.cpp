@@ -228,6 +228,18 @@ void Automation::runStep(const Json& step) {
         }
       });
     }
+  } else if (step.contains("tap")) {
+    // Unlike "click", this goes through hit-testing: whatever is drawn on top at that pixel
+    // takes the press, as it would for a player.
+    const Json& t = step["tap"];
+    if (!t.is_array() || t.size() != 2 || !t[0].is_number() || !t[1].is_number())
+      throw ScriptError("'tap' needs [x, y] in screen pixels");
+    if (!hooks_.pointer) throw ScriptError("taps cannot be sent in this run");
+    const vec2 at(t[0].get<float>(), t[1].get<float>());
+    hooks_.pointer(at, true);
+    frames(1);
+    hooks_.pointer(at, false);
+    frames(1);
   } else if (step.contains("key_down") || step.contains("key_up")) {
     const bool down = step.contains("key_down");
     const Json& k = step[down ? "key_down" : "key_up"];
@@ -307,7 +319,7 @@ void Automation::runStep(const Json& step) {
     if (!hooks_.screenshot || !hooks_.screenshot(step["screenshot"].get<std::string>()))
       out_ << "step " << stepIndex_ << ": screenshot skipped (not rendering)\n";
   } else if (step.contains("log")) {
-    out_ << "step " << stepIndex_ << ": " << (step["log"].is_string() ? step["log"].get<std::string>() : step["log"].dump()) << "\n";
+    out_ << "step " << stepIndex_ << ": " << (step["log"].is_string() ? step["log"].get<std::string>() : step["log"].dump()) << std::endl;  // flushed: a watcher may wait for it
   } else {
     throw ScriptError("unknown action '" + step.begin().key() + "'");
   }

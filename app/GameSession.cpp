@@ -58,6 +58,28 @@ static std::string defaultDataDir() {
   return s.empty() ? std::string(".") : s;
 }
 
+// A data folder from the command line: not empty, and a folder (or one we can create).
+static bool usableDataDir(const std::string& dir) {
+  if (dir.empty()) {
+    std::cerr << "ironwake: --data-dir is empty; name the folder for saved progress\n";
+    return false;
+  }
+  std::error_code ec;
+  const fs::file_status st = fs::status(dir, ec);
+  if (fs::exists(st) && !fs::is_directory(st)) {
+    std::cerr << "ironwake: --data-dir " << dir << " is not a folder\n";
+    return false;
+  }
+  if (!fs::exists(st)) {
+    fs::create_directories(dir, ec);
+    if (ec) {
+      std::cerr << "ironwake: --data-dir " << dir << " cannot be created: " << ec.message() << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
 static std::string defaultAssetDir() {
   // Next to the executable first (installed), then the source tree the build came from.
   char* base = SDL_GetBasePath();
@@ -70,10 +92,18 @@ static std::string defaultAssetDir() {
 
 bool GameSession::start() {
   Random::seed(o_.seed);
+  // A folder named on the command line must be usable as given: falling back to the player's
+  // own folder would let --fresh clear their progress.
+  const bool dataDirGiven = o_.dataDirGiven || !o_.dataDir.empty();
+  if (dataDirGiven && !usableDataDir(o_.dataDir)) return false;
   // The demo plays on a store of its own, from scratch, so it never touches the player's progress.
   if (o_.demo && o_.dataDir.empty() && o_.script.empty()) {
     o_.dataDir = defaultDataDir() + "/demo";
     o_.fresh = true;
+  }
+  if (o_.fresh && !dataDirGiven && !(o_.demo && o_.script.empty())) {
+    std::cerr << "ironwake: --fresh needs --data-dir: it never clears the player's own progress\n";
+    return false;
   }
   if (o_.dataDir.empty()) o_.dataDir = defaultDataDir();
   // The demo's own lines are its output; the engine's diagnostics only when something is wrong.
@@ -85,10 +115,19 @@ bool GameSession::start() {
   fs::create_directories(o_.dataDir, ec);
   if (ec) log::warn("cannot create data folder {}: {}", o_.dataDir, ec.message());
   const std::string storePath = o_.dataDir + "/progress.db";
-  if (o_.fresh) {
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(storePath + suffix, ec);
+  // One game per data folder: a second one reads the progress but never writes it back.
+  lock_ = std::make_unique<FolderLock>(o_.dataDir);
+  if (lock_->inUse()) {
+    std::cerr << "ironwake: the saved progress in " << o_.dataDir
+              << " is in use by another game; this run keeps its progress in memory only and saves nothing\n";
+    store_ = std::make_unique<Store>(o_.fresh ? std::string() : storePath, Store::Access::CopyInMemory);
+  } else {
+    if (!lock_->held()) log::warn("cannot lock data folder: {}", lock_->why());
+    if (o_.fresh) {
+      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(storePath + suffix, ec);
+    }
+    store_ = std::make_unique<Store>(storePath);
   }
-  store_ = std::make_unique<Store>(storePath);
   world_ = std::make_unique<World>(o_.assetDir.empty() ? defaultAssetDir() : o_.assetDir);
   world_->setStore(store_.get());
   world_->setWriteDir(o_.dataDir);
@@ -259,6 +298,10 @@ int GameSession::run() {
     Automation::Hooks hooks;
     hooks.frame = oneFrame;
     hooks.key = [](const std::string& key, bool down) { Input::injectKey(key, down); };
+    hooks.pointer = [](vec2 at, bool down) {
+      Input::injectMouseMove(at);
+      Input::injectMouseButton(MouseButton::Left, down, at);
+    };
     hooks.screenshot = [this](const std::string& file) {
       std::string err;
       if (!screenshot(file, &err)) {

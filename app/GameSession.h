@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/World.h"
+#include "platform/store/FolderLock.h"
 #include "platform/store/Store.h"
 
 namespace iw {
@@ -11,6 +12,7 @@ namespace iw {
 struct SessionOptions {
   bool headless = false;
   std::string dataDir;
+  bool dataDirGiven = false;  // --data-dir was on the command line, even if empty
   bool fresh = false;
   std::string script;
   float dt = 1.0f / 60.0f;
@@ -61,6 +63,7 @@ class GameSession {
  private:
   struct Systems;
   SessionOptions o_;
+  std::unique_ptr<FolderLock> lock_;  // held for the whole run; released after the store closes
   std::unique_ptr<Store> store_;
   std::unique_ptr<World> world_;
   std::unique_ptr<Systems> systems_;

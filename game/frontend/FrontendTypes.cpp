@@ -29,7 +29,6 @@ void registerFrontendTypes() {
       .field("ColorButton", &M::ColorButton)
       .field("ConfigrationButton", &M::ConfigrationButton)
       .field("CustomizeButton", &M::CustomizeButton)
-      .field("lastEnemySlot", &M::lastEnemySlot)
       .field("loadingBar", &M::loadingBar)
       .field("notEnoughPanel", &M::notEnoughPanel)
       .field("notEnoughText", &M::notEnoughText)

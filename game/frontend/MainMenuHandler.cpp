@@ -1,6 +1,7 @@
 #include "game/frontend/MainMenuHandler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "game/frontend/PlayerCars.h"
 #include "game/level/CustomAnalytics.h"
@@ -167,6 +168,7 @@ void MainMenuHandler::BuyCar() {
     setActive(notEnoughPanel, true);
     return;
   }
+  Store::Batch purchase(*store);  // the lower balance and the ownership are saved together
   store->setInt(keys::Currency, balance - car.price);
   const std::string key = ownershipKey(carIndex);
   if (!key.empty()) store->setInt(key, 1);
@@ -221,8 +223,9 @@ void MainMenuHandler::storeCount() {
 }
 
 void MainMenuHandler::EnemyPositiveCarIndex() {
-  // Kept within the free-mode scene's enemy slots, which read the stored value as an index.
-  Count = std::min(Count + 1, std::max(lastEnemySlot, -1));
+  // No upper bound here: the menu cannot know the free-mode scene's slots, and the free mode
+  // keeps what it reads within them.
+  Count = Count < std::numeric_limits<int32_t>::max() ? Count + 1 : Count;
   storeCount();
 }
 

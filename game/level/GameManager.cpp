@@ -1,5 +1,7 @@
 #include "game/level/GameManager.h"
 
+#include <algorithm>
+
 #include "game/combat/DoublePowerHit.h"
 #include "game/combat/ImageHandler.h"
 #include "game/hud/TargetLocator.h"
@@ -41,7 +43,15 @@ void GameManager::awake() {
     if (!focused && playing()) PauseGame();
   });
   Store& s = progress(*this);
-  Level_Index = s.getInt(keys::SelectedLevelIndex);
+  // One level for every per-level table (spawns, totals, timer, scenery, briefing): a damaged
+  // stored index plays the nearest level instead of a mix of none and the last. The repaired
+  // value is stored so that the next level and the reports follow the level being played.
+  const int32_t stored = s.getInt(keys::SelectedLevelIndex);
+  Level_Index = std::clamp(stored, int32_t(0), int32_t(9));
+  if (Level_Index != stored) {
+    log::warn("GameManager: stored level {} is out of range; playing level {}", stored, Level_Index);
+    s.setInt(keys::SelectedLevelIndex, Level_Index);
+  }
   Selected_Vehicles = s.getInt(keys::SelectedPlayerCarIndex);
   showControls(false);
 
@@ -54,7 +64,7 @@ void GameManager::awake() {
                Level_Index);
   }
 
-  const int32_t* total = tableEntry(Total_Enemy, s.getInt(keys::SelectedLevelIndex), "GameManager", "Total_Enemy");
+  const int32_t* total = tableEntry(Total_Enemy, Level_Index, "GameManager", "Total_Enemy");
   Total = total ? *total : 0;
   Count = Total;
 }
@@ -114,6 +124,7 @@ std::string GameManager::levelText() const {
 
 void GameManager::Enemy_Count() {
   Store& s = progress(*this);
+  Store::Batch kill(s);  // the kill's pay, the completion's pay and the unlock are saved together
   Count -= 1;
   s.setInt(keys::Currency, s.getInt(keys::Currency) + 150);
   if (Count > 0) return;

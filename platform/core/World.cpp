@@ -1,9 +1,10 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
+#include "platform/core/Assert.h"
+#include "platform/core/AssetFile.h"
 #include "platform/core/Log.h"
 
 namespace iw {
@@ -271,6 +272,7 @@ void World::scheduleInvoke(Component* c, std::string_view op, float delay, float
   t.due = time_.gameTimeExact + double(std::max(0.0f, delay));
   t.rate = rate;
   t.seq = ++timerSeq_;
+  IW_ASSERT(c && c->entityPtr(), "a timed call on a component that has no entity");
   if (!c->typeInfo().findOp(op, 0))
     log::warn("timed call '{}' on {} names no operation of that type", t.op, c->typeName());
   timers_.push_back(std::move(t));
@@ -715,6 +717,8 @@ void World::unloadScene(Scene& s) {
 }
 
 void World::applySceneLoad(const std::string& name) {
+  // Loads wait for the end of the step that asked for them; never under a running hook list.
+  IW_ASSERT(iterating_ == 0 && !inGui_, "a scene replaced while hooks of the old one are running");
   std::shared_ptr<Template> t;
   try {
     t = sceneTemplate(name);
@@ -778,12 +782,10 @@ std::shared_ptr<Template> World::loadTemplate(const std::string& name) {
 std::string World::assetPath(std::string_view rel) const { return assetDir_ + "/" + std::string(rel); }
 
 Json readJsonFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw LoadError(path + ": cannot open file");
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string text, error;
+  if (!assets::readFile(path, text, &error)) throw LoadError(error);
   try {
-    return Json::parse(ss.str());
+    return Json::parse(text);
   } catch (const Json::exception& e) {
     // Not only syntax: a number too big for a double ("1e400") is an out_of_range error.
     throw LoadError(path + ": not valid JSON: " + e.what());

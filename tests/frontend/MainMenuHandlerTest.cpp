@@ -53,7 +53,6 @@ class MainMenuTest : public ::testing::Test {
     m->Count_Text = counter;
     m->notEnoughPanel = notEnough;
     m->notEnoughText = notEnoughText;
-    m->lastEnemySlot = 3;
     root->setActive(true);
     return m;
   }
@@ -202,10 +201,10 @@ TEST_F(MainMenuTest, BalanceAndEnemyCounterTexts) {
   EXPECT_EQ(counter->text, "-1");
   m->EnemyNegativeCarIndex();
   EXPECT_EQ(store.getInt("Seleced_Vehicle_cars"), -1);
-  // ... and up to the free mode's last enemy slot.
-  for (int i = 0; i < 10; ++i) m->EnemyPositiveCarIndex();
-  EXPECT_EQ(m->Count, 3);
-  EXPECT_EQ(store.getInt("Seleced_Vehicle_cars"), 3);
+  // ... and up without a bound of its own: the free mode keeps it within its slots.
+  for (int i = 0; i < 12; ++i) m->EnemyPositiveCarIndex();
+  EXPECT_EQ(m->Count, 11);
+  EXPECT_EQ(store.getInt("Seleced_Vehicle_cars"), 11);
 }
 
 TEST_F(MainMenuTest, LevelSelectionStoresReportsAndOpensTheShowroom) {

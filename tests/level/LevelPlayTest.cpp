@@ -325,11 +325,27 @@ TEST_F(LevelPlay, UiManagerButtonsTouchOnlyTimeAndPanels) {
   EXPECT_EQ(gm().Level_Index, 5);
 }
 
-TEST_F(LevelPlay, OutOfRangeStoredLevelIsSafe) {
-  play(42);
-  EXPECT_NE(GameManager::instance, nullptr);
-  frames(5);  // no out-of-bounds read (the sanitizer build checks), a warning instead
-  EXPECT_EQ(world.findAllWithTag("Enemy").size(), 0u);
+// A damaged store: every table reads the one nearest level, and that level can be won.
+TEST_F(LevelPlay, OutOfRangeStoredLevelPlaysTheNearestLevelThroughout) {
+  const int32_t totals[10] = {1, 2, 3, 4, 5, 4, 4, 5, 5, 4};
+  const float limits[10] = {125, 600, 90, 90, 90, 90, 90, 90, 90, 59};
+  for (auto [stored, played] : {std::pair{10, 9}, {42, 9}, {-1, 0}}) {
+    SCOPED_TRACE(stored);
+    play(stored);
+    frames(5);  // no out-of-bounds read (the sanitizer build checks)
+    EXPECT_EQ(gm().Level_Index, played);
+    EXPECT_EQ(store.getInt("SelectedLevelIndex"), played) << "the repaired index is kept";
+    EXPECT_EQ(gm().total(), totals[played]);
+    EXPECT_EQ(int32_t(world.findAllWithTag("Enemy").size()), totals[played]) << "as many to beat as spawned";
+    auto* timer = world.findComponent<TimeController>();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_NEAR(timer->remaining(), limits[played], 0.2f);
+    EXPECT_EQ(ObjectiveHandler::instance->level(), played);
+    EXPECT_EQ(gm().Tutorial_Text->entity().getComponent<Typing>()->message, "Level " + std::to_string(played + 1));
+    for (int32_t i = totals[played]; i > 0; --i) gm().Enemy_Count();
+    EXPECT_TRUE(gm().success);
+    world.setTimeScale(1);
+  }
 }
 
 TEST_F(LevelPlay, EnemiesCountOnlyFallsWhenCalled) {

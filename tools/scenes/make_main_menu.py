@@ -256,7 +256,7 @@ world=[
 menu=ent("MenuManager",[{"type":"MainMenuHandler",
     "Menus":["main","showroom","exit","levels","settingsPanel","wait"],
     "loadingScreen":"loading","carSpawnLocation":"carSpawn","buyCarButton":"buy","selectCarButton":"select",
-    "currency":"currency","Count_Text":"count","lastEnemySlot":3,"loadingBar":"loadingBar",
+    "currency":"currency","Count_Text":"count","loadingBar":"loadingBar",
     "notEnoughPanel":"notEnough","notEnoughText":"notEnoughText"}],id="menu")
 scene={"entities":[menu]+world+[canvas]}
 s=json.dumps(scene,indent=1,ensure_ascii=False)
