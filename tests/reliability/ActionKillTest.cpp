@@ -28,7 +28,8 @@ int envInt(const char* name, int def) {
 }
 
 constexpr int kBoat = 1;  // the first boat that costs something
-constexpr int32_t kPrice = 25000;
+// Its price, from the shipped catalogue the menu buys from.
+const int32_t kPrice = readJsonFile(std::string(IW_TEST_DIR) + "/../assets/data/PlayerCars.json")["cars"][kBoat]["price"].get<int32_t>();
 
 // The saved state that the actions change.
 struct Progress {
