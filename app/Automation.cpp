@@ -240,6 +240,27 @@ void Automation::runStep(const Json& step) {
     frames(1);
     hooks_.pointer(at, false);
     frames(1);
+  } else if (step.contains("touch")) {
+    // A finger event as the touch screen sends it: it goes through SDL's event path, and the
+    // frames that follow see it, so a script holds a finger down across as many as it likes.
+    const Json& t = step["touch"];
+    if (!t.is_object()) throw ScriptError("'touch' needs {\"down\"|\"move\"|\"up\": [x, y], \"finger\": N}");
+    int finger = 0;
+    if (t.contains("finger")) {
+      if (!t["finger"].is_number_integer() || t["finger"].get<int64_t>() < 0 || t["finger"].get<int64_t>() > 9)
+        throw ScriptError("'finger' must be a whole number from 0 to 9");
+      finger = t["finger"].get<int>();
+    }
+    const char* names[3] = {"down", "move", "up"};
+    int which = -1;
+    for (int i = 0; i < 3; ++i)
+      if (t.contains(names[i])) which = which < 0 ? i : 3;
+    if (which < 0 || which > 2) throw ScriptError("'touch' needs exactly one of \"down\", \"move\" or \"up\"");
+    const Json& at = t[names[which]];
+    if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number())
+      throw ScriptError(std::string("'touch' ") + names[which] + " needs [x, y] in screen pixels");
+    if (!hooks_.touch) throw ScriptError("touches cannot be sent in this run");
+    hooks_.touch(finger, TouchPhase(which), vec2(at[0].get<float>(), at[1].get<float>()));
   } else if (step.contains("key_down") || step.contains("key_up")) {
     const bool down = step.contains("key_down");
     const Json& k = step[down ? "key_down" : "key_up"];

@@ -1,6 +1,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "platform/core/Assert.h"
@@ -177,11 +178,25 @@ void World::runGuiPass() {
 
 // ---------------------------------------------------------------- frame
 
+float World::frameDeltaFor(float unscaledDt) const {
+  const float raw = std::max(unscaledDt, 0.0f);
+  if (raw <= time_.maxDeltaTime) return raw;
+  // The shortest of the last frames says what the frame rate is now: one long frame among
+  // quick ones is a stall and stays capped; a run of slow frames is the frame rate, and a
+  // frame up to half as long again as that run is taken as it is.
+  float steady = recentDt_[0];
+  for (float r : recentDt_) steady = std::min(steady, r);
+  const float cap = std::clamp(steady * 1.5f, time_.maxDeltaTime, std::max(time_.maxDeltaTime, time_.maxSteadyDeltaTime));
+  return std::min(raw, cap);
+}
+
 void World::step(float unscaledDt) {
   World* prev = t_current;
   t_current = this;
   inFrame_ = true;
-  const float dt = std::clamp(unscaledDt, 0.0f, time_.maxDeltaTime);
+  const float dt = frameDeltaFor(unscaledDt);
+  recentDt_[recentNext_] = std::max(unscaledDt, 0.0f);
+  recentNext_ = (recentNext_ + 1) % 4;
   time_.frameCount++;
   time_.unscaledDeltaTime = dt;
   time_.unscaledTime += dt;
@@ -196,7 +211,9 @@ void World::step(float unscaledDt) {
   accumulator_ += scaled;
   const float fdt = time_.fixedDeltaTime;
   int steps = 0;
-  while (accumulator_ >= fdt - 1e-5f && steps < 8) {
+  // Enough steps for the longest frame that counts in full; more only after a clock jump.
+  const int maxSteps = int(std::ceil(std::max(time_.maxDeltaTime, time_.maxSteadyDeltaTime) / fdt)) + 1;
+  while (accumulator_ >= fdt - 1e-5f && steps < maxSteps) {
     ++steps;
     time_.inFixedStep = true;
     time_.deltaTime = fdt;
@@ -207,8 +224,9 @@ void World::step(float unscaledDt) {
     accumulator_ -= fdt;
     runStarts();
   }
-  if (steps == 8) accumulator_ = 0;
+  if (steps == maxSteps) accumulator_ = 0;
   time_.inFixedStep = false;
+  time_.fixedAlpha = std::clamp(accumulator_ / fdt, 0.0f, 1.0f);
   time_.deltaTime = scaled;
 
   runStarts();

@@ -1,5 +1,10 @@
 """Writes assets/scenes/MainMenu.json: the main menu, showroom, level slider and settings."""
 import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from levels import card_text  # noqa: E402  the cards and the level scene share one table
 NAVY="#0c1b2ee6"; NAVY2="#13294a"; ACCENT="#ff8a1e"; ACCENT2="#ffb347"; TEAL="#1fc7c1"; WHITE="#ffffff"; MUTED="#9fb3c8"
 ids=set()
 def rt(size=(100,100), pos=(0,0), amin=(0.5,0.5), amax=None, pivot=(0.5,0.5)):
@@ -139,7 +144,7 @@ for i in range(10):
         {"type":"Button","onClick":[click(),call("SelectLevel",i),call("EnableMenu",ref("showroom"))]}],[
         ent("Number",[rt((CW,120),(0,50)),txt(str(i+1),96,WHITE,bold=True,outline=True,outlineColor="#00000044")]),
         ent("Caption",[rt((CW,30),(0,-30)),txt("LEVEL",20,"#ffffffcc",bold=True)]),
-        ent("Enemies",[rt((CW,24),(0,-100)),txt(["2 raiders","3 raiders","interceptors","a brute","mixed fleet","ironclads","minefield","storm run","armada","the last stand"][i],15,"#ffffffb0")]),
+        ent("Enemies",[rt((CW-20,44),(0,-104)),txt(card_text(i),15,"#ffffffb0")]),
         lock]),)
 content_w=GAP+10*(CW+GAP)
 levels=panel("LevelPanel","levels",[
