@@ -104,9 +104,9 @@ showroom=panel("ShowroomPanel","showroom",[
             ent("EnemyRow",[rt((360,70),(0,20)),img("#0a1729d8",14)],[
                 ent("Caption",[rt((170,26),(-80,12)),txt("FREE MODE ENEMIES",13,MUTED,"MiddleLeft",bold=True)]),
                 ent("Hint",[rt((170,22),(-80,-12)),txt("press + for a bigger fight",12,MUTED,"MiddleLeft")]),
-                ghost("Minus","-",(48,48),(60,0),[call("EnemyNegativeCarIndex")],fsize=30),
-                ent("Count",[rt((56,48),(116,0)),txt("0",30,WHITE,bold=True)],id="count"),
-                ghost("Plus","+",(48,48),(170,0),[call("EnemyPositiveCarIndex")],fsize=30),
+                ghost("Minus","-",(48,48),(46,0),[call("EnemyNegativeCarIndex")],fsize=30),
+                ent("Count",[rt((56,48),(100,0)),txt("0",30,WHITE,bold=True)],id="count"),
+                ghost("Plus","+",(48,48),(152,0),[call("EnemyPositiveCarIndex")],fsize=30),
             ]),
             ghost("FreeRide","START FREE MODE",(360,60),(0,-60),[call("SelectCarAndGo_FreeMode")],fsize=20),
         ],id="select",active=False),
