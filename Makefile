@@ -2,7 +2,7 @@
 # test in both the normal and the sanitizer build. Both install what they need first.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup play test build build-asan test-default test-asan bench fuzz soak clean
+.PHONY: setup play test build build-asan test-default test-asan test-arm64 bench fuzz soak clean
 
 setup:
 	@bash tools/setup.sh
@@ -25,6 +25,10 @@ test-asan: build-asan
 	@ctest --preset asan -j $(JOBS)
 
 test: test-default test-asan
+
+# Cross build for aarch64, headless tests under qemu-user; slow, and not part of `test`.
+test-arm64:
+	@JOBS=$(JOBS) bash tools/test-arm64.sh
 
 bench: build
 	@./build/default/bench/iw_bench

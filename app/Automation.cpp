@@ -5,7 +5,9 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/store/Store.h"
 
 namespace iw {
@@ -248,6 +250,27 @@ void Automation::runStep(const Json& step) {
     frames(1);
     hooks_.pointer(at, false);
     frames(1);
+  } else if (step.contains("touch")) {
+    // A finger event as the touch screen sends it: it goes through SDL's event path, and the
+    // frames that follow see it, so a script holds a finger down across as many as it likes.
+    const Json& t = step["touch"];
+    if (!t.is_object()) throw ScriptError("'touch' needs {\"down\"|\"move\"|\"up\": [x, y], \"finger\": N}");
+    int finger = 0;
+    if (t.contains("finger")) {
+      if (!t["finger"].is_number_integer() || t["finger"].get<int64_t>() < 0 || t["finger"].get<int64_t>() > 9)
+        throw ScriptError("'finger' must be a whole number from 0 to 9");
+      finger = t["finger"].get<int>();
+    }
+    const char* names[3] = {"down", "move", "up"};
+    int which = -1;
+    for (int i = 0; i < 3; ++i)
+      if (t.contains(names[i])) which = which < 0 ? i : 3;
+    if (which < 0 || which > 2) throw ScriptError("'touch' needs exactly one of \"down\", \"move\" or \"up\"");
+    const Json& at = t[names[which]];
+    if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number())
+      throw ScriptError(std::string("'touch' ") + names[which] + " needs [x, y] in screen pixels");
+    if (!hooks_.touch) throw ScriptError("touches cannot be sent in this run");
+    hooks_.touch(finger, TouchPhase(which), vec2(at[0].get<float>(), at[1].get<float>()));
   } else if (step.contains("key_down") || step.contains("key_up")) {
     const bool down = step.contains("key_down");
     const Json& k = step[down ? "key_down" : "key_up"];
@@ -308,12 +331,19 @@ void Automation::runStep(const Json& step) {
     std::ofstream f(step["dump"].get<std::string>());
     if (!f) throw ScriptError("cannot write " + step["dump"].get<std::string>());
     f << dumpState().dump(2) << "\n";
+  } else if (step.contains("lifecycle")) {
+    // The same events SDL reports for the window and the app, through the same input path.
+    const Json& l = step["lifecycle"];
+    const std::string ev = l.is_string() ? l.get<std::string>() : std::string();
+    if (ev == "focus_lost" || ev == "focus_gained") Input::injectFocus(ev == "focus_gained");
+    else if (ev == "background" || ev == "foreground") Input::injectBackground(ev == "background");
+    else throw ScriptError("'lifecycle' needs \"focus_lost\", \"focus_gained\", \"background\" or \"foreground\"");
   } else if (step.contains("screenshot")) {
     if (!step["screenshot"].is_string()) throw ScriptError("'screenshot' needs a file name");
     if (!hooks_.screenshot || !hooks_.screenshot(step["screenshot"].get<std::string>()))
       out_ << "step " << stepIndex_ << ": screenshot skipped (not rendering)\n";
   } else if (step.contains("log")) {
-    out_ << "step " << stepIndex_ << ": " << (step["log"].is_string() ? step["log"].get<std::string>() : step["log"].dump()) << "\n";
+    out_ << "step " << stepIndex_ << ": " << (step["log"].is_string() ? step["log"].get<std::string>() : step["log"].dump()) << std::endl;  // flushed: a watcher may wait for it
   } else {
     throw ScriptError("unknown action '" + step.begin().key() + "'");
   }
@@ -416,6 +446,11 @@ Value Automation::read(const std::string& path) {
     throw ScriptError(path + ": time has scale, frame and game");
   }
   if (parts[0] == "scene" && parts.size() == 2 && parts[1] == "name") return Value::of(world_.activeScene().name);
+  if (parts[0] == "audio" && parts.size() == 2 && parts[1] == "paused") {
+    const AudioSystem* a = AudioSystem::of(world_);
+    return Value::of(a && a->paused());
+  }
+  if (parts[0] == "input" && parts.size() == 2 && parts[1] == "focused") return Value::of(Input::hasFocus());
   if (parts[0] == "count" && parts.size() == 3 && parts[1] == "tag")
     return Value::of(int32_t(world_.findAllWithTag(parts[2]).size()));
   Value v = Value::ofObject(resolveTarget(parts[0]));

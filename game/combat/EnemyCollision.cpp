@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "game/combat/DoublePowerHit.h"
+#include "game/combat/HitFeedback.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/healthbar/HealthBar.h"
@@ -77,6 +78,7 @@ void EnemyCollision::onContactEnter(const Contact& c) {
     return;
   }
   bar->SetValue(bar->GetValue() - damage);
+  HitFeedback::report(c, damage, *bar);
   log::info(" Enemy {}", partner->name);
   log::info("Enemy  {}", partner->tag);
   if (bar->GetValue() > 0) return;

@@ -4,6 +4,7 @@
 
 #include "game/combat/DoublePowerHit.h"
 #include "game/combat/EnemyCollision.h"
+#include "game/combat/HitFeedback.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -52,6 +53,7 @@ void PlayerCollision::onContactEnter(const Contact& c) {
     return;
   }
   bar->SetValue(bar->GetValue() - damage);
+  HitFeedback::report(c, damage, *bar);
   if (bar->GetValue() > 0) return;
 
   // Two of the player's colliders in one step, or a blast in the same moment: one loss.

@@ -30,6 +30,8 @@ void registerFrontendTypes() {
       .field("ConfigrationButton", &M::ConfigrationButton)
       .field("CustomizeButton", &M::CustomizeButton)
       .field("loadingBar", &M::loadingBar)
+      .field("notEnoughPanel", &M::notEnoughPanel)
+      .field("notEnoughText", &M::notEnoughText)
       .computed("createdCars", [](M& m) { return m.createdCars; })
       .computed("carIndex", [](M& m) { return m.carIndex; })
       .computed("Count", [](M& m) { return m.Count; })

@@ -118,6 +118,7 @@ void MainMenuHandler::SpawnCar() {
   }
   Cars& car = cat->cars[size_t(carIndex)];
   Store* store = world().store();
+  setActive(notEnoughPanel, false);
   const std::string key = ownershipKey(carIndex);
   if (store && !key.empty() && (car.price <= 0 || car.unlocked)) store->setInt(key, 1);
   const bool owned = store && !key.empty() && store->getInt(key, 0) == 1;
@@ -160,7 +161,14 @@ void MainMenuHandler::BuyCar() {
   if (!cat || !store || carIndex < 0 || carIndex >= int32_t(cat->cars.size())) return;
   const Cars& car = cat->cars[size_t(carIndex)];
   const int32_t balance = store->getInt(keys::Currency, 0);
-  if (balance < car.price) return;
+  if (balance < car.price) {
+    // Refused: the player is told how far off they are, rather than nothing happening.
+    const int64_t missing = int64_t(car.price) - int64_t(balance);
+    setText(notEnoughText, "NOT ENOUGH COINS\nYou need " + std::to_string(missing) + " more");
+    setActive(notEnoughPanel, true);
+    return;
+  }
+  Store::Batch purchase(*store);  // the lower balance and the ownership are saved together
   store->setInt(keys::Currency, balance - car.price);
   const std::string key = ownershipKey(carIndex);
   if (!key.empty()) store->setInt(key, 1);

@@ -33,6 +33,10 @@ class MainMenuHandler : public Component {
   Ref<Entity> CustomizeButton;
   // Optional: fills from 0 to 1 while the loading screen waits for "GamePlay".
   Ref<ui::Image> loadingBar;
+  // Optional: shown when a purchase is refused, with how much is missing written into the text;
+  // hidden again when another boat is shown or the boat is bought.
+  Ref<Entity> notEnoughPanel;
+  Ref<ui::Text> notEnoughText;
 
   std::vector<Ref<Entity>> createdCars;
   int32_t carIndex = 0;

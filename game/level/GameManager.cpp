@@ -12,6 +12,7 @@
 #include "game/level/Typing.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 
 
 namespace iw {
@@ -36,6 +37,11 @@ std::vector<int32_t> GameManager::spawnSlots(int32_t levelIndex) {
 
 void GameManager::awake() {
   instance = this;
+  // A level in play pauses when the window loses focus or the app goes to the background, and
+  // stays paused when it comes back: the player resumes.
+  focusListener_ = Input::addFocusListener([this](bool focused) {
+    if (!focused && playing()) PauseGame();
+  });
   Store& s = progress(*this);
   // One level for every per-level table (spawns, totals, timer, scenery, briefing): a damaged
   // stored index plays the nearest level instead of a mix of none and the last. The repaired
@@ -103,6 +109,13 @@ void GameManager::update() {
 
 void GameManager::onDestroy() {
   if (instance == this) instance = nullptr;
+  Input::removeFocusListener(focusListener_);
+}
+
+bool GameManager::playing() const {
+  const Entity* done = FailPannel.get();
+  const Entity* won = CompletePannel.get();
+  return !pause && !fail && !success && !(done && done->activeSelf()) && !(won && won->activeSelf());
 }
 
 std::string GameManager::levelText() const {
@@ -111,6 +124,7 @@ std::string GameManager::levelText() const {
 
 void GameManager::Enemy_Count() {
   Store& s = progress(*this);
+  Store::Batch kill(s);  // the kill's pay, the completion's pay and the unlock are saved together
   Count -= 1;
   s.setInt(keys::Currency, s.getInt(keys::Currency) + 150);
   if (Count > 0) return;
@@ -150,6 +164,9 @@ void GameManager::OnTimesUp() {
 }
 
 void GameManager::PauseGame() {
+  // Escape and the pause button stay live under the end panels; a finished level stays
+  // finished, and a paused one is not paused twice.
+  if (!playing()) return;
   pause = true;
   setShowHud(false);
   world().setTimeScale(0);

@@ -8,6 +8,7 @@
 #include "game/level/Typing.h"
 #include "game/level/UiManager.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/services/AnalyticsService.h"
 #include "platform/store/Store.h"
 
@@ -139,6 +140,56 @@ TEST_F(LevelPlay, FailAndTimesUp) {
   EXPECT_EQ(world.time().timeScale, 0);
   gm().OnFail();
   EXPECT_TRUE(gm().fail);
+}
+
+// Focus and background events as SDL reports them, applied like the start of a frame would.
+void lifecycle(bool focused, bool background) {
+  Input::injectFocus(focused);
+  Input::injectBackground(background);
+  Input::newFrame();
+}
+
+TEST_F(LevelPlay, FocusLossPausesAndNothingResumesByItself) {
+  play(0);
+  seconds(1);
+  lifecycle(false, false);
+  EXPECT_TRUE(gm().pause);
+  EXPECT_EQ(world.time().timeScale, 0);
+  EXPECT_TRUE(active("Canvas/PausePanel"));
+  const double paused = world.time().gameTimeExact;
+  lifecycle(false, true);  // then to the background, and back
+  lifecycle(true, false);
+  seconds(2);
+  EXPECT_TRUE(gm().pause);
+  EXPECT_TRUE(active("Canvas/PausePanel"));
+  EXPECT_EQ(world.time().gameTimeExact, paused);
+  EXPECT_EQ(events(), (std::vector<std::string>{"level_started_PauseGame_0"}));
+  gm().ResumeGame();
+  EXPECT_EQ(world.time().timeScale, 1);
+  Input::reset();
+}
+
+// Escape and the pause button stay live under the end panels; neither they nor a focus loss
+// may pause a finished level (which would run on and time out after a resume).
+TEST_F(LevelPlay, OnlyALevelInPlayPauses) {
+  const std::vector<std::pair<const char*, void (GameManager::*)()>> ends = {
+      {"completed", &GameManager::OnSuccess}, {"failed", &GameManager::OnFail},
+      {"time's up", &GameManager::OnTimesUp}, {"paused", &GameManager::PauseGame}};
+  for (auto& [name, end] : ends) {
+    SCOPED_TRACE(name);
+    play(0);
+    (gm().*end)();
+    const bool wasPaused = gm().pause;
+    const size_t logged = events().size();
+    gm().PauseGame();
+    lifecycle(false, false);
+    lifecycle(true, false);
+    EXPECT_EQ(gm().pause, wasPaused);
+    EXPECT_EQ(active("Canvas/PausePanel"), wasPaused);
+    EXPECT_EQ(events().size(), logged);
+    EXPECT_EQ(world.time().timeScale, 0);
+  }
+  Input::reset();
 }
 
 TEST_F(LevelPlay, NextLevelStoresRaisedIndexAndLoadsAfterTheStep) {

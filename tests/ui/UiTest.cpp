@@ -17,6 +17,7 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/Widgets.h"
+#include "tests/support/TestOutput.h"
 
 namespace iw {
 namespace {
@@ -579,7 +580,7 @@ TEST(UiPictureTest, MenuRendersOffscreen) {
   world.removeSystem(&input);
   ASSERT_EQ(shot.width, 1280);
   const char* out = std::getenv("IW_UI_SHOT");
-  ASSERT_TRUE(shot.savePng(out ? out : "ui_menu.png", &err)) << err;
+  ASSERT_TRUE(shot.savePng(out ? out : test::outputPath("ui_menu.png"), &err)) << err;
 
   // Spot checks (y from the bottom): the play button is orange, the background blue-black,
   // the title white.
