@@ -72,6 +72,16 @@ class PathContext : public LoadContext {
   World& w_;
 };
 
+// A number within tol of a number, or a list of numbers each within tol of its counterpart.
+bool nearJson(const Json& found, const Json& want, double tol) {
+  if (found.is_number() && want.is_number()) return std::abs(found.get<double>() - want.get<double>()) <= tol;
+  if (!found.is_array() || !want.is_array() || found.size() != want.size()) return false;
+  for (size_t i = 0; i < found.size(); ++i)
+    if (!found[i].is_number() || !want[i].is_number() || !(std::abs(found[i].get<double>() - want[i].get<double>()) <= tol))
+      return false;
+  return true;
+}
+
 std::string shortJson(const Json& j) {
   std::string s = j.dump();
   return s.size() > 200 ? s.substr(0, 197) + "..." : s;
@@ -282,8 +292,8 @@ void Automation::runStep(const Json& step) {
     if (step.contains("expect")) expectation(matches(step["expect"], found), c, shortJson(step["expect"]), found);
     if (step.contains("expect_near")) {
       const Json& en = step["expect_near"];
-      if (!en.is_array() || en.size() != 2) throw ScriptError("'expect_near' needs [value, tolerance]");
-      const bool ok = found.is_number() && std::abs(found.get<double>() - en[0].get<double>()) <= en[1].get<double>();
+      if (!en.is_array() || en.size() != 2 || !en[1].is_number()) throw ScriptError("'expect_near' needs [value, tolerance]");
+      const bool ok = nearJson(found, en[0], en[1].get<double>());
       expectation(ok, c, shortJson(en[0]) + " +- " + shortJson(en[1]), found);
     }
     if (step.contains("expect_range")) {
@@ -306,14 +316,7 @@ void Automation::runStep(const Json& step) {
     for (auto& [p, spec] : step["expect_near"].items()) {
       if (!spec.is_array() || spec.size() != 2 || !spec[1].is_number()) throw ScriptError("'" + p + "' needs [expected, tolerance]");
       const Json found = read(p).toJson();
-      bool ok = false;
-      if (found.is_number() && spec[0].is_number()) ok = std::abs(found.get<double>() - spec[0].get<double>()) <= spec[1].get<double>();
-      if (found.is_array() && spec[0].is_array() && found.size() == spec[0].size()) {
-        ok = true;
-        for (size_t i = 0; i < found.size(); ++i)
-          ok = ok && found[i].is_number() && std::abs(found[i].get<double>() - spec[0][i].get<double>()) <= spec[1].get<double>();
-      }
-      expectation(ok, p, shortJson(spec[0]) + " +- " + shortJson(spec[1]), found);
+      expectation(nearJson(found, spec[0], spec[1].get<double>()), p, shortJson(spec[0]) + " +- " + shortJson(spec[1]), found);
     }
   } else if (step.contains("expect_range")) {
     if (!step["expect_range"].is_object()) throw ScriptError("'expect_range' needs an object of value paths");

@@ -6,6 +6,7 @@
 #include "game/hud/TargetLocator.h"
 #include "game/level/GameManager.h"
 #include "platform/render/MeshRenderer.h"
+#include "game/level/TimeController.h"
 #include "platform/store/Store.h"
 #include "platform/vehicle/BoatController.h"
 #include "platform/vehicle/DriveControls.h"
@@ -36,6 +37,34 @@ TEST_F(GamePlayHud, DriveControlsAreHoldButtons) {
   frame(20, 0.02f);
   EXPECT_NEAR(b->input, 1.0f, 1e-5f);
   EXPECT_NEAR(world.findComponent<DriveControls>()->throttle(), 1.0f, 1e-5f);
+}
+
+// When the clock runs out, the time's-up banner is painted after the fail panel's dimming, so
+// it stays readable above it.
+TEST_F(GamePlayHud, TimesUpBannerIsDrawnOverTheFailPanel) {
+  Store store;
+  world.setStore(&store);
+  world.setBuildList({"MainMenu", "GamePlay", "FreeModeScene"});
+  world.loadSceneNow("GamePlay");
+  ASSERT_NE(TimeController::instance, nullptr);
+  TimeController::instance->timeToCompleteLevels.assign(10, 1);  // read when the level starts
+  frame(80, 0.02f);
+  Entity* fail = world.find("Canvas/FailPanel");
+  Entity* banner = world.find("Canvas/TimeUpBanner");
+  ASSERT_TRUE(fail && banner);
+  ASSERT_TRUE(fail->activeSelf());
+  ASSERT_TRUE(banner->activeSelf());
+  frame();
+  const auto& records = ui->drawRecords();
+  auto firstFrom = [&](const Entity* e) {
+    for (size_t i = 0; i < records.size(); ++i)
+      if (records[i].source == e) return i;
+    return records.size();
+  };
+  const size_t shade = firstFrom(fail), shown = firstFrom(banner);
+  ASSERT_LT(shade, records.size());
+  ASSERT_LT(shown, records.size());
+  EXPECT_GT(shown, shade);
 }
 
 }  // namespace

@@ -229,7 +229,8 @@ def hud():
     canvas = node("Canvas", [{"type": "Canvas", "sortingOrder": 0},
                              {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                               "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}, stretch()],
-                  top + [brief, timeup, minimap, controls] + panels, id="canvas")
+                  # The time's-up banner comes with the fail panel: drawn after it, above its dimming.
+                  top + [brief, minimap, controls] + panels + [timeup], id="canvas")
     return canvas
 
 

@@ -245,7 +245,8 @@ world=[
     ent("Main Camera",[{"type":"Camera","fieldOfView":42,"nearClipPlane":0.1,"farClipPlane":800,"clearFlags":"Skybox"},
         {"type":"CameraRotate","targetObject":"camTarget","targetOffset":[0,0,0],"averageDistance":11,"minDistance":6,"maxDistance":18,
          "xSpeed":120,"ySpeed":80,"yMinLimit":2,"yMaxLimit":40,"zoomSpeed":20,"zoomDampening":5,"rotateOnOff":1}],
-        id="camera",tag="MainCamera",position=[4.5,3.2,-9.2],euler=[14,-26,0]),
+        # Authored where the orbit set-up puts it (it reads the yaw unsigned): no swing on entry.
+        id="camera",tag="MainCamera",position=[-4.68,3.26,-9.59],euler=[14,26,0]),
     ent("Environment",[{"type":"Environment","ambient":"#4a5a70","fogMode":"Linear","fogColor":"#b9cfe3","fogStart":40,"fogEnd":260,
         "skyTop":"#2a5fb0","skyHorizon":"#f2c99a","skyBottom":"#1c3a57","sunSize":0.035,"sunGlow":6}]),
     ent("Sun",[{"type":"Light","lightType":"Directional","color":"#fff1dc","intensity":1.25}],euler=[28,-40,0]),
