@@ -3,7 +3,7 @@
 # `make package` makes the Debian package.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup play test test-quick build build-asan test-default test-asan bench fuzz soak package install-check clean
+.PHONY: setup play test test-quick build build-asan test-default test-asan test-arm64 bench fuzz soak package install-check clean
 
 setup:
 	@bash tools/setup.sh
@@ -40,6 +40,10 @@ package: setup
 # Installs a packager's build under a prefix, takes the source away and plays a demo level.
 install-check: setup
 	@JOBS=$(JOBS) bash tools/install_check.sh
+
+# Cross build for aarch64, headless tests under qemu-user; slow, and not part of `test`.
+test-arm64:
+	@JOBS=$(JOBS) bash tools/test-arm64.sh
 
 bench: build
 	@./build/default/bench/iw_bench

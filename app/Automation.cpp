@@ -5,7 +5,9 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/store/Store.h"
 
 namespace iw {
@@ -226,6 +228,18 @@ void Automation::runStep(const Json& step) {
         }
       });
     }
+  } else if (step.contains("tap")) {
+    // Unlike "click", this goes through hit-testing: whatever is drawn on top at that pixel
+    // takes the press, as it would for a player.
+    const Json& t = step["tap"];
+    if (!t.is_array() || t.size() != 2 || !t[0].is_number() || !t[1].is_number())
+      throw ScriptError("'tap' needs [x, y] in screen pixels");
+    if (!hooks_.pointer) throw ScriptError("taps cannot be sent in this run");
+    const vec2 at(t[0].get<float>(), t[1].get<float>());
+    hooks_.pointer(at, true);
+    frames(1);
+    hooks_.pointer(at, false);
+    frames(1);
   } else if (step.contains("key_down") || step.contains("key_up")) {
     const bool down = step.contains("key_down");
     const Json& k = step[down ? "key_down" : "key_up"];
@@ -293,12 +307,19 @@ void Automation::runStep(const Json& step) {
     std::ofstream f(step["dump"].get<std::string>());
     if (!f) throw ScriptError("cannot write " + step["dump"].get<std::string>());
     f << dumpState().dump(2) << "\n";
+  } else if (step.contains("lifecycle")) {
+    // The same events SDL reports for the window and the app, through the same input path.
+    const Json& l = step["lifecycle"];
+    const std::string ev = l.is_string() ? l.get<std::string>() : std::string();
+    if (ev == "focus_lost" || ev == "focus_gained") Input::injectFocus(ev == "focus_gained");
+    else if (ev == "background" || ev == "foreground") Input::injectBackground(ev == "background");
+    else throw ScriptError("'lifecycle' needs \"focus_lost\", \"focus_gained\", \"background\" or \"foreground\"");
   } else if (step.contains("screenshot")) {
     if (!step["screenshot"].is_string()) throw ScriptError("'screenshot' needs a file name");
     if (!hooks_.screenshot || !hooks_.screenshot(step["screenshot"].get<std::string>()))
       out_ << "step " << stepIndex_ << ": screenshot skipped (not rendering)\n";
   } else if (step.contains("log")) {
-    out_ << "step " << stepIndex_ << ": " << (step["log"].is_string() ? step["log"].get<std::string>() : step["log"].dump()) << "\n";
+    out_ << "step " << stepIndex_ << ": " << (step["log"].is_string() ? step["log"].get<std::string>() : step["log"].dump()) << std::endl;  // flushed: a watcher may wait for it
   } else {
     throw ScriptError("unknown action '" + step.begin().key() + "'");
   }
@@ -401,6 +422,11 @@ Value Automation::read(const std::string& path) {
     throw ScriptError(path + ": time has scale, frame and game");
   }
   if (parts[0] == "scene" && parts.size() == 2 && parts[1] == "name") return Value::of(world_.activeScene().name);
+  if (parts[0] == "audio" && parts.size() == 2 && parts[1] == "paused") {
+    const AudioSystem* a = AudioSystem::of(world_);
+    return Value::of(a && a->paused());
+  }
+  if (parts[0] == "input" && parts.size() == 2 && parts[1] == "focused") return Value::of(Input::hasFocus());
   if (parts[0] == "count" && parts.size() == 3 && parts[1] == "tag")
     return Value::of(int32_t(world_.findAllWithTag(parts[2]).size()));
   Value v = Value::ofObject(resolveTarget(parts[0]));

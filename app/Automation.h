@@ -17,6 +17,8 @@ class Automation {
     std::function<void(const std::string& key, bool down)> key;  // key_down / key_up
     std::function<bool(const std::string& file)> screenshot;     // false when not rendering
     std::function<void(float dt)> frame;                          // runs one whole frame
+    // tap: the primary pointer goes down (or up) at a screen pixel, bottom-left origin.
+    std::function<void(vec2 screen, bool down)> pointer;
   };
 
   Automation(World& world, Store& store, Hooks hooks, std::ostream& out);

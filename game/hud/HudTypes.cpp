@@ -2,6 +2,7 @@
 
 #include "game/hud/AmbientEffects.h"
 #include "game/hud/Animate_Crowd.h"
+#include "game/hud/EnemyArrows.h"
 #include "game/hud/HoldButton.h"
 #include "game/hud/LookAtCamera.h"
 #include "game/hud/MiniMapBehavior.h"
@@ -33,6 +34,15 @@ void registerHudTypes() {
       .field("crosshairPos", &TargetLocator::crosshairPos)
       .field("target", &TargetLocator::target)
       .staticField("instance", &TargetLocator::instance);
+
+  TypeBuilder<EnemyArrows>::component("EnemyArrows")
+      .field("TargetTag", &EnemyArrows::TargetTag)
+      .field("Margin", &EnemyArrows::Margin)
+      .field("MergeAngle", &EnemyArrows::MergeAngle)
+      .field("ArrowColor", &EnemyArrows::ArrowColor)
+      .field("KeepOut", &EnemyArrows::KeepOut)
+      .computed("arrowCount", [](EnemyArrows& a) { return int32_t(a.arrows().size()); })
+      .computed("firstLabel", [](EnemyArrows& a) { return a.arrows().empty() ? std::string() : EnemyArrows::label(a.arrows()[0]); });
 
   TypeBuilder<AimAhead>::component("AimAhead")
       .field("distance", &AimAhead::distance)

@@ -51,16 +51,25 @@ vec2 scrollStep(float windAngle, float angle, float speed, float dt) {
 
 // ---------------------------------------------------------------- settings with side effects
 
+// A grid too large to build is refused before it is stored: the setting keeps describing the
+// mesh that stays, and a later change of the other axis starts from it.
+bool Ocean::gridFits(int32_t resX, int32_t resY) const {
+  if (int64_t(resX) * int64_t(resY) <= ocean::kMaxGridVertices) return true;
+  log::error("Ocean on '{}': a {} x {} grid is too large (at most {} vertices); the setting and the mesh stay at {} x {}",
+             entity().name, resX, resY, ocean::kMaxGridVertices, meshResolutionX, meshResolutionY);
+  return false;
+}
+
 void Ocean::ScreenSpaceMeshResolutionX(int32_t v) {
   v = v < 1 ? 1 : v;
-  if (v == meshResolutionX) return;
+  if (v == meshResolutionX || !gridFits(v, meshResolutionY)) return;
   meshResolutionX = v;
   CreateQuadMesh();
 }
 
 void Ocean::ScreenSpaceMeshResolutionY(int32_t v) {
   v = v < 1 ? 1 : v;
-  if (v == meshResolutionY) return;
+  if (v == meshResolutionY || !gridFits(meshResolutionX, v)) return;
   meshResolutionY = v;
   CreateQuadMesh();
 }

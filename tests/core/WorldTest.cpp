@@ -221,6 +221,29 @@ TEST_F(WorldTest, FrameTimeIsCappedAndPhysicsStepsAreFixed) {
   EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, 0.1f);
 }
 
+// A stall is capped; a steady low frame rate is the frame rate and plays at real speed.
+TEST_F(WorldTest, SteadySlowFramesKeepRealTime) {
+  struct Counter : Component {
+    int steps = 0;
+    void fixedUpdate() override { ++steps; }
+  };
+  auto* c = world.createEntity("E")->addComponent<Counter>();
+  for (int i = 0; i < 10; ++i) world.step(1.0f / 60);
+  world.step(0.5f);  // one hitch among quick frames
+  EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, 0.1f);
+  const double before = world.time().gameTimeExact;
+  const int stepsBefore = c->steps;
+  for (int i = 0; i < 80; ++i) world.step(0.125f);  // 8 fps for 10 s
+  // The first few slow frames are still taken for stalls; after that every frame counts in full.
+  EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, 0.125f);
+  EXPECT_NEAR(world.time().gameTimeExact - before, 10.0, 0.1);
+  EXPECT_NEAR(c->steps - stepsBefore, 500, 5);
+  world.step(3.0f);  // a stall while slow: capped at the longest frame that counts in full
+  EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, 0.1875f);
+  world.step(0.5f);  // below 4 fps it is slow motion again
+  EXPECT_LE(world.time().unscaledDeltaTime, 0.25f);
+}
+
 TEST_F(WorldTest, TransformsComposeThroughParents) {
   Entity* p = world.createEntity("P");
   Entity* c = world.createEntity("C", p);

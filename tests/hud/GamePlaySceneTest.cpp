@@ -20,7 +20,7 @@ TEST_F(GamePlayHud, DriveControlsAreHoldButtons) {
   world.loadSceneNow("GamePlay");
   frame();
   std::vector<PointerHoldButton*> buttons = world.findComponents<PointerHoldButton>(true);
-  EXPECT_EQ(buttons.size(), 4u);
+  EXPECT_EQ(buttons.size(), 5u);  // four drive pads and the boost pad
   Entity* acc = world.find("Canvas/DriveControls/Accelerate");
   ASSERT_NE(acc, nullptr);
   auto* b = acc->getComponent<PointerHoldButton>();
