@@ -777,17 +777,34 @@ std::shared_ptr<Template> World::loadTemplate(const std::string& name) {
 
 std::string World::assetPath(std::string_view rel) const { return assetDir_ + "/" + std::string(rel); }
 
+Json parseJson(std::string_view text, const std::string& what) {
+  struct TooDeep {};
+  try {
+    return Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+      if (depth > kMaxJsonDepth) throw TooDeep{};
+      return true;
+    });
+  } catch (const TooDeep&) {
+    throw LoadError(what + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+  } catch (const Json::exception& e) {
+    // Not only syntax: a number too big for a double ("1e400") is an out_of_range error.
+    throw LoadError(what + ": not valid JSON: " + e.what());
+  }
+}
+
 Json readJsonFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw LoadError(path + ": cannot open file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  try {
-    return Json::parse(ss.str());
-  } catch (const Json::exception& e) {
-    // Not only syntax: a number too big for a double ("1e400") is an out_of_range error.
-    throw LoadError(path + ": not valid JSON: " + e.what());
+  // Read in pieces up to the limit, so an endless or huge file is an error, not all the memory.
+  std::string text;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    text.append(buf, size_t(in.gcount()));
+    if (text.size() > kMaxJsonBytes)
+      throw LoadError(path + ": larger than " + std::to_string(kMaxJsonBytes >> 20) + " MB; not read");
   }
+  if (in.bad()) throw LoadError(path + ": cannot read file");
+  return parseJson(text, path);
 }
 
 }  // namespace iw
