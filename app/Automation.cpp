@@ -82,10 +82,7 @@ bool nearJson(const Json& found, const Json& want, double tol) {
   return true;
 }
 
-std::string shortJson(const Json& j) {
-  std::string s = j.dump();
-  return s.size() > 200 ? s.substr(0, 197) + "..." : s;
-}
+std::string shortJson(const Json& j) { return jsonExcerpt(j, 200); }
 
 }  // namespace
 
@@ -343,7 +340,7 @@ void Automation::runStep(const Json& step) {
     if (!hooks_.screenshot || !hooks_.screenshot(step["screenshot"].get<std::string>()))
       out_ << "step " << stepIndex_ << ": screenshot skipped (not rendering)\n";
   } else if (step.contains("log")) {
-    out_ << "step " << stepIndex_ << ": " << (step["log"].is_string() ? step["log"].get<std::string>() : step["log"].dump()) << std::endl;  // flushed: a watcher may wait for it
+    out_ << "step " << stepIndex_ << ": " << (step["log"].is_string() ? step["log"].get<std::string>() : jsonExcerpt(step["log"], 2000)) << std::endl;  // flushed: a watcher may wait for it
   } else {
     throw ScriptError("unknown action '" + step.begin().key() + "'");
   }

@@ -51,7 +51,7 @@ void CheckPointLook::update() {
   shown_ = int(gate->type);
   const Color c = gate->type == CheckPointType::Score ? ScoreColor
                   : gate->type == CheckPointType::LastPoint ? FinishColor : PlainColor;
-  banner->material()->setColor(c);
+  if (Material* m = banner->material()) m->setColor(c);  // a banner without a material stays as it is
 }
 
 }  // namespace iw
