@@ -96,6 +96,14 @@ bool GameSession::start() {
   // The window and renderer; headless runs keep the renderer without GL so camera hooks and
   // effects run the same code.
   Quality::loadFromAssets(*world_);
+  if (!o_.quality.empty()) {
+    const int q = Quality::parse(o_.quality);
+    if (q < 0) {
+      std::cerr << "ironwake: --quality " << o_.quality << ": not low, medium, high or 0.." << Quality::count() - 1 << "\n";
+      return false;
+    }
+    Quality::set(q);
+  }
   if (!o_.headless) {
     WindowOptions wo;
     wo.width = o_.width;
@@ -274,7 +282,7 @@ int GameSession::run() {
   }
   // Headless runs step a fixed frame time as fast as they can, unless held to a frame rate:
   // then, like a window, they keep real time.
-  const bool fixed = o_.headless && o_.fpsLimit <= 0;
+  const bool fixed = (o_.headless || o_.fixedDt) && o_.fpsLimit <= 0;
   const bool paceHere = o_.headless && o_.fpsLimit > 0;
   bool demoOver = false;
   auto last = std::chrono::steady_clock::now();

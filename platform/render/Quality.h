@@ -17,6 +17,8 @@ struct QualityLevel {
   float oceanGridScale = 1.0f;   // the ocean's projected grid resolution factor
   int anisotropy = 1;            // texture anisotropic filtering
   bool vsync = true;
+  float depthNormalsScale = 1.0f;  // depth-and-normals texture size against the scene's (0: none)
+  int shaderDetail = 1;            // 0: the water and effects skip their finest terms
 };
 
 class Quality {
@@ -30,10 +32,19 @@ class Quality {
   // Out-of-range indices are a logged warning and clamp into the table.
   static void set(int index);
   static int current();
+ private:
+  static void apply(int index);
+ public:
   static const QualityLevel& level();  // the current one
   static const QualityLevel& level(int index);
   // Bumped by set(), so systems can see a change cheaply.
   static int version();
+  // "low", "medium", "high" (the settings menu's three), a table name or an index; -1 if none.
+  static int parse(const std::string& text);
+  // set() is a choice (the settings menu, the command line): the frame-rate check leaves a
+  // chosen level alone. setAutomatic() is that check's own change.
+  static bool chosen();
+  static void setAutomatic(int index);
 };
 
 class FramePacing {
