@@ -52,7 +52,7 @@ void main() {
   vec2 slope = v_slope;
   vec2 d = mapSlope(qv_NormalMap0, tiled(qv_NormalMap0_tiling, v_world.xz));
   // One map at low detail, a little stronger so the surface keeps its texture.
-  d = fine ? d + mapSlope(qv_NormalMap1, tiled(qv_NormalMap1_tiling, v_world.xz)) : d * 1.4;
+  d = fine ? d + mapSlope(qv_NormalMap1, tiled(qv_NormalMap1_tiling, v_world.xz)) : d * 1.15;
   vec3 N = normalize(vec3(-slope.x + d.x * detail, 1.0, -slope.y + d.y * detail));
   // Never let a normal face away from the eye (grazing views of steep faces).
   float nv = dot(N, V);

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/Quality.h"
 #include "platform/render/Shader.h"
 
 namespace iw {
@@ -132,7 +133,11 @@ void Ocean::CreateQuadMesh() {
   }
   std::vector<vec3> positions;
   std::vector<uint32_t> indices;
-  if (!ocean::buildGridArrays(meshResolutionX, meshResolutionY, positions, indices)) {
+  // The lower graphics levels thin the grid out (the settings keep their stored values).
+  const float gridScale = std::min(1.0f, Quality::level().oceanGridScale);
+  auto thinned = [gridScale](int32_t r) { return gridScale >= 1.0f ? r : std::max(2, int32_t(std::lround(float(r) * gridScale))); };
+  builtGridScale_ = gridScale;
+  if (!ocean::buildGridArrays(thinned(meshResolutionX), thinned(meshResolutionY), positions, indices)) {
     log::error("Ocean on '{}': a {} x {} grid is too large (at most {} vertices); the previous mesh stays",
                entity().name, meshResolutionX, meshResolutionY, ocean::kMaxGridVertices);
     return;
@@ -191,6 +196,9 @@ void Ocean::PreRender(Camera& camera) {
   std::array<ocean::CornerRay, 4> rays;
   lastSkip_ = ocean::computeGridCorners(points, camera.entity().position(), camera.entity().forward(),
                                         camera.projectionMatrix(), position, scaleSum, g, &rays);
+  // A camera whose frustum misses the wave slab would draw the grid only to clip all of it
+  // (the minimap's, which looks down from above the waves): it skips the draw instead.
+  if (lastSkip_ == ocean::GridSkip::NoPoints && meshRenderer) meshRenderer->skipForThisCamera = true;
   if (lastSkip_ != ocean::GridSkip::None) return;
   ShaderGlobals::setMatrix(kProj, g.proj);
   ShaderGlobals::setMatrix(kInvView, g.invView);
@@ -253,6 +261,7 @@ void Ocean::update() {
   // A render system added after the ocean was enabled still gets the hooks.
   if (!preCullHook_ || !postRenderHook_) registerHooks();
   if (meshRenderer && meshRenderer->sharedMaterial() != mat.material) meshRenderer->setSharedMaterial(mat.material);
+  if (meshFilter && meshFilter->mesh() && std::min(1.0f, Quality::level().oceanGridScale) != builtGridScale_) CreateQuadMesh();
   UpdateParams();
   SendParamsToShader();
 }

@@ -468,7 +468,9 @@ void RenderSystem::renderCamera(Camera& cam) {
     if (&r->world() != &world_ || !r->isActiveAndEnabled()) continue;
     r->prepareForDraw();
     auto mesh = r->mesh();
-    if (!r->visible || !mesh) {
+    const bool skip = r->skipForThisCamera;
+    r->skipForThisCamera = false;
+    if (!r->visible || skip || !mesh) {
       r->wasVisible_ = false;
       continue;
     }
