@@ -238,11 +238,19 @@ void GameSession::keepAutopilot() {
 
 int GameSession::run() {
   std::unique_ptr<RunStats> stats = o_.statsFile.empty() ? nullptr : std::make_unique<RunStats>();
-  auto oneFrame = [this, &stats](float dt) {
+  QualityGovernor governor;
+  auto oneFrame = [this, &stats, &governor](float dt) {
     if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);  // the menu sets its own on start
     if (o_.fpsLimit > 0) FramePacing::setTargetFrameRate(o_.fpsLimit);
     if (stats) stats->beginFrame(*world_);
+    const auto t0 = std::chrono::steady_clock::now();
     frame(dt);
+    if (systems_->window && !governor.decided()) {
+      const std::string& scene = world_->activeScene().name;
+      const bool play = (scene == "GamePlay" || scene == "FreeModeScene") && world_->time().timeScale > 0 &&
+                        !world_->sceneLoadPending();
+      governor.frame(std::chrono::duration<float>(std::chrono::steady_clock::now() - t0).count(), play);
+    }
     if (stats) stats->endFrame(*world_);
     if (o_.autopilot) keepAutopilot();
   };

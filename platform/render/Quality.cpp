@@ -139,5 +139,30 @@ int Quality::parse(const std::string& text) {
 }
 
 bool Quality::chosen() { return state().chosen; }
+void Quality::forgetChoice() { state().chosen = false; }
+
+void QualityGovernor::frame(float seconds, bool inPlay) {
+  if (decided_) return;
+  if (Quality::chosen()) {
+    decided_ = true;
+    return;
+  }
+  if (!inPlay) {
+    seen_ = 0;
+    return;
+  }
+  if (++seen_ <= kWarmup) return;
+  times_[seen_ - kWarmup - 1] = seconds;
+  if (seen_ < kWarmup + kWindow) return;
+  decided_ = true;
+  std::nth_element(times_, times_ + kWindow / 2, times_ + kWindow);
+  const float median = times_[kWindow / 2];
+  const int low = Quality::parse("low");
+  if (median > kSlowest && Quality::current() > low) {
+    log::info("graphics quality: {:.1f} ms a frame at {} is below 30 fps, so {} from now on", median * 1000.0f,
+              Quality::level().name, Quality::level(low).name);
+    Quality::setAutomatic(low);
+  }
+}
 
 }  // namespace iw

@@ -45,6 +45,25 @@ class Quality {
   // chosen level alone. setAutomatic() is that check's own change.
   static bool chosen();
   static void setAutomatic(int index);
+  static void forgetChoice();  // back to "nothing chosen" (a fresh profile, tests)
+};
+
+// Keeps MEDIUM only where it holds 30 fps: it watches the frame times of play at the level in
+// force and, unless a level was chosen, drops to the settings' low level once when the median
+// of a window of frames is slower than that. It decides once per run.
+class QualityGovernor {
+ public:
+  static constexpr int kWarmup = 60;     // frames after play starts that are not judged
+  static constexpr int kWindow = 90;     // frames judged
+  static constexpr float kSlowest = 1.0f / 30.0f;
+  // One frame's wall time; inPlay false (menus, pauses, loads) restarts the count.
+  void frame(float seconds, bool inPlay);
+  bool decided() const { return decided_; }
+
+ private:
+  float times_[kWindow] = {};
+  int seen_ = 0;
+  bool decided_ = false;
 };
 
 class FramePacing {
