@@ -219,7 +219,19 @@ float Ocean::GetHeightAt(vec3 point) const {
   const vec4 dp(d0.x * p.x + d0.y * p.y, d1.x * p.x + d1.y * p.y, d2.x * p.x + d2.y * p.y, d3.x * p.x + d3.y * p.y);
   const vec4 phi = VectorHelpers::Mul(dp + waveOffsets, waveConstants);
   const vec4 s = VectorHelpers::Sin(phi) * 0.5f + 0.5f;
-  const vec4 h = VectorHelpers::Mul(waveScales, VectorHelpers::Pow(s, waveExponents));
+  // Whole exponents (the usual sharpness values) by multiplication: the same value within a
+  // few ulps, at a fraction of the cost of pow.
+  auto power = [](float b, float e) {
+    if (e >= 1.0f && e <= 8.0f && e == float(int(e))) {
+      float r = b;
+      for (int k = int(e); k > 1; --k) r *= b;
+      return r;
+    }
+    return std::pow(b, e);
+  };
+  const vec4 sp(power(s.x, waveExponents.x), power(s.y, waveExponents.y), power(s.z, waveExponents.z),
+                power(s.w, waveExponents.w));
+  const vec4 h = VectorHelpers::Mul(waveScales, sp);
   return VectorHelpers::Sum(h) + position;
 }
 
