@@ -20,7 +20,9 @@ int runApp(int argc, char** argv) {
   CLI::Option* dataDir = cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and every other written file");
   cli.add_flag("--fresh", o.fresh, "Start from an empty saved progress store");
   cli.add_option("--script", o.script, "Automation script (JSON) to run");
-  cli.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs")->check(CLI::Range(0.0001, 0.1));
+  auto* dtOpt = cli.add_option("--dt", o.dt, "Fixed frame time in seconds (headless runs always step a fixed time; "
+                                             "a window does when this is given, for repeatable measurements)")
+                   ->check(CLI::Range(0.0001, 0.1));
   cli.add_option("--scene", o.scene, "Start in this scene instead of the first one");
   cli.add_option("--level", o.level, "Level index to play (stores SelectedLevelIndex)");
   cli.add_option("--vehicle", o.vehicle, "Vehicle index to play (stores SelectedPlayerCarIndex)");
@@ -64,6 +66,7 @@ int runApp(int argc, char** argv) {
   }
   o.dataDirGiven = dataDir->count() > 0;
   if (safeArea.size() == 4) Screen::setSafeInsets(safeArea[0], safeArea[1], safeArea[2], safeArea[3]);
+  o.fixedDt = dtOpt->count() > 0;
   if (o.demo && o.script.empty()) {
     o.autopilot = true;
   }

@@ -151,6 +151,14 @@ bool GameSession::start() {
   // The window and renderer; headless runs keep the renderer without GL so camera hooks and
   // effects run the same code.
   Quality::loadFromAssets(*world_);
+  if (!o_.quality.empty()) {
+    const int q = Quality::parse(o_.quality);
+    if (q < 0) {
+      std::cerr << "ironwake: --quality " << o_.quality << ": not low, medium, high or 0.." << Quality::count() - 1 << "\n";
+      return false;
+    }
+    Quality::set(q);
+  }
   if (!o_.headless) {
     WindowOptions wo;
     wo.width = o_.width;
@@ -297,12 +305,20 @@ void GameSession::keepAutopilot() {
 
 int GameSession::run() {
   std::unique_ptr<RunStats> stats = o_.statsFile.empty() ? nullptr : std::make_unique<RunStats>();
-  auto oneFrame = [this, &stats](float dt) {
+  QualityGovernor governor;
+  auto oneFrame = [this, &stats, &governor](float dt) {
     if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);  // the menu sets its own on start
     if (o_.fpsLimit > 0) FramePacing::setTargetFrameRate(o_.fpsLimit);
     if (stats) stats->beginFrame(*world_);
     if (human_) human_->beforeFrame();
+    const auto t0 = std::chrono::steady_clock::now();
     frame(dt);
+    if (systems_->window && !governor.decided()) {
+      const std::string& scene = world_->activeScene().name;
+      const bool play = (scene == "GamePlay" || scene == "FreeModeScene") && world_->time().timeScale > 0 &&
+                        !world_->sceneLoadPending();
+      governor.frame(std::chrono::duration<float>(std::chrono::steady_clock::now() - t0).count(), play);
+    }
     if (stats) stats->endFrame(*world_);
     if (o_.autopilot) keepAutopilot();
   };
@@ -359,7 +375,7 @@ int GameSession::run() {
   }
   // Headless runs step a fixed frame time as fast as they can, unless held to a frame rate:
   // then, like a window, they keep real time.
-  const bool fixed = o_.headless && o_.fpsLimit <= 0;
+  const bool fixed = (o_.headless || o_.fixedDt) && o_.fpsLimit <= 0;
   const bool paceHere = o_.headless && o_.fpsLimit > 0;
   bool demoOver = false;
   auto last = std::chrono::steady_clock::now();

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/Quality.h"
 #include "platform/render/Shader.h"
 
 namespace iw {
@@ -142,7 +143,11 @@ void Ocean::CreateQuadMesh() {
   }
   std::vector<vec3> positions;
   std::vector<uint32_t> indices;
-  if (!ocean::buildGridArrays(meshResolutionX, meshResolutionY, positions, indices)) {
+  // The lower graphics levels thin the grid out (the settings keep their stored values).
+  const float gridScale = std::min(1.0f, Quality::level().oceanGridScale);
+  auto thinned = [gridScale](int32_t r) { return gridScale >= 1.0f ? r : std::max(2, int32_t(std::lround(float(r) * gridScale))); };
+  builtGridScale_ = gridScale;
+  if (!ocean::buildGridArrays(thinned(meshResolutionX), thinned(meshResolutionY), positions, indices)) {
     log::error("Ocean on '{}': a {} x {} grid is too large (at most {} vertices); the previous mesh stays",
                entity().name, meshResolutionX, meshResolutionY, ocean::kMaxGridVertices);
     return;
@@ -201,6 +206,9 @@ void Ocean::PreRender(Camera& camera) {
   std::array<ocean::CornerRay, 4> rays;
   lastSkip_ = ocean::computeGridCorners(points, camera.entity().position(), camera.entity().forward(),
                                         camera.projectionMatrix(), position, scaleSum, g, &rays);
+  // A camera whose frustum misses the wave slab would draw the grid only to clip all of it
+  // (the minimap's, which looks down from above the waves): it skips the draw instead.
+  if (lastSkip_ == ocean::GridSkip::NoPoints && meshRenderer) meshRenderer->skipForThisCamera = true;
   if (lastSkip_ != ocean::GridSkip::None) return;
   ShaderGlobals::setMatrix(kProj, g.proj);
   ShaderGlobals::setMatrix(kInvView, g.invView);
@@ -221,7 +229,19 @@ float Ocean::GetHeightAt(vec3 point) const {
   const vec4 dp(d0.x * p.x + d0.y * p.y, d1.x * p.x + d1.y * p.y, d2.x * p.x + d2.y * p.y, d3.x * p.x + d3.y * p.y);
   const vec4 phi = VectorHelpers::Mul(dp + waveOffsets, waveConstants);
   const vec4 s = VectorHelpers::Sin(phi) * 0.5f + 0.5f;
-  const vec4 h = VectorHelpers::Mul(waveScales, VectorHelpers::Pow(s, waveExponents));
+  // Whole exponents (the usual sharpness values) by multiplication: the same value within a
+  // few ulps, at a fraction of the cost of pow.
+  auto power = [](float b, float e) {
+    if (e >= 1.0f && e <= 8.0f && e == float(int(e))) {
+      float r = b;
+      for (int k = int(e); k > 1; --k) r *= b;
+      return r;
+    }
+    return std::pow(b, e);
+  };
+  const vec4 sp(power(s.x, waveExponents.x), power(s.y, waveExponents.y), power(s.z, waveExponents.z),
+                power(s.w, waveExponents.w));
+  const vec4 h = VectorHelpers::Mul(waveScales, sp);
   return VectorHelpers::Sum(h) + position;
 }
 
@@ -263,6 +283,7 @@ void Ocean::update() {
   // A render system added after the ocean was enabled still gets the hooks.
   if (!preCullHook_ || !postRenderHook_) registerHooks();
   if (meshRenderer && meshRenderer->sharedMaterial() != mat.material) meshRenderer->setSharedMaterial(mat.material);
+  if (meshFilter && meshFilter->mesh() && std::min(1.0f, Quality::level().oceanGridScale) != builtGridScale_) CreateQuadMesh();
   UpdateParams();
   SendParamsToShader();
 }
