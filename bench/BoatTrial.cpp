@@ -5,6 +5,7 @@
 // targets: never upside down, airborne in at most 2 % of the samples.
 //
 //   build/default/bench/iw_boat_trial [--seconds 60] [--verbose]
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -81,6 +82,52 @@ Result drive(int boatIndex, bool boost, float headingDeg, float seconds, bool ve
   return r;
 }
 
+// What sets the boats apart: speed, pick-up, turn and slide, measured the same way for each.
+void character(int boatIndex) {
+  auto world = std::make_unique<World>(IW_ASSET_DIR);
+  auto physics = std::make_unique<PhysicsSystem>(*world);
+  world->createEntity("Ocean")->addComponent<Ocean>();
+  auto tpl = world->loadTemplate("PlayerBoat_" + std::to_string(boatIndex));
+  Entity* e = world->instantiate(*tpl, vec3(0, 0.5f, 0), quat(glm::radians(vec3(0, 90, 0))));
+  auto* boat = e->getComponent<BoatController>();
+  for (int i = 0; i < 120; ++i) world->step(kStep);
+  float t = 0, to25 = -1;
+  while (t < 15) {
+    boat->setInput(1, 0);
+    world->step(kStep);
+    t += kStep;
+    if (to25 < 0 && boat->forwardSpeed() >= 25) to25 = t;
+  }
+  const float top = boat->forwardSpeed();
+  // Full rudder at full throttle: time for a half turn, the circle's width, the slide.
+  auto yaw = [&] { return std::atan2(e->forward().x, e->forward().z); };
+  const float yaw0 = yaw();
+  const vec3 p0 = e->position();
+  float turned = 0, prev = yaw0, half = -1, width = 0, slide = 0;
+  int n = 0;
+  t = 0;
+  while (t < 10 && half < 0) {
+    boat->setInput(1, 1);
+    world->step(kStep);
+    t += kStep;
+    float y = yaw(), d = y - prev;
+    if (d > 3.14159f) d -= 6.28318f;
+    if (d < -3.14159f) d += 6.28318f;
+    turned += d;
+    prev = y;
+    if (std::abs(turned) >= 3.14159f) half = t;
+    width = std::max(width, glm::length(vec2(e->position().x - p0.x, e->position().z - p0.z)));
+    vec3 v = boat->velocity(), f = e->forward();
+    v.y = f.y = 0;
+    if (glm::length(v) > 1) {
+      slide += glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(v), glm::normalize(f)), -1.0f, 1.0f)));
+      ++n;
+    }
+  }
+  std::printf("PlayerBoat_%d  %6.0f %7.1f %7.2f %9.2f %8.1f %8.1f\n", boatIndex, e->getComponent<Rigidbody>()->mass(), top,
+              to25, half, width, n ? slide / n : 0.0f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +162,8 @@ int main(int argc, char** argv) {
           failed.push_back(line);
         }
       }
+  std::printf("\n%-13s %6s %7s %7s %9s %8s %8s\n", "boat", "mass", "top", "to25s", "halfTurn", "circle", "slide");
+  for (int b = 0; b < 4; ++b) character(b);
   if (failed.empty()) {
     std::printf("all boats meet the targets\n");
     return 0;
