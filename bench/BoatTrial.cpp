@@ -1,6 +1,6 @@
 // Open-sea handling trial: each player boat template, on the game's own ocean and real physics,
-// holds full throttle (and separately full throttle with boost) for 60 s in three headings
-// against the swell. Sampled every 0.25 s: how often the boat is upside down and how often its
+// holds full throttle (and separately full throttle with boost, and idles) for 60 s in three
+// headings against the swell. Sampled every 0.25 s: how often the boat is upside down and how often its
 // keel is more than 1.5 m above the wave under it. Exits 0 only when every run meets the
 // targets: never upside down, airborne in at most 2 % of the samples.
 //
@@ -40,7 +40,7 @@ struct Result {
   float worstUpY = 1;
 };
 
-Result drive(int boatIndex, bool boost, float headingDeg, float seconds, bool verbose) {
+Result drive(int boatIndex, float throttle, bool boost, float headingDeg, float seconds, bool verbose) {
   auto world = std::make_unique<World>(IW_ASSET_DIR);
   auto physics = std::make_unique<PhysicsSystem>(*world);
   Entity* sea = world->createEntity("Ocean");
@@ -61,7 +61,7 @@ Result drive(int boatIndex, bool boost, float headingDeg, float seconds, bool ve
   const int n = int(std::lround(seconds / kStep));
   double speedSum = 0;
   for (int i = 1; i <= n; ++i) {
-    boat->setInput(1, 0, boost);
+    boat->setInput(throttle, 0, boost);
     // The boost tank runs dry; the trial keeps asking for it, as a player holding the key does.
     world->step(kStep);
     if (i % perSample) continue;
@@ -145,20 +145,28 @@ int main(int argc, char** argv) {
   // The boats carry HUD parts that warn about the missing minimap; the trial needs no HUD.
   spdlog::set_level(spdlog::level::err);
   const float headings[] = {90, 0, 270};  // into the main swell, across it, with it
-  std::printf("%-13s %-6s %7s %7s %9s %9s %8s %8s\n", "boat", "boost", "heading", "samples", "upside", "airborne",
+  std::printf("%-13s %-6s %7s %7s %9s %9s %8s %8s\n", "boat", "mode", "heading", "samples", "upside", "airborne",
               "maxClr", "speed");
   std::vector<std::string> failed;
+  // Full throttle, full throttle with boost, and idling on the waves.
+  struct Mode {
+    const char* name;
+    float throttle;
+    bool boost;
+  };
+  const Mode modes[] = {{"full", 1, false}, {"boost", 1, true}, {"idle", 0, false}};
   for (int b = 0; b < 4; ++b)
-    for (bool boost : {false, true})
+    for (const Mode& mode : modes)
       for (float h : headings) {
-        const Result r = drive(b, boost, h, seconds, verbose);
+        const bool boost = mode.boost;
+        const Result r = drive(b, mode.throttle, boost, h, seconds, verbose);
         const float air = float(r.airborne) / float(std::max(r.samples, 1));
-        std::printf("PlayerBoat_%d  %-6s %7.0f %7d %9d %8.1f%% %8.2f %8.1f\n", b, boost ? "yes" : "no", h, r.samples,
+        std::printf("PlayerBoat_%d  %-6s %7.0f %7d %9d %8.1f%% %8.2f %8.1f\n", b, mode.name, h, r.samples,
                     r.upsideDown, 100 * air, r.maxClearance, r.meanSpeed);
         if (r.upsideDown > 0 || air > kMaxAirShare) {
           char line[160];
-          std::snprintf(line, sizeof line, "PlayerBoat_%d boost=%s heading=%.0f: %d upside down, %.1f%% airborne", b,
-                        boost ? "yes" : "no", h, r.upsideDown, 100 * air);
+          std::snprintf(line, sizeof line, "PlayerBoat_%d %s heading=%.0f: %d upside down, %.1f%% airborne", b,
+                        mode.name, h, r.upsideDown, 100 * air);
           failed.push_back(line);
         }
       }
