@@ -23,6 +23,10 @@ struct Time {
   float fixedTime = 0;          // game time of the latest physics step
   float timeScale = 1;
   float maxDeltaTime = 0.1f;    // a stall never becomes a huge step
+  // A steady low frame rate is not a stall: once several frames in a row are slow, frames up
+  // to this long count in full, so the game keeps real speed at 4 fps and above.
+  float maxSteadyDeltaTime = 0.25f;
+  float fixedAlpha = 0;         // how far this frame is between the last physics step and the next (0..1)
   int64_t frameCount = 0;
   bool inFixedStep = false;
   double gameTimeExact = 0;     // accumulated in double so long runs keep their precision
@@ -92,6 +96,9 @@ class World {
 
   // ---- frame loop ----
   void step(float unscaledDt);
+  // The frame time step() uses for a raw one: capped at maxDeltaTime for a stall, but in full
+  // (up to maxSteadyDeltaTime) when the frames before it were as slow.
+  float frameDeltaFor(float unscaledDt) const;
   void addSystem(WorldSystem* s) { systems_.push_back(s); }
   void removeSystem(WorldSystem* s);
   template <class T>
@@ -232,6 +239,8 @@ class World {
   Store* store_ = nullptr;
   Time time_;
   float accumulator_ = 0;
+  float recentDt_[4] = {0, 0, 0, 0};  // the last raw frame times, for telling stalls from slow play
+  int recentNext_ = 0;
   std::vector<WorldSystem*> systems_;
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
@@ -280,7 +289,13 @@ std::vector<T*> World::findComponents(bool includeInactive) const {
   return out;
 }
 
+// Limits on every JSON file we read: deeper nesting than any of our files has is refused before
+// anything walks it recursively, and a file larger than this is not read at all.
+constexpr int kMaxJsonDepth = 512;
+constexpr size_t kMaxJsonBytes = size_t(64) << 20;
 Json readJsonFile(const std::string& path);  // throws LoadError naming the file
+// Parses text from outside (a file, a fuzzer); what names it in the LoadError.
+Json parseJson(std::string_view text, const std::string& what);
 
 template <class R>
 std::shared_ptr<R> World::loadData(const std::string& name) {
@@ -290,7 +305,7 @@ std::shared_ptr<R> World::loadData(const std::string& name) {
   Json j = readJsonFile(file);
   struct Ctx : LoadContext {
     World* w;
-    Entity* resolveEntity(const Json& r) override { throw LoadError("a data asset cannot reference entities: " + r.dump()); }
+    Entity* resolveEntity(const Json& r) override { throw LoadError("a data asset cannot reference entities: " + jsonExcerpt(r)); }
     std::shared_ptr<Template> resolveTemplate(const std::string& n) override { return w->loadTemplate(n); }
   } ctx;
   ctx.w = this;
