@@ -60,7 +60,9 @@ void FollowCamera::lateUpdate() {
   vec3 want = tp - heading_ * dist + vec3(0, height, 0);
   const vec3 lookWant = tp + heading_ * (lookAhead + spd * 0.15f) + vec3(0, lookHeight, 0);
 
-  vec3 pos = snap ? want : glm::mix(entity().position(), want, blend(positionSmoothing, dt));
+  // Smoothed as an offset from the boat, so a fast boat is not left behind by the smoothing.
+  vec3 pos = snap ? want : tp + glm::mix(entity().position() - prevTarget_, want - tp, blend(positionSmoothing, dt));
+  prevTarget_ = tp;
   look_ = snap ? lookWant : glm::mix(look_, lookWant, blend(rotationSmoothing, dt));
   placed_ = true;
 
