@@ -73,9 +73,16 @@ void FollowCamera::lateUpdate() {
   const float eyeDist = glm::length(toEye);
   if (eyeDist > 1e-3f) {
     toEye /= eyeDist;
-    for (const RaycastHit& h : Physics::raycastAll(pivot, toEye, eyeDist + wallClearance, kAllLayers, QueryTriggers::Ignore)) {
-      if (partOf(h.entity(), *t) || (boat && partOf(h.entity(), boat->entity()))) continue;
-      pos = pivot + toEye * std::max(0.0f, std::min(eyeDist, h.distance - wallClearance));
+    // Nearest hits one after another, stepping past the boat's own colliders (no list per frame).
+    float from = 0;
+    RaycastHit h;
+    for (int i = 0; i < 4 && Physics::raycast(pivot + toEye * from, toEye, h, eyeDist + wallClearance - from, kAllLayers, QueryTriggers::Ignore); ++i) {
+      const float at = from + h.distance;
+      if (partOf(h.entity(), *t) || (boat && partOf(h.entity(), boat->entity()))) {
+        from = at + 0.05f;
+        continue;
+      }
+      pos = pivot + toEye * std::max(0.0f, std::min(eyeDist, at - wallClearance));
       break;
     }
   }
