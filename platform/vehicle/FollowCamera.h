@@ -40,6 +40,7 @@ class FollowCamera : public Component {
   int seenImpacts_ = -1;
   vec3 heading_{0, 0, 1};
   vec3 look_{0};
+  vec3 prevTarget_{0};
 };
 
 }  // namespace iw
