@@ -7,6 +7,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/vehicle/BoatController.h"
+#include "platform/vehicle/DriveControls.h"
 #include "platform/vehicle/WaterSurface.h"
 
 namespace iw {
@@ -30,7 +31,9 @@ float waterAround(vec3 p, vec3 heading) {
 }
 }  // namespace
 
-void FollowCamera::Shake(float strength) { shake_ = std::max(shake_, strength); }
+void FollowCamera::Shake(float strength) { shake_ = std::max(shake_, strength * shakeScale); }
+
+void FollowCamera::start() { shakeScale = DriveSettings::cameraShake(world()); }
 
 Entity* FollowCamera::findTarget() {
   if (Entity* t = target.get()) return t;
