@@ -145,6 +145,8 @@ for i in range(10):
         ent("Number",[rt((CW,120),(0,50)),txt(str(i+1),96,WHITE,bold=True,outline=True,outlineColor="#00000044")]),
         ent("Caption",[rt((CW,30),(0,-30)),txt("LEVEL",20,"#ffffffcc",bold=True)]),
         ent("Enemies",[rt((CW-20,44),(0,-104)),txt(card_text(i),15,"#ffffffb0")]),
+        # the level's best, filled in by SliderMenu once the level has been won
+        ent("Best",[rt((CW-16,26),(0,-62)),txt("",17,"#ffd166",bold=True,outline=True,outlineColor="#00000066")],id=f"best{i}",active=False),
         lock]),)
 content_w=GAP+10*(CW+GAP)
 levels=panel("LevelPanel","levels",[
@@ -164,7 +166,7 @@ levels=panel("LevelPanel","levels",[
     ],id="scrollButtons"),
     ghost("Back","BACK",(150,50),(32,28),[call("Backstat"),call("EnableMenu",ref("main"))],amin=(0,0),fsize=18,hotkey="Escape"),
 ],comps=[{"type":"SliderMenu","SliderMenuCanvas":"canvas","ScrollObject":"scroll","Slides":[f"card{i}" for i in range(10)],
-          "Slide_Locks":locks,"ScrollType":"Horizontal","ShowHorizontalScrollbar":True,"HorizontalScrollbar":"levelBar",
+          "Slide_Locks":locks,"Slide_Bests":[f"best{i}" for i in range(10)],"ScrollType":"Horizontal","ShowHorizontalScrollbar":True,"HorizontalScrollbar":"levelBar",
           "ScrollWithButtons":True,"ScrollButtons":"scrollButtons","NextButtonMargin":[0,20,0,0],"PreviousButtonMargin":[0,0,0,20],
           "ButtonTransition":0.18,"SliderMagnet":True,"MagnetTransition":0.12}])
 levels["components"][-1]["Slides"]=[f"card{i}" for i in range(10)]
