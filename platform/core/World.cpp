@@ -305,6 +305,10 @@ bool World::isInvoking(const Component* c, std::string_view op) const {
   return false;
 }
 
+namespace {
+const std::vector<Json> kNoArgs;
+}
+
 void World::runTimers() {
   const double now = time_.gameTimeExact + 1e-9;
   // Due calls in order of their due time, then of scheduling; calls scheduled while these run
@@ -316,7 +320,8 @@ void World::runTimers() {
         best = &t;
     if (!best || best->seq > timerSeq_) break;
     Component* c = best->owner.get();
-    const std::string op = best->op;
+    // Looked up before the call: the call may schedule more and move the list.
+    const OpInfo* o = c->typeInfo().findOp(best->op, 0);
     if (best->rate > 0) {
       best->due += double(best->rate);
       best->seq = ++timerSeq_;  // requeue behind the others
@@ -324,11 +329,11 @@ void World::runTimers() {
     } else {
       best->cancelled = true;
     }
-    if (const OpInfo* o = c->typeInfo().findOp(op, 0)) {
+    if (o) {
       try {
-        o->call(c, {}, nullptr);
+        o->call(c, kNoArgs, nullptr);
       } catch (const std::exception& e) {
-        log::error("timed call {}.{} failed: {}", c->typeName(), op, e.what());
+        log::error("timed call {}.{} failed: {}", c->typeName(), o->name, e.what());
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
@@ -247,6 +248,19 @@ void RenderSystem::sceneUnloading(Scene& s) {
   if (&s == &world_.persistentScene()) worldGone_ = true;
 }
 
+void RenderSystem::sceneLoaded(Scene&) {
+  if (shadersRead_) return;
+  shadersRead_ = true;
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::path(world_.assetDir()) / "shaders";
+  for (const auto& f : std::filesystem::directory_iterator(dir, ec)) {
+    if (f.path().extension() != ".vert") continue;
+    std::filesystem::path frag = f.path();
+    frag.replace_extension(".frag");
+    if (std::filesystem::exists(frag, ec)) Shader::find(f.path().stem().string());
+  }
+}
+
 RenderSystem* RenderSystem::active() {
   if (g_rendering) return g_rendering;
   World* w = World::currentOrNull();
@@ -464,7 +478,11 @@ void RenderSystem::renderCamera(Camera& cam) {
   // Culling runs headless too, so isVisible() means the same everywhere; the draw list needs a GPU.
   const Frustum fr = Frustum::fromMatrix(C.viewProj);
   im.draws.clear();
+  lastFrustum_ = fr;
+  hasLastFrustum_ = true;
+  // Headless there is no draw list: visibility is worked out when someone asks (isVisible).
   for (MeshRenderer* r : MeshRenderer::enabledList()) {
+    if (!im.gpu) break;
     if (&r->world() != &world_ || !r->isActiveAndEnabled()) continue;
     r->prepareForDraw();
     auto mesh = r->mesh();
@@ -482,7 +500,6 @@ void RenderSystem::renderCamera(Camera& cam) {
       continue;
     }
     r->wasVisible_ = true;
-    if (!im.gpu) continue;  // headless: visibility is all anyone reads; nothing is drawn
     const auto& mats = r->sharedMaterials();
     const int subs = mesh->subMeshCount();
     for (size_t i = 0; i < mats.size(); ++i) {

@@ -11,6 +11,7 @@
 
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Geometry.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
@@ -67,6 +68,8 @@ class RenderSystem : public WorldSystem {
   void render() override;
   void endFrame() override;    // drops this frame's queued draws; does not swap
   void sceneUnloading(Scene& s) override;
+  // Reads every shader of the asset folder once, so no level frame parses one on first use.
+  void sceneLoaded(Scene& s) override;
 
   // Draws `mesh` with `material` this frame, in every camera (or only `camera`). Call before
   // render() or from a pre-cull hook.
@@ -90,6 +93,9 @@ class RenderSystem : public WorldSystem {
   bool screenshot(const std::string& path, std::string* error = nullptr) const;
 
   const RenderStats& stats() const { return stats_; }
+  // Headless: the frustum of the last camera that rendered (null before any), for visibility
+  // asked after the fact.
+  const Frustum* lastCameraFrustum() const { return hasLastFrustum_ ? &lastFrustum_ : nullptr; }
   // Colour shown where no camera draws (also the whole screen when there is no camera).
   Color noCameraColor{0, 0, 0, 1};
   // The camera being rendered (inside hooks and effects), else null.
@@ -108,6 +114,9 @@ class RenderSystem : public WorldSystem {
   RenderStats stats_;
   Camera* current_ = nullptr;
   bool worldGone_ = false;
+  bool shadersRead_ = false;
+  Frustum lastFrustum_{};
+  bool hasLastFrustum_ = false;
 };
 
 }  // namespace iw
