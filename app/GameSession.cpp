@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
 #include "app/Automation.h"
 #include "app/Demo.h"
+#include "app/HumanDriver.h"
 #include "app/RunStats.h"
 #include "game/ocean/Ocean.h"
 #include "platform/vehicle/ComputerDriver.h"
@@ -18,6 +20,7 @@
 #include "platform/core/Random.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/services/AdvertisingService.h"
@@ -37,6 +40,7 @@ struct GameSession::Systems {
   // Declared first so it goes last: GPU resources are released while its context lives.
   std::unique_ptr<Window> window;
   RenderSystem* render = nullptr;
+  InputSystem* input = nullptr;
   bool swapPending = false;
   std::vector<std::unique_ptr<WorldSystem>> owned;
 };
@@ -44,6 +48,8 @@ struct GameSession::Systems {
 GameSession::GameSession(SessionOptions o) : o_(std::move(o)), systems_(std::make_unique<Systems>()) {}
 
 GameSession::~GameSession() {
+  Input::removeFocusListener(focusListener_);
+  human_.reset();
   // The world goes first: its components may still talk to the systems while they are removed.
   world_.reset();
   systems_.reset();
@@ -58,26 +64,66 @@ static std::string defaultDataDir() {
   return s.empty() ? std::string(".") : s;
 }
 
+// A data folder from the command line: not empty, and a folder (or one we can create).
+static bool usableDataDir(const std::string& dir) {
+  if (dir.empty()) {
+    std::cerr << "ironwake: --data-dir is empty; name the folder for saved progress\n";
+    return false;
+  }
+  std::error_code ec;
+  const fs::file_status st = fs::status(dir, ec);
+  if (fs::exists(st) && !fs::is_directory(st)) {
+    std::cerr << "ironwake: --data-dir " << dir << " is not a folder\n";
+    return false;
+  }
+  if (!fs::exists(st)) {
+    fs::create_directories(dir, ec);
+    if (ec) {
+      std::cerr << "ironwake: --data-dir " << dir << " cannot be created: " << ec.message() << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// After --assets: the IRONWAKE_ASSETS variable, then the installed layout next to the
+// executable (<prefix>/bin/ironwake with <prefix>/share/ironwake), then the source tree the
+// build came from.
 static std::string defaultAssetDir() {
-  // Next to the executable first (installed), then the source tree the build came from.
+  if (const char* env = std::getenv("IRONWAKE_ASSETS"); env && *env) return env;
   char* base = SDL_GetBasePath();
-  std::string b = base ? base : "";
+  const std::string b = base ? base : "";
   SDL_free(base);
-  for (const std::string& c : {b + "assets", b + "../assets", b + "../../assets"})
-    if (!b.empty() && fs::exists(c + "/scenes/build.json")) return fs::canonical(c).string();
+  std::error_code ec;
+  if (!b.empty()) {
+    const fs::path installed = fs::path(b) / ".." / "share" / "ironwake";
+    if (fs::exists(installed / "scenes" / "build.json", ec)) return fs::canonical(installed, ec).string();
+  }
   return IW_ASSET_DIR;
 }
 
 bool GameSession::start() {
   Random::seed(o_.seed);
+  // A folder named on the command line must be usable as given: falling back to the player's
+  // own folder would let --fresh clear their progress.
+  const bool dataDirGiven = o_.dataDirGiven || !o_.dataDir.empty();
+  if (dataDirGiven && !usableDataDir(o_.dataDir)) return false;
   // The demo plays on a store of its own, from scratch, so it never touches the player's progress.
   if (o_.demo && o_.dataDir.empty() && o_.script.empty()) {
     o_.dataDir = defaultDataDir() + "/demo";
     o_.fresh = true;
   }
+  if (o_.fresh && !dataDirGiven && !(o_.demo && o_.script.empty())) {
+    std::cerr << "ironwake: --fresh needs --data-dir: it never clears the player's own progress\n";
+    return false;
+  }
   if (o_.dataDir.empty()) o_.dataDir = defaultDataDir();
   // The demo's own lines are its output; the engine's diagnostics only when something is wrong.
   if (o_.demo && o_.script.empty()) spdlog::set_level(spdlog::level::warn);
+  // Only the expert is the computer driver; the human model presses keys, and an idle player
+  // touches nothing.
+  const bool playerDriven = o_.autopilot;
+  if (o_.driver != "expert") o_.autopilot = false;
   ComputerDriver::autopilotPlayer = o_.autopilot;
   Ocean::DebugMode = o_.debugDraw;
   if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);
@@ -85,10 +131,19 @@ bool GameSession::start() {
   fs::create_directories(o_.dataDir, ec);
   if (ec) log::warn("cannot create data folder {}: {}", o_.dataDir, ec.message());
   const std::string storePath = o_.dataDir + "/progress.db";
-  if (o_.fresh) {
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(storePath + suffix, ec);
+  // One game per data folder: a second one reads the progress but never writes it back.
+  lock_ = std::make_unique<FolderLock>(o_.dataDir);
+  if (lock_->inUse()) {
+    std::cerr << "ironwake: the saved progress in " << o_.dataDir
+              << " is in use by another game; this run keeps its progress in memory only and saves nothing\n";
+    store_ = std::make_unique<Store>(o_.fresh ? std::string() : storePath, Store::Access::CopyInMemory);
+  } else {
+    if (!lock_->held()) log::warn("cannot lock data folder: {}", lock_->why());
+    if (o_.fresh) {
+      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(storePath + suffix, ec);
+    }
+    store_ = std::make_unique<Store>(storePath);
   }
-  store_ = std::make_unique<Store>(storePath);
   world_ = std::make_unique<World>(o_.assetDir.empty() ? defaultAssetDir() : o_.assetDir);
   world_->setStore(store_.get());
   world_->setWriteDir(o_.dataDir);
@@ -132,6 +187,7 @@ bool GameSession::start() {
   // injected input only.
   {
     auto in = std::make_unique<InputSystem>(!o_.headless);
+    systems_->input = in.get();
     world_->addSystem(in.get());
     systems_->owned.push_back(std::move(in));
   }
@@ -187,8 +243,12 @@ bool GameSession::start() {
     return false;
   }
 
+  focusListener_ = Input::addFocusListener([this](bool focused) { onFocus(focused); });
+
   if (o_.level >= 0) store_->setInt("SelectedLevelIndex", o_.level);
   if (o_.vehicle >= 0) store_->setInt("SelectedPlayerCarIndex", o_.vehicle);
+
+  if (playerDriven && o_.driver == "human") human_ = std::make_unique<HumanDriver>(*world_, o_.seed);
 
   const std::string first = o_.scene.empty() ? world_->buildList().front() : o_.scene;
   try {
@@ -198,6 +258,13 @@ bool GameSession::start() {
     return false;
   }
   return true;
+}
+
+void GameSession::onFocus(bool focused) {
+  if (auto* audio = AudioSystem::of(*world_)) audio->setPaused(!focused);
+  if (!focused && store_->persistent() && !store_->flush()) log::warn("saved progress could not be flushed");
+  if (focused) log::info("focus back");
+  else log::info("focus lost: sound paused, saved progress flushed");
 }
 
 void GameSession::frame(float dt) {
@@ -243,6 +310,7 @@ int GameSession::run() {
     if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);  // the menu sets its own on start
     if (o_.fpsLimit > 0) FramePacing::setTargetFrameRate(o_.fpsLimit);
     if (stats) stats->beginFrame(*world_);
+    if (human_) human_->beforeFrame();
     const auto t0 = std::chrono::steady_clock::now();
     frame(dt);
     if (systems_->window && !governor.decided()) {
@@ -267,6 +335,23 @@ int GameSession::run() {
     Automation::Hooks hooks;
     hooks.frame = oneFrame;
     hooks.key = [](const std::string& key, bool down) { Input::injectKey(key, down); };
+    hooks.pointer = [](vec2 at, bool down) {
+      Input::injectMouseMove(at);
+      Input::injectMouseButton(MouseButton::Left, down, at);
+    };
+    hooks.touch = [this](int finger, Automation::TouchPhase phase, vec2 at) {
+      // Built as the touch screen's own event, so it takes the same path as a player's finger.
+      SDL_Event e{};
+      e.type = phase == Automation::TouchPhase::Down ? SDL_FINGERDOWN
+             : phase == Automation::TouchPhase::Up   ? SDL_FINGERUP
+                                                     : SDL_FINGERMOTION;
+      e.tfinger.touchId = 1;
+      e.tfinger.fingerId = finger;
+      e.tfinger.x = at.x / float(Screen::width());
+      e.tfinger.y = 1.0f - at.y / float(Screen::height());
+      e.tfinger.pressure = phase == Automation::TouchPhase::Up ? 0.0f : 1.0f;
+      if (systems_->input) systems_->input->handleEvent(e);
+    };
     hooks.screenshot = [this](const std::string& file) {
       std::string err;
       if (!screenshot(file, &err)) {

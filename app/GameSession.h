@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/World.h"
+#include "platform/store/FolderLock.h"
 #include "platform/store/Store.h"
 
 namespace iw {
@@ -11,6 +12,7 @@ namespace iw {
 struct SessionOptions {
   bool headless = false;
   std::string dataDir;
+  bool dataDirGiven = false;  // --data-dir was on the command line, even if empty
   bool fresh = false;
   std::string script;
   float dt = 1.0f / 60.0f;
@@ -33,6 +35,9 @@ struct SessionOptions {
   int demoRetries = 3;   // restarts of a failed level before the demo moves on
   bool demoLoop = false;  // the demo plays its last level again and again
   bool noFrameLimit = false;
+  // Who drives the player's boat in --demo and --autopilot runs: "expert" (the computer
+  // driver), "human" (the keyboard model of a person) or "idle" (nobody: the boat is left alone).
+  std::string driver = "expert";
   int fpsLimit = 0;       // > 0: at most this many frames per second, headless runs in real time too
   std::string quality;    // "low", "medium", "high" or a table index; empty: chosen by the frame rate
 };
@@ -64,13 +69,19 @@ class GameSession {
  private:
   struct Systems;
   SessionOptions o_;
+  std::unique_ptr<FolderLock> lock_;  // held for the whole run; released after the store closes
   std::unique_ptr<Store> store_;
   std::unique_ptr<World> world_;
   std::unique_ptr<Systems> systems_;
   bool quit_ = false;
   bool windowFailed_ = false;
   Ref<Entity> autopilotBoat_;
+  int focusListener_ = -1;
+  std::unique_ptr<class HumanDriver> human_;
   void keepAutopilot();
+  // Focus lost or app in the background: sound stops and saved progress is folded into its
+  // file; focus back: sound goes on (a level stays paused until the player resumes it).
+  void onFocus(bool focused);
 };
 
 }  // namespace iw

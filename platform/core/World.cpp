@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "platform/core/Assert.h"
+#include "platform/core/AssetFile.h"
 #include "platform/core/Log.h"
 
 namespace iw {
@@ -289,6 +290,7 @@ void World::scheduleInvoke(Component* c, std::string_view op, float delay, float
   t.due = time_.gameTimeExact + double(std::max(0.0f, delay));
   t.rate = rate;
   t.seq = ++timerSeq_;
+  IW_ASSERT(c && c->entityPtr(), "a timed call on a component that has no entity");
   if (!c->typeInfo().findOp(op, 0))
     log::warn("timed call '{}' on {} names no operation of that type", t.op, c->typeName());
   timers_.push_back(std::move(t));
@@ -738,6 +740,8 @@ void World::unloadScene(Scene& s) {
 }
 
 void World::applySceneLoad(const std::string& name) {
+  // Loads wait for the end of the step that asked for them; never under a running hook list.
+  IW_ASSERT(iterating_ == 0 && !inGui_, "a scene replaced while hooks of the old one are running");
   std::shared_ptr<Template> t;
   try {
     t = sceneTemplate(name);
@@ -800,17 +804,27 @@ std::shared_ptr<Template> World::loadTemplate(const std::string& name) {
 
 std::string World::assetPath(std::string_view rel) const { return assetDir_ + "/" + std::string(rel); }
 
-Json readJsonFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw LoadError(path + ": cannot open file");
-  std::stringstream ss;
-  ss << in.rdbuf();
+Json parseJson(std::string_view text, const std::string& what) {
+  struct TooDeep {};
   try {
-    return Json::parse(ss.str());
+    return Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+      if (depth > kMaxJsonDepth) throw TooDeep{};
+      return true;
+    });
+  } catch (const TooDeep&) {
+    throw LoadError(what + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   } catch (const Json::exception& e) {
     // Not only syntax: a number too big for a double ("1e400") is an out_of_range error.
-    throw LoadError(path + ": not valid JSON: " + e.what());
+    throw LoadError(what + ": not valid JSON: " + e.what());
   }
+}
+
+Json readJsonFile(const std::string& path) {
+  // Read up to the limit, so an endless or huge file is an error, not all the memory.
+  std::string text, error;
+  if (!assets::readFile(path, text, &error, kMaxJsonBytes))
+    throw LoadError(error);
+  return parseJson(text, path);
 }
 
 }  // namespace iw

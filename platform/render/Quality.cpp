@@ -52,7 +52,7 @@ void Quality::load(const std::string& file) {
       if (!e[f].is_number()) throw LoadError(where + " (" + q.name + "): \"" + f + "\" must be a number");
       const double v = e[f].get<double>();
       if (v < lo || v > hi)
-        throw LoadError(where + " (" + q.name + "): \"" + f + "\" = " + e[f].dump() + " is outside " + std::to_string(lo) +
+        throw LoadError(where + " (" + q.name + "): \"" + f + "\" = " + jsonExcerpt(e[f]) + " is outside " + std::to_string(lo) +
                         ".." + std::to_string(hi));
       out = static_cast<std::decay_t<decltype(out)>>(v);
     };

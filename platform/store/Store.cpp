@@ -221,11 +221,12 @@ bool exists(const std::string& p) {
 
 }  // namespace
 
-Store::Store(std::string path) : path_(std::move(path)) { open(); }
+Store::Store(std::string path, Access access) : path_(std::move(path)), access_(access) { open(); }
 
 Store::~Store() { closeDb(); }
 
 void Store::closeDb() {
+  inTransaction_ = false;  // closing rolls back whatever a batch had begun
   sqlite3_finalize(upsert_);
   upsert_ = nullptr;
   sqlite3_close_v2(db_);
@@ -240,6 +241,19 @@ void Store::dropToMemory(const char* what, int rc) {
 
 void Store::open() {
   if (path_.empty()) return;
+  if (access_ == Access::CopyInMemory) {
+    // Another process owns the file: a read-only connection, which never writes or checkpoints.
+    if (!exists(path_)) return;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 1000);
+      sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      if (examine(db).kind == Verdict::Ok) loadRows(db, path_, values_);
+    }
+    sqlite3_close_v2(db);
+    spdlog::info("store: read {} entries from {} without saving", values_.size(), path_);
+    return;
+  }
 
   int rc = openDb(path_, &db_);
   if (rc != SQLITE_OK) return dropToMemory("opening", rc);
@@ -316,8 +330,24 @@ void Store::open() {
   spdlog::info("store: {} opened with {} entries", path_, values_.size());
 }
 
+bool Store::flush() {
+  if (!db_ || !upsert_) return false;
+  int logFrames = 0, copied = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
+  if (rc != SQLITE_OK) {
+    spdlog::warn("store: flushing {} failed: {}", path_, sqlite3_errstr(rc));
+    return false;
+  }
+  return true;
+}
+
 void Store::writeThrough(std::string_view key, const StoreValue& v) {
   if (!upsert_) return;
+  if (batchDepth_ > 0 && !inTransaction_) {
+    if (int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+      return dropToMemory("saving to", rc);
+    inTransaction_ = true;
+  }
   sqlite3_stmt* st = upsert_;
   sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int(st, 2, codeOf(v.type));
@@ -337,6 +367,13 @@ void Store::writeThrough(std::string_view key, const StoreValue& v) {
 }
 
 void Store::put(std::string_view key, StoreValue v) {
+  // Refused rather than cut: a cut value would be a wrong value, and a huge one bloats the file
+  // and every start after.
+  if (key.size() > kMaxKeyBytes || (v.type == StoreValue::Type::Text && v.s.size() > kMaxTextBytes)) {
+    spdlog::error("store: not saving '{}': keys take up to {} bytes and texts up to {} bytes (this one {})",
+                  key.substr(0, 64), kMaxKeyBytes, kMaxTextBytes, v.type == StoreValue::Type::Text ? v.s.size() : 0);
+    return;
+  }
   auto it = values_.find(key);
   if (it != values_.end()) {
     if (sameValue(it->second, v)) return;  // per-frame writes of an unchanged value cost nothing
@@ -378,6 +415,25 @@ void Store::setString(std::string_view key, std::string_view v) {
   StoreValue value = valueOf(StoreValue::Type::Text);
   value.s = v;
   put(key, std::move(value));
+}
+
+Store::Batch::Batch(Store& s) : s_(s) { ++s_.batchDepth_; }
+
+Store::Batch::~Batch() { s_.endBatch(); }
+
+void Store::endBatch() {
+  if (--batchDepth_ > 0 || !inTransaction_) return;
+  inTransaction_ = false;
+  if (int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+    // The file keeps its state from before the action; this run goes on with it in memory.
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    dropToMemory("saving to", rc);
+  }
+}
+
+void Store::setMany(const std::vector<std::pair<std::string, StoreValue>>& values) {
+  Batch b(*this);
+  for (const auto& [k, v] : values) put(k, v);
 }
 
 bool Store::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }

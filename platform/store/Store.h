@@ -25,8 +25,16 @@ struct StoreValue {
 // through to an SQLite file on every write.
 class Store {
  public:
+  // Larger writes are refused with an error; nothing the game saves comes near.
+  static constexpr size_t kMaxKeyBytes = 1024;
+  static constexpr size_t kMaxTextBytes = 1 << 20;
+
+  enum class Access {
+    ReadWrite,     // opens or creates the file and saves every write into it
+    CopyInMemory,  // reads what the file holds now, then never touches it again
+  };
   // Opens or creates the store file. path empty = memory only (tests). Never throws.
-  explicit Store(std::string path = {});
+  explicit Store(std::string path = {}, Access access = Access::ReadWrite);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -40,10 +48,31 @@ class Store {
   bool hasKey(std::string_view key) const;
   std::optional<StoreValue> get(std::string_view key) const;
   void deleteAll();  // only for test automation ("clear_store")
+  // Folds the write-ahead log back into the file, so the file alone holds every write (when
+  // the app goes to the background, where the system may end it without notice). True when
+  // the file is up to date, false when running memory-only or the checkpoint failed.
+  bool flush();
   std::vector<std::pair<std::string, StoreValue>> entries() const;  // sorted by key
   const std::string& path() const;
   bool persistent() const;  // false when running memory-only (e.g. the folder was not writable)
   std::string lastMovedAsidePath() const;  // where a corrupt file was moved, empty if none
+
+  // One player action that changes several keys (a purchase, a won level): while a Batch
+  // lives, writes show to readers at once but reach the file together, in one transaction,
+  // when the outermost Batch ends. A kill in between keeps all of them or none.
+  class Batch {
+   public:
+    explicit Batch(Store& s);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Store& s_;
+  };
+  Batch batch() { return Batch(*this); }
+  // Writes every entry as one action (see Batch).
+  void setMany(const std::vector<std::pair<std::string, StoreValue>>& values);
 
  private:
   void open();
@@ -51,12 +80,16 @@ class Store {
   void writeThrough(std::string_view key, const StoreValue& v);
   void dropToMemory(const char* what, int rc);
   void closeDb();
+  void endBatch();
 
   std::string path_;
+  Access access_;
   std::string movedAside_;
   std::map<std::string, StoreValue, std::less<>> values_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
+  int batchDepth_ = 0;
+  bool inTransaction_ = false;  // a batch has begun its transaction with its first write
 };
 
 }  // namespace iw

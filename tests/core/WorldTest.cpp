@@ -54,7 +54,38 @@ class Waiter : public Component {
   }
 };
 
+// Writes each hook of a frame to the journal, and a timed call and a routine that fire every frame.
+class FrameSteps : public Component {
+ public:
+  void fixedUpdate() override { journal().push_back("physics"); }
+  void update() override { journal().push_back("update"); }
+  void lateUpdate() override { journal().push_back("late"); }
+  Routine everyFrame() {
+    for (;;) {
+      co_await NextFrame{};
+      journal().push_back("routine");
+    }
+  }
+};
+
 }  // namespace
+
+// Followers (cameras, health bars) read positions in the late step: it must come after every
+// update, timed call and routine of the same frame, and physics before all of them.
+TEST_F(WorldTest, FrameRunsPhysicsThenUpdateThenTimedCallsAndRoutinesThenLate) {
+  Entity* e = world.createEntity("E");
+  auto* f = e->addComponent<FrameSteps>();
+  Recorder* timer = rec(e, "timer");
+  f->startRoutine(f->everyFrame());
+  frames(1, 0.02f);
+  timer->invokeRepeating("Ping", 0.0f, 0.02f);
+  journal().clear();
+  frames(2, 0.02f);
+  const Journal frame = {"physics", "update", "timer.ping", "routine", "late"};
+  Journal both = frame;
+  both.insert(both.end(), frame.begin(), frame.end());
+  EXPECT_EQ(journal(), both);
+}
 
 TEST_F(WorldTest, HooksRunInOrderAndStartBeforeFirstUpdate) {
   Entity* e = world.createEntity("E");
