@@ -600,18 +600,30 @@ void World::keepAcrossLoads(Entity* e) {
     }
 }
 
+namespace {
+// Depth first in child order, skipping removed subtrees. Recursive (the depth is the hierarchy's)
+// so that a lookup every frame allocates nothing.
+void visitTree(Entity& e, const std::function<void(Entity&)>& fn) {
+  if (e.isBeingDestroyed()) return;
+  fn(e);
+  // By index: fn may add children (the list may move), which are then visited too.
+  for (size_t i = 0; i < e.children().size(); ++i) visitTree(*e.children()[i], fn);
+}
+
+// The first active entity with the tag in that order; an inactive entity's subtree is inactive
+// in the hierarchy, so it is skipped whole.
+Entity* firstWithTag(Entity& e, std::string_view tag) {
+  if (e.isBeingDestroyed() || !e.activeSelf()) return nullptr;
+  if (e.tag == tag) return &e;
+  for (auto& c : e.children())
+    if (Entity* f = firstWithTag(*c, tag)) return f;
+  return nullptr;
+}
+}  // namespace
+
 void World::forEachEntity(const std::function<void(Entity&)>& fn) const {
-  std::vector<Entity*> stack;
-  for (Scene* s : {active_.get(), persistent_.get()}) {
-    for (auto it = s->roots.rbegin(); it != s->roots.rend(); ++it) stack.push_back(it->get());
-    while (!stack.empty()) {
-      Entity* e = stack.back();
-      stack.pop_back();
-      if (e->destroying_) continue;
-      fn(*e);
-      for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it) stack.push_back(it->get());
-    }
-  }
+  for (Scene* s : {active_.get(), persistent_.get()})
+    for (size_t i = 0; i < s->roots.size(); ++i) visitTree(*s->roots[i], fn);
 }
 
 size_t World::entityCount() const {
@@ -621,11 +633,10 @@ size_t World::entityCount() const {
 }
 
 Entity* World::findWithTag(std::string_view tag) const {
-  Entity* found = nullptr;
-  forEachEntity([&](Entity& e) {
-    if (!found && e.tag == tag && e.activeInHierarchy()) found = &e;
-  });
-  return found;
+  for (Scene* s : {active_.get(), persistent_.get()})
+    for (auto& r : s->roots)
+      if (Entity* f = firstWithTag(*r, tag)) return f;
+  return nullptr;
 }
 
 std::vector<Entity*> World::findAllWithTag(std::string_view tag) const {

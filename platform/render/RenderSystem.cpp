@@ -248,8 +248,9 @@ void RenderSystem::sceneUnloading(Scene& s) {
   if (&s == &world_.persistentScene()) worldGone_ = true;
 }
 
-void RenderSystem::sceneLoaded(Scene&) {
-  if (shadersRead_) return;
+void RenderSystem::readAllShaders() {
+  // Inside a frame, so the shader folder is this world's (Shader::find asks the current world).
+  if (World::currentOrNull() != &world_) return;
   shadersRead_ = true;
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::path(world_.assetDir()) / "shaders";
@@ -284,6 +285,7 @@ RenderHook RenderSystem::addPostRender(CameraHook fn) {
 }
 
 void RenderSystem::beginFrame() {
+  if (!shadersRead_) readAllShaders();
   if (window_) {
     window_->refreshSize();
     Screen::setSize(window_->width(), window_->height(), window_->pixelRatio());

@@ -68,8 +68,6 @@ class RenderSystem : public WorldSystem {
   void render() override;
   void endFrame() override;    // drops this frame's queued draws; does not swap
   void sceneUnloading(Scene& s) override;
-  // Reads every shader of the asset folder once, so no level frame parses one on first use.
-  void sceneLoaded(Scene& s) override;
 
   // Draws `mesh` with `material` this frame, in every camera (or only `camera`). Call before
   // render() or from a pre-cull hook.
@@ -105,6 +103,9 @@ class RenderSystem : public WorldSystem {
  private:
   struct Impl;
   void renderCamera(Camera& cam);
+  // Every shader of the asset folder, read once at the first frame, so that no level frame
+  // parses one on first use.
+  void readAllShaders();
   const Environment& env() const;
   World& world_;
   Window* window_;
