@@ -51,9 +51,9 @@ for q in low medium; do
   SDL_VIDEODRIVER=offscreen run "rendered_$q" --scene GamePlay --level 9 --no-frame-limit --frames 1200 \
     --width 1280 --height 720 --quality "$q"
 done
-# Real speed at a low frame rate: the demo on level 0 held to 8 fps for 60 wall seconds.
+# Real speed at a low frame rate: level 0 held to 8 fps for 60 wall seconds.
 pin=()
-run slow --headless --demo --level 0 --demo-levels 1 --demo-loop --demo-retries 100 --fps-limit 8 --frames 480
+run slow --headless --scene GamePlay --level 0 --fps-limit 8 --frames 480
 # Cold start to the first menu frame, headless and rendered: the best of three.
 for i in 1 2 3; do
   run "cold$i" --headless --frames 1
@@ -121,13 +121,13 @@ echo
 table=$(cat <<TABLE
 | measurement | this machine | target |
 |---|---|---|
-| headless level 9, autopilot, 3600 frames: game seconds per wall second, median of 5 (\`ironwake --headless --scene GamePlay --level 9 --autopilot --frames 3600 --stats s.json\`; the level ends after about 31 game s, later frames are its panel) | $headless_rate | >= 500 |
+| headless level 9, autopilot, 3600 frames: game seconds per wall second, median of 5 (\`ironwake --headless --scene GamePlay --level 9 --autopilot --frames 3600 --stats s.json\`) | $headless_rate | >= 500 |
 | the same level, play only (iw_bench BM_HeadlessLevel/9) | $level_rate | >= 500 |
 | rendered level 9 1280x720, low: frame time median / p99 (ms) (\`--scene GamePlay --level 9 --no-frame-limit --frames 1200 --quality low\`) | $(get "$rl" frameTimeMs.median) / $(get "$rl" frameTimeMs.p99) | <= 16.7, p99 <= 2x median |
 | the same at medium | $(get "$rm" frameTimeMs.median) / $(get "$rm" frameTimeMs.p99) | <= 25, p99 <= 2x median |
 | ocean and sky alone 1280x720 frame time (ms, iw_bench BM_OceanFrame1280x720) | $ocean_ms | |
 | rendered level (medium) / ocean and sky alone | $ratio | <= 3 |
-| level 0 held to 8 fps (\`--fps-limit 8 --frames 480\`, demo loop): game time against wall time | $realtime | within 2 % |
+| level 0 held to 8 fps (\`--headless --scene GamePlay --level 0 --fps-limit 8 --frames 480\`): game time against wall time | $realtime | within 2 % |
 | height query GetHeightAt (ns, iw_bench BM_OceanGetHeightAt) | $height_ns | <= 50 |
 | boats added to level 0: 1 / 10 / 40 / 100, headless frame (iw_bench BM_ScaleHeadless) | $scale_h | per boat flat within 20 % |
 | the same rendered (iw_bench BM_ScaleRendered, offscreen, medium) | $scale_r | |

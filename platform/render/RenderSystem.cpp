@@ -258,7 +258,10 @@ void RenderSystem::readAllShaders() {
     if (f.path().extension() != ".vert") continue;
     std::filesystem::path frag = f.path();
     frag.replace_extension(".frag");
-    if (std::filesystem::exists(frag, ec)) Shader::find(f.path().stem().string());
+    if (!std::filesystem::exists(frag, ec)) continue;
+    std::shared_ptr<Shader> sh = Shader::find(f.path().stem().string());
+    // With a GPU the programs are built now too, not at their first draw in a level.
+    if (sh && !headless() && gpu::available()) sh->compile();
   }
 }
 
