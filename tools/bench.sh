@@ -89,8 +89,10 @@ try:
   b=[x for x in json.load(open(sys.argv[1]))["benchmarks"] if "error_occurred" not in x and x["name"].startswith(sys.argv[2])]
   t={int(x["boats"]): x["us_per_frame"] for x in b}
   n=sorted(t); per=[(t[k]-t[n[0]])/(k-n[0]) for k in n[1:]]
+  # Where the boats cost less than the frame-to-frame noise the spread says nothing.
+  spread = "spread %.0f %%" % (100*(max(per)/min(per)-1)) if min(per) > 0 else "below the noise"
   print(" / ".join("%.0f" % t[k] for k in n) + " us; per added boat " + " / ".join("%.1f" % p for p in per) +
-        " us (spread %.0f %%)" % (100*(max(per)/min(per)-1)))
+        " us (" + spread + ")")
 except Exception: print("n/a")' "$@"; }
 if [ -x "$bench" ]; then
   "${one_core[@]}" "$bench" --benchmark_filter='BM_HeadlessLevel/9|BM_OceanGetHeightAt|BM_ScaleHeadless' \
