@@ -243,10 +243,7 @@ RenderSystem::~RenderSystem() {
   if (!worldGone_) world_.removeSystem(this);
 }
 
-void RenderSystem::sceneUnloading(Scene& s) {
-  // The world is going away: it unloads its persistent scene last.
-  if (&s == &world_.persistentScene()) worldGone_ = true;
-}
+void RenderSystem::worldEnding() { worldGone_ = true; }
 
 void RenderSystem::readAllShaders() {
   // Inside a frame, so the shader folder is this world's (Shader::find asks the current world).
