@@ -45,6 +45,7 @@ struct Painter::Impl {
   ImFont* fonts[2][kFontCount] = {};
   bool backends = false;
   uint64_t generation = 0;  // the GL context the GL backend's objects were made in
+  uint64_t failedGeneration = 0;
   std::vector<std::pair<const char*, const char*>> lines;
   std::string fontBytes[2];  // the atlas reads from these while it builds; it does not own them
 
@@ -138,11 +139,14 @@ void Painter::forgetGlBackend() {
 }
 
 bool Painter::ensureGlBackend() {
+  if (!gpuAvailable()) return false;  // no context at all (a new one could not be made): draw nothing
   if (impl_->generation == gpuGeneration()) return true;
-  if (!gpuAvailable()) return false;
   forgetGlBackend();
   if (!ImGui_ImplOpenGL3_Init("#version 300 es")) {
-    log::error("GUI: GL ES 3 backend failed to start again after the GL context was lost");
+    // Tried again every frame, reported once per context.
+    if (impl_->failedGeneration != gpuGeneration())
+      log::error("GUI: GL ES 3 backend failed to start again after the GL context was lost");
+    impl_->failedGeneration = gpuGeneration();
     return false;
   }
   impl_->generation = gpuGeneration();
