@@ -292,9 +292,11 @@ void ComputerDriver::update() {
     }
   }
 
-  // Keep inside the play area: beyond the edge, turn for the centre whatever else it wants.
+  // Keep inside the play area: beyond the edge, turn for the centre, unless the hunt has led
+  // out there (a target out past the edge is still followed, not given up at the line).
   const vec3 fromCentre = flat(me - arenaCenter);
-  if (glm::length(fromCentre) > arenaRadius && mode_ != Mode::BackOff && mode_ != Mode::Unstick) {
+  const bool targetOutside = t && glm::length(flat(t->position() - arenaCenter)) > arenaRadius;
+  if (glm::length(fromCentre) > arenaRadius && !targetOutside && mode_ != Mode::BackOff && mode_ != Mode::Unstick) {
     steer = steerTowards(arenaCenter);
     thr = std::max(thr, 0.6f);
   }
