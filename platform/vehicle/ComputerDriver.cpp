@@ -224,7 +224,9 @@ void ComputerDriver::driveEnemy(const Entity& t, vec3 tv, float dt, float& thr, 
 }
 
 // Steering away from the hazards in the boat's path ahead; cuts the throttle when one is close.
-float ComputerDriver::hazardSteer(float speed, float& thr) const {
+// `urgent` says one is near enough that avoiding it comes before anything the mode wants.
+float ComputerDriver::hazardSteer(float speed, float& thr, bool& urgent) const {
+  urgent = false;
   if (hazards.empty()) return 0;
   const vec3 me = entity().position();
   const vec3 fwd = glm::normalize(flat(entity().forward()) + vec3(1e-5f, 0, 0));
@@ -234,12 +236,13 @@ float ComputerDriver::hazardSteer(float speed, float& thr) const {
     const vec3 d = flat(vec3(h) - me);
     const float r = h.w;
     const float along = glm::dot(d, fwd);
-    if (along < -r || along > look + r) continue;
+    if (along < -2 || along > look + r) continue;
     const float lat = glm::dot(glm::cross(fwd, d), kUp);  // > 0: it is on the right
-    const float band = r + 3;
+    const float band = r + 5;
     if (std::abs(lat) > band) continue;
     const float near = 1 - clampf(along / (look + r), 0, 1);
     push += (lat > 0 ? -1.0f : 1.0f) * (0.6f + near) * (1.2f - std::abs(lat) / band);
+    if (along < r + 10) urgent = true;
     if (along < r + 6 && std::abs(lat) < r) thr = std::min(thr, 0.3f);
   }
   return push;
@@ -302,7 +305,9 @@ void ComputerDriver::update() {
   }
 
   if (mode_ != Mode::BackOff && mode_ != Mode::Unstick) {
-    steer = clampf(steer + hazardSteer(vF, thr) * 1.5f, -1, 1);
+    bool urgent = false;
+    const float away = hazardSteer(vF, thr, urgent);
+    steer = urgent ? clampf(away * 2.0f, -1, 1) : clampf(steer + away * 1.5f, -1, 1);
     // Steer clear of other boats that are not the target. The autopilot hunts every boat
     // around it, so it steers clear of none.
     if (!directRam) {
