@@ -175,7 +175,8 @@ void ComputerDriver::driveEnemy(const Entity& t, vec3 tv, float dt, float& thr, 
         break;
       }
       if (off > 45 && vF > 14) thr = 0.5f * cruise;
-      if (dist < windUpRange && off < 20) enter(Mode::WindUp, windUpTime);
+      // Only on a run that passes no mine: a committed ram cannot swerve round one.
+      if (dist < windUpRange && off < 20 && lineClear(tp)) enter(Mode::WindUp, windUpTime);
       break;
     }
     case Mode::WindUp:
@@ -195,7 +196,8 @@ void ComputerDriver::driveEnemy(const Entity& t, vec3 tv, float dt, float& thr, 
       thr = 1;
       boost = true;
       const bool behind = glm::dot(flat(entity().forward()), to) < 0;
-      if (modeLeft_ <= 0 || (behind && dist > 4)) enter(Mode::TurnBack, 4.0f);
+      // The target has moved behind a mine: call the charge off.
+      if (modeLeft_ <= 0 || (behind && dist > 4) || !lineClear(tp)) enter(Mode::TurnBack, 4.0f);
       break;
     }
     case Mode::TurnBack:
@@ -236,8 +238,15 @@ float ComputerDriver::hazardSteer(float speed, float& thr, bool& urgent) const {
     const vec3 d = flat(vec3(h) - me);
     const float r = h.w;
     const float along = glm::dot(d, fwd);
-    if (along < -2 || along > look + r) continue;
     const float lat = glm::dot(glm::cross(fwd, d), kUp);  // > 0: it is on the right
+    if (glm::length(d) < r) {
+      // Inside the keep-out (turning or sliding past it): bow away, and away from it.
+      urgent = true;
+      push += lat > 0 ? -2.0f : 2.0f;
+      thr = along > 0 ? std::min(thr, -0.5f) : std::max(thr, 0.8f);
+      continue;
+    }
+    if (along < -2 || along > look + r) continue;
     const float band = r + 5;
     if (std::abs(lat) > band) continue;
     const float near = 1 - clampf(along / (look + r), 0, 1);
@@ -246,6 +255,19 @@ float ComputerDriver::hazardSteer(float speed, float& thr, bool& urgent) const {
     if (along < r + 6 && std::abs(lat) < r) thr = std::min(thr, 0.3f);
   }
   return push;
+}
+
+// No hazard within reach of the straight run from here to `to` (a committed ram cannot swerve).
+bool ComputerDriver::lineClear(vec3 to) const {
+  const vec3 a = flat(entity().position()), b = flat(to);
+  const vec3 ab = b - a;
+  const float len2 = std::max(glm::dot(ab, ab), 1e-6f);
+  for (const vec4& h : hazards) {
+    const vec3 p = flat(vec3(h));
+    const float t = clampf(glm::dot(p - a, ab) / len2, 0, 1);
+    if (glm::length(p - (a + ab * t)) < h.w + 2) return false;
+  }
+  return true;
 }
 
 float ComputerDriver::windUpProgress() const {
