@@ -69,7 +69,6 @@ class Demo {
   int won_ = 0, givenUp_ = 0, restarts_ = 0, kills_ = 0, played_ = 0;
   bool loadFailed_ = false;
   bool finished_ = false;
-  double gameStart_ = -1;
 };
 
 }  // namespace iw
