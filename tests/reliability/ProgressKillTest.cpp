@@ -112,15 +112,19 @@ TEST(ProgressKill, EveryKillLosesAtMostTheWriteInFlight) {
     }
     close(fds[1]);
     // Every fourth kill may land while the file is being opened (and its log replayed); the
-    // others wait for the open, so a loaded machine still gets to test kills mid-writing.
-    int w = 0;
+    // others wait for the open and the first write, so however loaded the machine, most
+    // kills land mid-writing.
+    int w = 0, lastAck = saved, n = 0;
     if (round % 4 != 0) {
       ASSERT_EQ(read(fds[0], &w, sizeof w), ssize_t(sizeof w)) << "the writer died opening";
+      ASSERT_EQ(read(fds[0], &w, sizeof w), ssize_t(sizeof w)) << "the writer died before its first write";
+      EXPECT_EQ(w, lastAck + 1) << "the writer skipped or repeated a write";
+      lastAck = w;
+      ++n;
     }
     usleep(std::uniform_int_distribution<useconds_t>(0, round % 4 != 0 ? 4000 : 15000)(rng));
     kill(pid, SIGKILL);
     ASSERT_EQ(waitChild(pid), 128 + SIGKILL) << "the writer stopped on its own (3 not opened, 4 write failed)";
-    int lastAck = saved, n = 0;
     while (read(fds[0], &w, sizeof w) == sizeof w) {
       if (w == -1) continue;  // the "opened" mark
       EXPECT_EQ(w, lastAck + 1) << "the writer skipped or repeated a write";
