@@ -9,6 +9,7 @@
 #include "app/Automation.h"
 #include "app/GameSession.h"
 #include "platform/core/Log.h"
+#include "platform/render/Screen.h"
 
 namespace iw {
 
@@ -19,7 +20,9 @@ int runApp(int argc, char** argv) {
   CLI::Option* dataDir = cli.add_option("--data-dir", o.dataDir, "Folder for saved progress and every other written file");
   cli.add_flag("--fresh", o.fresh, "Start from an empty saved progress store");
   cli.add_option("--script", o.script, "Automation script (JSON) to run");
-  cli.add_option("--dt", o.dt, "Fixed frame time in seconds for headless runs")->check(CLI::Range(0.0001, 0.1));
+  auto* dtOpt = cli.add_option("--dt", o.dt, "Fixed frame time in seconds (headless runs always step a fixed time; "
+                                             "a window does when this is given, for repeatable measurements)")
+                   ->check(CLI::Range(0.0001, 0.1));
   cli.add_option("--scene", o.scene, "Start in this scene instead of the first one");
   cli.add_option("--level", o.level, "Level index to play (stores SelectedLevelIndex)");
   cli.add_option("--vehicle", o.vehicle, "Vehicle index to play (stores SelectedPlayerCarIndex)");
@@ -50,12 +53,20 @@ int runApp(int argc, char** argv) {
   cli.add_option("--assets", o.assetDir,
                  "Asset folder (default: $IRONWAKE_ASSETS, then ../share/ironwake beside the executable, then the source tree)");
   cli.add_flag("--debug-draw", o.debugDraw, "Show the ocean projector's corner rays (Ocean.DebugMode)");
+  std::vector<float> safeArea;
+  cli.add_option("--safe-area", safeArea,
+                 "Screen insets in pixels that a notch covers: LEFT,TOP,RIGHT,BOTTOM; menus and the HUD keep inside")
+      ->delimiter(',')
+      ->expected(4)
+      ->check(CLI::Range(0.0f, 2000.0f));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
   o.dataDirGiven = dataDir->count() > 0;
+  if (safeArea.size() == 4) Screen::setSafeInsets(safeArea[0], safeArea[1], safeArea[2], safeArea[3]);
+  o.fixedDt = dtOpt->count() > 0;
   if (o.demo && o.script.empty()) {
     o.autopilot = true;
   }

@@ -72,10 +72,17 @@ class PathContext : public LoadContext {
   World& w_;
 };
 
-std::string shortJson(const Json& j) {
-  std::string s = j.dump();
-  return s.size() > 200 ? s.substr(0, 197) + "..." : s;
+// A number within tol of a number, or a list of numbers each within tol of its counterpart.
+bool nearJson(const Json& found, const Json& want, double tol) {
+  if (found.is_number() && want.is_number()) return std::abs(found.get<double>() - want.get<double>()) <= tol;
+  if (!found.is_array() || !want.is_array() || found.size() != want.size()) return false;
+  for (size_t i = 0; i < found.size(); ++i)
+    if (!found[i].is_number() || !want[i].is_number() || !(std::abs(found[i].get<double>() - want[i].get<double>()) <= tol))
+      return false;
+  return true;
 }
+
+std::string shortJson(const Json& j) { return jsonExcerpt(j, 200); }
 
 }  // namespace
 
@@ -240,6 +247,27 @@ void Automation::runStep(const Json& step) {
     frames(1);
     hooks_.pointer(at, false);
     frames(1);
+  } else if (step.contains("touch")) {
+    // A finger event as the touch screen sends it: it goes through SDL's event path, and the
+    // frames that follow see it, so a script holds a finger down across as many as it likes.
+    const Json& t = step["touch"];
+    if (!t.is_object()) throw ScriptError("'touch' needs {\"down\"|\"move\"|\"up\": [x, y], \"finger\": N}");
+    int finger = 0;
+    if (t.contains("finger")) {
+      if (!t["finger"].is_number_integer() || t["finger"].get<int64_t>() < 0 || t["finger"].get<int64_t>() > 9)
+        throw ScriptError("'finger' must be a whole number from 0 to 9");
+      finger = t["finger"].get<int>();
+    }
+    const char* names[3] = {"down", "move", "up"};
+    int which = -1;
+    for (int i = 0; i < 3; ++i)
+      if (t.contains(names[i])) which = which < 0 ? i : 3;
+    if (which < 0 || which > 2) throw ScriptError("'touch' needs exactly one of \"down\", \"move\" or \"up\"");
+    const Json& at = t[names[which]];
+    if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number())
+      throw ScriptError(std::string("'touch' ") + names[which] + " needs [x, y] in screen pixels");
+    if (!hooks_.touch) throw ScriptError("touches cannot be sent in this run");
+    hooks_.touch(finger, TouchPhase(which), vec2(at[0].get<float>(), at[1].get<float>()));
   } else if (step.contains("key_down") || step.contains("key_up")) {
     const bool down = step.contains("key_down");
     const Json& k = step[down ? "key_down" : "key_up"];
@@ -261,8 +289,8 @@ void Automation::runStep(const Json& step) {
     if (step.contains("expect")) expectation(matches(step["expect"], found), c, shortJson(step["expect"]), found);
     if (step.contains("expect_near")) {
       const Json& en = step["expect_near"];
-      if (!en.is_array() || en.size() != 2) throw ScriptError("'expect_near' needs [value, tolerance]");
-      const bool ok = found.is_number() && std::abs(found.get<double>() - en[0].get<double>()) <= en[1].get<double>();
+      if (!en.is_array() || en.size() != 2 || !en[1].is_number()) throw ScriptError("'expect_near' needs [value, tolerance]");
+      const bool ok = nearJson(found, en[0], en[1].get<double>());
       expectation(ok, c, shortJson(en[0]) + " +- " + shortJson(en[1]), found);
     }
     if (step.contains("expect_range")) {
@@ -285,14 +313,7 @@ void Automation::runStep(const Json& step) {
     for (auto& [p, spec] : step["expect_near"].items()) {
       if (!spec.is_array() || spec.size() != 2 || !spec[1].is_number()) throw ScriptError("'" + p + "' needs [expected, tolerance]");
       const Json found = read(p).toJson();
-      bool ok = false;
-      if (found.is_number() && spec[0].is_number()) ok = std::abs(found.get<double>() - spec[0].get<double>()) <= spec[1].get<double>();
-      if (found.is_array() && spec[0].is_array() && found.size() == spec[0].size()) {
-        ok = true;
-        for (size_t i = 0; i < found.size(); ++i)
-          ok = ok && found[i].is_number() && std::abs(found[i].get<double>() - spec[0][i].get<double>()) <= spec[1].get<double>();
-      }
-      expectation(ok, p, shortJson(spec[0]) + " +- " + shortJson(spec[1]), found);
+      expectation(nearJson(found, spec[0], spec[1].get<double>()), p, shortJson(spec[0]) + " +- " + shortJson(spec[1]), found);
     }
   } else if (step.contains("expect_range")) {
     if (!step["expect_range"].is_object()) throw ScriptError("'expect_range' needs an object of value paths");
@@ -319,7 +340,7 @@ void Automation::runStep(const Json& step) {
     if (!hooks_.screenshot || !hooks_.screenshot(step["screenshot"].get<std::string>()))
       out_ << "step " << stepIndex_ << ": screenshot skipped (not rendering)\n";
   } else if (step.contains("log")) {
-    out_ << "step " << stepIndex_ << ": " << (step["log"].is_string() ? step["log"].get<std::string>() : step["log"].dump()) << std::endl;  // flushed: a watcher may wait for it
+    out_ << "step " << stepIndex_ << ": " << (step["log"].is_string() ? step["log"].get<std::string>() : jsonExcerpt(step["log"], 2000)) << std::endl;  // flushed: a watcher may wait for it
   } else {
     throw ScriptError("unknown action '" + step.begin().key() + "'");
   }

@@ -20,6 +20,7 @@
 #include "platform/core/Random.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/services/AdvertisingService.h"
@@ -39,6 +40,7 @@ struct GameSession::Systems {
   // Declared first so it goes last: GPU resources are released while its context lives.
   std::unique_ptr<Window> window;
   RenderSystem* render = nullptr;
+  InputSystem* input = nullptr;
   bool swapPending = false;
   std::vector<std::unique_ptr<WorldSystem>> owned;
 };
@@ -149,6 +151,14 @@ bool GameSession::start() {
   // The window and renderer; headless runs keep the renderer without GL so camera hooks and
   // effects run the same code.
   Quality::loadFromAssets(*world_);
+  if (!o_.quality.empty()) {
+    const int q = Quality::parse(o_.quality);
+    if (q < 0) {
+      std::cerr << "ironwake: --quality " << o_.quality << ": not low, medium, high or 0.." << Quality::count() - 1 << "\n";
+      return false;
+    }
+    Quality::set(q);
+  }
   if (!o_.headless) {
     WindowOptions wo;
     wo.width = o_.width;
@@ -177,6 +187,7 @@ bool GameSession::start() {
   // injected input only.
   {
     auto in = std::make_unique<InputSystem>(!o_.headless);
+    systems_->input = in.get();
     world_->addSystem(in.get());
     systems_->owned.push_back(std::move(in));
   }
@@ -294,12 +305,20 @@ void GameSession::keepAutopilot() {
 
 int GameSession::run() {
   std::unique_ptr<RunStats> stats = o_.statsFile.empty() ? nullptr : std::make_unique<RunStats>();
-  auto oneFrame = [this, &stats](float dt) {
+  QualityGovernor governor;
+  auto oneFrame = [this, &stats, &governor](float dt) {
     if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);  // the menu sets its own on start
     if (o_.fpsLimit > 0) FramePacing::setTargetFrameRate(o_.fpsLimit);
     if (stats) stats->beginFrame(*world_);
     if (human_) human_->beforeFrame();
+    const auto t0 = std::chrono::steady_clock::now();
     frame(dt);
+    if (systems_->window && !governor.decided()) {
+      const std::string& scene = world_->activeScene().name;
+      const bool play = (scene == "GamePlay" || scene == "FreeModeScene") && world_->time().timeScale > 0 &&
+                        !world_->sceneLoadPending();
+      governor.frame(std::chrono::duration<float>(std::chrono::steady_clock::now() - t0).count(), play);
+    }
     if (stats) stats->endFrame(*world_);
     if (o_.autopilot) keepAutopilot();
   };
@@ -319,6 +338,19 @@ int GameSession::run() {
     hooks.pointer = [](vec2 at, bool down) {
       Input::injectMouseMove(at);
       Input::injectMouseButton(MouseButton::Left, down, at);
+    };
+    hooks.touch = [this](int finger, Automation::TouchPhase phase, vec2 at) {
+      // Built as the touch screen's own event, so it takes the same path as a player's finger.
+      SDL_Event e{};
+      e.type = phase == Automation::TouchPhase::Down ? SDL_FINGERDOWN
+             : phase == Automation::TouchPhase::Up   ? SDL_FINGERUP
+                                                     : SDL_FINGERMOTION;
+      e.tfinger.touchId = 1;
+      e.tfinger.fingerId = finger;
+      e.tfinger.x = at.x / float(Screen::width());
+      e.tfinger.y = 1.0f - at.y / float(Screen::height());
+      e.tfinger.pressure = phase == Automation::TouchPhase::Up ? 0.0f : 1.0f;
+      if (systems_->input) systems_->input->handleEvent(e);
     };
     hooks.screenshot = [this](const std::string& file) {
       std::string err;
@@ -343,7 +375,7 @@ int GameSession::run() {
   }
   // Headless runs step a fixed frame time as fast as they can, unless held to a frame rate:
   // then, like a window, they keep real time.
-  const bool fixed = o_.headless && o_.fpsLimit <= 0;
+  const bool fixed = (o_.headless || o_.fixedDt) && o_.fpsLimit <= 0;
   const bool paceHere = o_.headless && o_.fpsLimit > 0;
   bool demoOver = false;
   auto last = std::chrono::steady_clock::now();

@@ -16,6 +16,7 @@ struct SessionOptions {
   bool fresh = false;
   std::string script;
   float dt = 1.0f / 60.0f;
+  bool fixedDt = false;  // --dt given: a window steps it too instead of the wall clock
   std::string scene;
   int level = -1;
   int vehicle = -1;

@@ -141,7 +141,9 @@ HumanDriver::Keys HumanDriver::decide(double now, BoatController& boat) {
     const float dist = best;
     const vec3 aim = est + target->velocity * (std::clamp(dist / std::max(vF, 10.0f), 0.0f, 1.0f) * 0.7f);
     const float a = signedTurn(fwd, aim - pos);
-    steer = a - yawRate * 0.35f;
+    // Leads the swing by what the bow will still turn before a key takes effect (the reaction
+    // time and the controls' ramp), as a practised driver does, so the course settles.
+    steer = a - yawRate * 0.6f;
     // Well off the line at speed: lift off the throttle to turn tighter.
     if (std::abs(a) > 60 && vF > 18) k.ahead = false;
     k.boost = std::abs(a) < 8 && dist < 70 && dist > 8 && now - target->seenTime < 0.5;
@@ -169,10 +171,13 @@ HumanDriver::Keys HumanDriver::decide(double now, BoatController& boat) {
     }
   }
 
-  // Small corrections are left alone, more so at speed, where a tap swings the bow a long way.
-  const float deadband = vF > 25 ? 10.0f : 6.0f;
-  k.right = steer > deadband;
-  k.left = steer < -deadband;
+  // Big corrections hold the key; small ones are taps, longer the further off the bow is, the
+  // way a person feathers a digital key. Tiny ones are left alone.
+  tap_ = std::fmod(tap_ + dt, 0.3f);
+  const float duty = std::clamp((std::abs(steer) - 3.0f) / 30.0f, 0.0f, 1.0f);
+  const bool on = tap_ < duty * 0.3f;
+  k.right = steer > 0 && on;
+  k.left = steer < 0 && on;
   return k;
 }
 

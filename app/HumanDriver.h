@@ -64,7 +64,7 @@ class HumanDriver {
   Keys pressed_;
   Ref<Entity> boat_;
   int inSight_ = 0;
-  float stuck_ = 0, unstick_ = 0, search_ = 0;
+  float stuck_ = 0, unstick_ = 0, search_ = 0, tap_ = 0;
   double lastLook_ = -1;
 };
 

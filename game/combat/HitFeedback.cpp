@@ -93,6 +93,8 @@ void HitFeedback::report(const Contact& c, int32_t damage, HealthBar& victim) {
   fx->hit(point, normal, damage, victim);
 }
 
+float HitFeedback::lifeOf(const Number& n) const { return n.kill ? numberSeconds * 1.6f : numberSeconds; }
+
 float HitFeedback::hitStopFor(int32_t damage) const {
   if (damage <= 0) return 0;
   return std::min(maxHitStop, hitStopBase + hitStopPerDamage * float(damage));
@@ -170,15 +172,15 @@ void HitFeedback::sparksAndSpray(vec3 point, vec3 normal, int32_t damage) {
   const int sparks = 10 + d / 2, spray = 6 + d / 4;
   for (int i = 0; i < sparks; ++i) {
     vec3 dir = glm::normalize(vec3(rnd(-1, 1), rnd(0.1f, 1.2f), rnd(-1, 1)) + normal * 0.6f);
-    emit(Kind::Spark, point, dir * rnd(6, 15 + d * 0.1f), rnd(0.25f, 0.6f), rnd(0.12f, 0.24f), -0.1f,
+    emit(Kind::Spark, point, dir * rnd(6, 15 + d * 0.1f), rnd(0.3f, 0.7f), rnd(0.2f, 0.38f), -0.2f,
          Color(1.0f, rnd(0.55f, 0.85f), 0.25f, 1));
   }
   const float water = WaterSurface::height(point);
   const vec3 base(point.x, std::min(point.y, water + 0.3f), point.z);
   for (int i = 0; i < spray; ++i) {
     const vec3 out(rnd(-1, 1), 0, rnd(-1, 1));
-    emit(Kind::Spray, base + out * 0.6f, out * rnd(1, 3.5f) + vec3(0, rnd(3, 7 + d * 0.05f), 0), rnd(0.7f, 1.2f),
-         rnd(0.5f, 0.9f), 1.4f, Color(0.85f, 0.93f, 1.0f, 0.75f));
+    emit(Kind::Spray, base + out * 0.6f, out * rnd(1.5f, 4) + vec3(0, rnd(4, 9 + d * 0.05f), 0), rnd(0.8f, 1.3f),
+         rnd(0.7f, 1.1f), 1.6f, Color(0.9f, 0.95f, 1.0f, 0.85f));
   }
 }
 
@@ -293,7 +295,7 @@ void HitFeedback::update() {
   const float dt = world().time().deltaTime;
   if (dt <= 0) return;
   for (Number& n : numbers_) n.age += dt;
-  std::erase_if(numbers_, [this](const Number& n) { return n.age >= numberSeconds; });
+  std::erase_if(numbers_, [this](const Number& n) { return n.age >= lifeOf(n); });
   for (Particle& q : particles_) {
     q.age += dt;
     switch (q.kind) {
@@ -368,7 +370,7 @@ void HitFeedback::onGui() {
   if (!cam) return;
   const float h = float(Gui::screenHeight()), k = h / 720.0f;
   for (const Number& n : numbers_) {
-    const float t = n.age / std::max(numberSeconds, 1e-3f);
+    const float t = n.age / std::max(lifeOf(n), 1e-3f);
     const vec3 s = cam->worldToScreenPoint(n.origin + vec3(0, 2.2f * t, 0));
     if (s.z <= 0) continue;
     GuiStyle st = GuiStyle::label();
@@ -377,7 +379,8 @@ void HitFeedback::onGui() {
     st.alignment = ui::TextAnchor::MiddleCenter;
     const float a = t < 0.6f ? 1.0f : 1.0f - (t - 0.6f) / 0.4f;
     st.textColor = n.toPlayer ? Color(1.0f, 0.33f, 0.28f, a) : Color(1.0f, 0.9f, 0.35f, a);
-    const float x = s.x, y = h - s.y;
+    // The damage the player took sits beside the damage dealt at the same contact, not on it.
+    const float x = s.x + (n.toPlayer ? 56 * k : 0), y = h - s.y + (n.toPlayer ? 22 * k : 0);
     Gui::Label(GuiRect(x - 80 * k, y - 24 * k, 160 * k, 48 * k), std::to_string(n.value), st);
     if (n.kill) {
       st.fontSize = 24 * k;

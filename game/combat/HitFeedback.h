@@ -40,7 +40,7 @@ class HitFeedback : public Component {
   float hitStopPerDamage = 0.0025f;
   float maxHitStop = 0.14f;
   float hitStopScale = 0.05f;      // the time scale during a hit-stop
-  float numberSeconds = 1.1f;      // how long a damage number rises
+  float numberSeconds = 1.1f;      // how long a damage number rises (a kill's stays longer)
   int32_t maxParticles = 900;
 
   // ---- the contact handlers' call ----
@@ -68,6 +68,7 @@ class HitFeedback : public Component {
   // The hit-stop and the shake for a damage (seconds of real time, world units).
   float hitStopFor(int32_t damage) const;
   float shakeFor(int32_t damage) const;
+  float lifeOf(const Number& n) const;
   // The font size of a damage number (pixels on a 720-pixel-high screen): bigger hits, bigger.
   static int fontSizeFor(int32_t damage);
 

@@ -17,7 +17,7 @@ class ComputerDriver;
 class RamWarning : public Component {
  public:
   TemplateRef marker;       // cloned over each enemy; hidden until it winds up
-  float height = 6.5f;      // of the marker over the enemy's origin
+  float height = 8.5f;      // of the marker over the enemy's origin, above its health bar and lock marker
   float toneLow = 0.7f;     // pitch at the start of the wind-up
   float toneHigh = 1.9f;    // pitch as the ram is launched
   float flashLow = 3;       // flashes per second at the start of the wind-up

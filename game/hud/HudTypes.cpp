@@ -74,6 +74,11 @@ void registerHudTypes() {
       .staticField("instance", &MiniMapBehavior::instance)
       .op("AssignTarget", &MiniMapBehavior::AssignTarget);
 
+  TypeBuilder<MiniMapMarker>::component("MiniMapMarker")
+      .field("HeadingOnly", &MiniMapMarker::HeadingOnly)
+      .field("KeepOnMap", &MiniMapMarker::KeepOnMap)
+      .field("EdgeInset", &MiniMapMarker::EdgeInset);
+
   TypeBuilder<MiniMapItem>::component("MiniMapItem")
       .field("IsPlayer", &MiniMapItem::IsPlayer)
       .field("FollowThisTranform", &MiniMapItem::FollowThisTranform)

@@ -38,7 +38,7 @@ struct Codec<ocean::MaterialRef> {
     }
     if (!j.is_string()) detail::wrongType("material name", j);
     v.material = ocean::materialByName(j.get<std::string>());
-    if (!v.material) throw LoadError("unknown material " + j.dump());
+    if (!v.material) throw LoadError("unknown material " + jsonExcerpt(j));
   }
   static void copy(ocean::MaterialRef& d, const ocean::MaterialRef& s, const CloneMap&) { d = s; }
   static Value view(const ocean::MaterialRef& v) { return v.material ? Value::of(v.material->name) : Value::none(); }

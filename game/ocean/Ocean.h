@@ -179,6 +179,7 @@ class Ocean : public Component, public WaterSurface {
   RenderHook preCullHook_, postRenderHook_;
   ocean::GridSkip lastSkip_ = ocean::GridSkip::None;
   int meshBuilds_ = 0;
+  float builtGridScale_ = 1.0f;  // the quality's grid factor the mesh was built with
 };
 
 // An extra camera setting for the ocean's shaders: makes its camera render depth and normals.

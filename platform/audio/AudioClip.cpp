@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -17,6 +18,30 @@ namespace {
 std::map<std::string, AudioClipPtr, std::less<>>& cache() {
   static std::map<std::string, AudioClipPtr, std::less<>> c;
   return c;
+}
+}  // namespace
+
+namespace {
+// Empty when the data chunk holds every byte its header promises, else how much is missing.
+std::string wavCutShort(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  char riff[12];
+  if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return {};
+  in.seekg(0, std::ios::end);
+  const uint64_t size = uint64_t(in.tellg());
+  uint64_t at = 12;
+  while (at + 8 <= size) {
+    in.seekg(std::streamoff(at));
+    unsigned char h[8];
+    if (!in.read(reinterpret_cast<char*>(h), 8)) return {};
+    const uint64_t len = uint64_t(h[4]) | uint64_t(h[5]) << 8 | uint64_t(h[6]) << 16 | uint64_t(h[7]) << 24;
+    if (std::memcmp(h, "data", 4) == 0) {
+      if (at + 8 + len <= size) return {};
+      return std::to_string(size - at - 8) + " of " + std::to_string(len) + " sample bytes";
+    }
+    at += 8 + len + (len & 1);
+  }
+  return {};
 }
 }  // namespace
 
@@ -76,10 +101,19 @@ std::string AudioClips::fileFor(const World& world, const std::string& name) {
 AudioClipPtr AudioClips::load(const World& world, const std::string& name) {
   const std::string file = fileFor(world, name);
   if (auto it = cache().find(file); it != cache().end()) return it->second;
+  // A name without a file is a content fault like any missing reference; a file that is there
+  // but will not play only silences that one clip.
+  std::error_code ec;
+  if (name.find("..") != std::string::npos || !std::filesystem::is_regular_file(file, ec))
+    throw LoadError("audio clip '" + name + "': no such file " + file);
   std::string err;
   const bool hasExt = name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0;
   auto clip = AudioClip::fromWav(file, hasExt ? name.substr(0, name.size() - 4) : name, &err);
-  if (!clip) throw LoadError("audio clip '" + name + "': " + err);
+  if (!clip) {
+    log::warn("audio clip '{}' is not a WAV we can play ({}); it stays silent", name, err);
+  } else if (const std::string cut = wavCutShort(file); !cut.empty()) {
+    log::warn("audio clip '{}' is cut short ({}); it plays what is there", name, cut);
+  }
   cache()[file] = clip;
   return clip;
 }
@@ -108,7 +142,7 @@ void Codec<AudioClipPtr>::load(AudioClipPtr& v, const Json& j, LoadContext&) {
   }
   if (!j.is_string()) detail::wrongType("audio clip name", j);
   World* w = World::currentOrNull();
-  if (!w) throw LoadError("audio clip " + j.dump() + " read without a world");
+  if (!w) throw LoadError("audio clip " + jsonExcerpt(j) + " read without a world");
   v = AudioClips::load(*w, j.get<std::string>());
 }
 

@@ -5,7 +5,7 @@
 
 namespace iw::assets {
 
-bool readFile(const std::string& path, std::string& out, std::string* error) {
+bool readFile(const std::string& path, std::string& out, std::string* error, size_t maxBytes) {
   out.clear();
   auto fail = [&](const std::string& why) {
     out.clear();
@@ -15,11 +15,11 @@ bool readFile(const std::string& path, std::string& out, std::string* error) {
   SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
   if (!rw) return fail("cannot open file");
   const Sint64 size = SDL_RWsize(rw);
-  // A folder opens on some systems and reports a nonsense size; no asset comes near this.
-  constexpr Sint64 kMaxAsset = Sint64(256) << 20;
+  // A folder opens on some systems and reports a nonsense size.
+  const Sint64 kMaxAsset = Sint64(maxBytes);
   if (size > kMaxAsset) {
     SDL_RWclose(rw);
-    return fail("not a file, or too large to be an asset");
+    return fail("not a file, or larger than " + std::to_string(maxBytes >> 20) + " MB; not read");
   }
   if (size > 0) {
     out.resize(size_t(size));
@@ -43,7 +43,7 @@ bool readFile(const std::string& path, std::string& out, std::string* error) {
       out.append(buf, n);
       if (Sint64(out.size()) > kMaxAsset) {
         SDL_RWclose(rw);
-        return fail("too large to be an asset");
+        return fail("larger than " + std::to_string(maxBytes >> 20) + " MB; not read");
       }
     }
   }

@@ -1,6 +1,8 @@
 #include "platform/core/Reflection.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/core/Entity.h"
 
@@ -89,11 +91,100 @@ std::string jsonTypeName(const Json& j) {
   return "object";
 }
 
+namespace {
+
+// Length of the UTF-8 sequence at s[i], or 0 when it is not a valid one.
+size_t utf8Length(std::string_view s, size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 && c >= 0xC2 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  const auto c1 = static_cast<unsigned char>(s[i + 1 < s.size() ? i + 1 : i]);
+  if (n == 3 && ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0))) return 0;  // overlong, surrogate
+  if (n == 4 && ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90))) return 0;
+  return n;
+}
+
+void quoted(std::string& out, std::string_view s, size_t max) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (size_t i = 0; i < s.size() && out.size() <= max;) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t n = utf8Length(s, i);
+    if (n == 0) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+      ++i;
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+      ++i;
+    } else if (c < 0x20) {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+      ++i;
+    } else {
+      out.append(s.substr(i, n));
+      i += n;
+    }
+  }
+  out += '"';
+}
+
+void excerptInto(std::string& out, const Json& j, size_t max, int depth) {
+  if (out.size() > max) return;
+  if (j.is_string()) return quoted(out, j.get_ref<const std::string&>(), max);
+  if (!j.is_structured()) {
+    out += j.dump();
+    return;
+  }
+  const bool obj = j.is_object();
+  out += obj ? '{' : '[';
+  if (depth >= 8 && !j.empty()) {
+    out += "...";
+  } else {
+    bool first = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (out.size() > max) break;
+      if (!first) out += ',';
+      first = false;
+      if (obj) {
+        quoted(out, it.key(), max);
+        out += ':';
+      }
+      excerptInto(out, *it, max, depth + 1);
+    }
+  }
+  out += obj ? '}' : ']';
+}
+
+}  // namespace
+
+std::string jsonExcerpt(const Json& j, size_t max) {
+  std::string out;
+  excerptInto(out, j, max, 0);
+  if (out.size() > max) {
+    size_t cut = max > 3 ? max - 3 : 0;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;  // whole characters only
+    out.resize(cut);
+    out += "...";
+  }
+  return out;
+}
+
 namespace detail {
+float floatOf(const Json& j) {
+  const double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+    throw LoadError("number out of range for a float: " + jsonExcerpt(j));
+  return float(d);
+}
+
 void wrongType(const char* want, const Json& j) {
-  std::string shown = j.dump();
-  if (shown.size() > 60) shown = shown.substr(0, 57) + "...";
-  throw LoadError(std::string("expected ") + want + ", found " + jsonTypeName(j) + " " + shown);
+  throw LoadError(std::string("expected ") + want + ", found " + jsonTypeName(j) + " " + jsonExcerpt(j));
 }
 
 Entity* entityOf(Object* o) {
@@ -145,7 +236,7 @@ void Codec<Color>::load(Color& c, const Json& j, LoadContext&) {
     const std::string s = j.get<std::string>();
     const bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                     s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-    if (!ok) throw LoadError("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + j.dump());
+    if (!ok) throw LoadError("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + jsonExcerpt(j));
     c = Color(hexByte(s, 1), hexByte(s, 3), hexByte(s, 5), s.size() == 9 ? hexByte(s, 7) : 1.0f);
     return;
   }
@@ -153,7 +244,7 @@ void Codec<Color>::load(Color& c, const Json& j, LoadContext&) {
   float v[4] = {1, 1, 1, 1};
   for (size_t k = 0; k < j.size(); ++k) {
     if (!j[k].is_number()) detail::wrongType("number", j[k]);
-    v[k] = j[k].get<float>();
+    v[k] = detail::floatOf(j[k]);
   }
   c = Color(v[0], v[1], v[2], v[3]);
 }

@@ -84,6 +84,9 @@ struct FieldInfo {
   std::function<void(void* obj, const Json&, LoadContext&)> load;
   std::function<void(void* dst, const void* src, const CloneMap&)> copy;
   std::function<Value(void* obj)> get;
+  // Run once the whole file is loaded, for a field the file sets: a name that must name
+  // something (a mesh, a material) is checked here, after every field that may create it.
+  std::function<void(void* obj)> check;
 };
 
 struct OpInfo {
@@ -151,6 +154,9 @@ struct TemplateRef {
 };
 
 std::string jsonTypeName(const Json& j);
+// A value as JSON text for a message: at most about max bytes however large or deep the value,
+// and bytes that are not UTF-8 shown as \xNN (never an exception).
+std::string jsonExcerpt(const Json& j, size_t max = 60);
 
 // ---- codecs: how each field type is read from a file, copied and viewed ----
 template <class T, class Enable = void>
@@ -189,6 +195,8 @@ struct Codec {
 
 namespace detail {
 [[noreturn]] void wrongType(const char* want, const Json& j);
+// A JSON number as a float; beyond the float range (it would become infinity) is a LoadError.
+float floatOf(const Json& j);
 Entity* entityOf(Object* o);
 Component* findComponentOn(Entity* e, const std::function<bool(Component*)>& is);
 std::string entityPathOf(const Object* o);
@@ -210,7 +218,7 @@ struct Codec<int32_t> {
   static void load(int32_t& v, const Json& j, LoadContext&) {
     if (!j.is_number_integer()) detail::wrongType(name, j);
     const auto x = j.get<int64_t>();
-    if (x < INT32_MIN || x > INT32_MAX) throw LoadError("integer out of range: " + j.dump());
+    if (x < INT32_MIN || x > INT32_MAX) throw LoadError("integer out of range: " + jsonExcerpt(j));
     v = int32_t(x);
   }
   static void copy(int32_t& d, const int32_t& s, const CloneMap&) { d = s; }
@@ -221,7 +229,7 @@ struct Codec<float> {
   static constexpr const char* name = "float";
   static void load(float& v, const Json& j, LoadContext&) {
     if (!j.is_number()) detail::wrongType(name, j);
-    v = j.get<float>();
+    v = detail::floatOf(j);
   }
   static void copy(float& d, const float& s, const CloneMap&) { d = s; }
   static Value view(const float& v) { return Value::of(v); }
@@ -244,7 +252,7 @@ struct VecCodec {
     if (!j.is_array() || j.size() != size_t(N)) detail::wrongType(N == 2 ? "vector2" : N == 3 ? "vector3" : "vector4", j);
     for (int k = 0; k < N; ++k) {
       if (!j[k].is_number()) detail::wrongType("number", j[k]);
-      v[k] = j[k].template get<float>();
+      v[k] = detail::floatOf(j[k]);
     }
   }
   template <class V>
@@ -294,7 +302,7 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
         if (n == j.get<std::string>()) { v = E(x); return; }
       std::string names;
       for (auto& [n, x] : EnumNames<E>::table) names += (names.empty() ? "" : ", ") + n;
-      throw LoadError("unknown enum value " + j.dump() + " (expected one of: " + names + ")");
+      throw LoadError("unknown enum value " + jsonExcerpt(j) + " (expected one of: " + names + ")");
     }
     if (j.is_number_integer()) { v = E(j.get<int>()); return; }
     detail::wrongType("enum name", j);
@@ -319,7 +327,7 @@ struct Codec<Ref<T>> {
       v = e;
     } else {
       Component* c = detail::findComponentOn(e, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
-      if (!c) throw LoadError("referenced entity " + j.dump() + " has no component of the field's type");
+      if (!c) throw LoadError("referenced entity " + jsonExcerpt(j) + " has no component of the field's type");
       v = dynamic_cast<T*>(c);
     }
   }
@@ -432,6 +440,18 @@ class TypeBuilder {
     f.get = [member](void* o) { return Codec<F>::view(static_cast<T*>(o)->*member); };
     replaceField(std::move(f));
     return *this;
+  }
+
+  // A check of a field already declared, run after the file has loaded (see FieldInfo::check);
+  // it throws LoadError to refuse the content.
+  template <class Fn>
+  TypeBuilder& check(const std::string& name, Fn fn) {
+    for (auto& f : info_->fields)
+      if (f.name == name) {
+        f.check = [fn](void* o) { fn(*static_cast<T*>(o)); };
+        return *this;
+      }
+    throw std::logic_error("check of an unknown field " + info_->name + "." + name);
   }
 
   // A static (class-wide) value, readable by automation; never read from files.

@@ -1,6 +1,7 @@
 // Scene and template files: JSON entity trees read into stored (inert) trees that are cloned
 // into the running scene. Every content fault is reported here, at load, with the file, the
 // entity and the field.
+#include <cmath>
 #include <unordered_map>
 
 #include "platform/core/Log.h"
@@ -9,6 +10,8 @@
 namespace iw {
 
 namespace {
+
+constexpr float kMaxCoordinate = 1e6f;
 
 struct PendingComponent {
   Component* component;
@@ -25,7 +28,7 @@ class FileLoader : public LoadContext {
     if (ref.is_string()) key = ref.get<std::string>();
     else if (ref.is_object() && ref.contains("id") && ref["id"].is_string()) key = ref["id"].get<std::string>();
     else if (ref.is_object() && ref.contains("path") && ref["path"].is_string()) key = ref["path"].get<std::string>();
-    else throw LoadError("expected an entity reference (an id or a path), found " + jsonTypeName(ref) + " " + ref.dump());
+    else throw LoadError("expected an entity reference (an id or a path), found " + jsonTypeName(ref) + " " + jsonExcerpt(ref));
     if (auto it = ids_.find(key); it != ids_.end()) return it->second;
     // A path from one of the file's roots, for entities that came from a template.
     const size_t slash = key.find('/');
@@ -97,6 +100,11 @@ class FileLoader : public LoadContext {
       if (j.contains("position")) {
         vec3 p;
         Codec<vec3>::load(p, j["position"], none);
+        // Far beyond any level; further out single-precision physics and cameras turn to NaN.
+        for (int k = 0; k < 3; ++k)
+          if (std::fabs(p[k]) > kMaxCoordinate)
+            throw LoadError("'position' " + jsonExcerpt(j["position"]) + " is further out than " +
+                            std::to_string(int(kMaxCoordinate)));
         e->setLocalPosition(p);
       }
       if (j.contains("euler")) {
@@ -107,6 +115,7 @@ class FileLoader : public LoadContext {
       if (j.contains("scale")) {
         vec3 s;
         Codec<vec3>::load(s, j["scale"], none);
+        if (s.x < 0 || s.y < 0 || s.z < 0) throw LoadError("'scale' " + jsonExcerpt(j["scale"]) + " is negative");
         e->setLocalScale(s);
       }
     } catch (const LoadError& err) {
@@ -148,6 +157,18 @@ class FileLoader : public LoadContext {
         } catch (const LoadError& e) {
           throw LoadError(p.where + ": field '" + k + "': " + e.what());
         } catch (const Json::exception& e) {
+          throw LoadError(p.where + ": field '" + k + "': " + e.what());
+        }
+      }
+    }
+    for (auto& p : pending_) {
+      const TypeInfo& info = p.component->typeInfo();
+      for (auto& [k, v] : p.json->items()) {
+        const FieldInfo* f = info.findField(k);
+        if (!f || !f->check) continue;
+        try {
+          f->check(p.component);
+        } catch (const LoadError& e) {
           throw LoadError(p.where + ": field '" + k + "': " + e.what());
         }
       }

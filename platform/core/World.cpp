@@ -799,15 +799,27 @@ std::shared_ptr<Template> World::loadTemplate(const std::string& name) {
 
 std::string World::assetPath(std::string_view rel) const { return assetDir_ + "/" + std::string(rel); }
 
-Json readJsonFile(const std::string& path) {
-  std::string text, error;
-  if (!assets::readFile(path, text, &error)) throw LoadError(error);
+Json parseJson(std::string_view text, const std::string& what) {
+  struct TooDeep {};
   try {
-    return Json::parse(text);
+    return Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+      if (depth > kMaxJsonDepth) throw TooDeep{};
+      return true;
+    });
+  } catch (const TooDeep&) {
+    throw LoadError(what + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   } catch (const Json::exception& e) {
     // Not only syntax: a number too big for a double ("1e400") is an out_of_range error.
-    throw LoadError(path + ": not valid JSON: " + e.what());
+    throw LoadError(what + ": not valid JSON: " + e.what());
   }
+}
+
+Json readJsonFile(const std::string& path) {
+  // Read up to the limit, so an endless or huge file is an error, not all the memory.
+  std::string text, error;
+  if (!assets::readFile(path, text, &error, kMaxJsonBytes))
+    throw LoadError(error);
+  return parseJson(text, path);
 }
 
 }  // namespace iw

@@ -289,7 +289,13 @@ std::vector<T*> World::findComponents(bool includeInactive) const {
   return out;
 }
 
+// Limits on every JSON file we read: deeper nesting than any of our files has is refused before
+// anything walks it recursively, and a file larger than this is not read at all.
+constexpr int kMaxJsonDepth = 512;
+constexpr size_t kMaxJsonBytes = size_t(64) << 20;
 Json readJsonFile(const std::string& path);  // throws LoadError naming the file
+// Parses text from outside (a file, a fuzzer); what names it in the LoadError.
+Json parseJson(std::string_view text, const std::string& what);
 
 template <class R>
 std::shared_ptr<R> World::loadData(const std::string& name) {
@@ -299,7 +305,7 @@ std::shared_ptr<R> World::loadData(const std::string& name) {
   Json j = readJsonFile(file);
   struct Ctx : LoadContext {
     World* w;
-    Entity* resolveEntity(const Json& r) override { throw LoadError("a data asset cannot reference entities: " + r.dump()); }
+    Entity* resolveEntity(const Json& r) override { throw LoadError("a data asset cannot reference entities: " + jsonExcerpt(r)); }
     std::shared_ptr<Template> resolveTemplate(const std::string& n) override { return w->loadTemplate(n); }
   } ctx;
   ctx.w = this;

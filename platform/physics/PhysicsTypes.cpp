@@ -6,6 +6,12 @@ namespace iw {
 
 using namespace physics_detail;
 
+namespace {
+// A negative extent gives a shape turned inside out: contacts and pushes point the wrong way.
+void notNegative(float v, const char* what) {
+  if (v < 0) throw LoadError(std::string(what) + " must not be negative, found " + std::to_string(v));
+}
+}  // namespace
 
 void Access::registerTypes() {
   // Fields every collider shares (a lambda here keeps the access of this friend).
@@ -43,14 +49,22 @@ void Access::registerTypes() {
       .op("sleep", &Rigidbody::sleep);
 
   auto box = TypeBuilder<BoxCollider>::component("BoxCollider");
-  colliderFields(box).field("size", &BoxCollider::size_);
+  colliderFields(box).field("size", &BoxCollider::size_).check("size", [](BoxCollider& c) {
+    notNegative(c.size().x, "size");
+    notNegative(c.size().y, "size");
+    notNegative(c.size().z, "size");
+  });
   auto sphere = TypeBuilder<SphereCollider>::component("SphereCollider");
-  colliderFields(sphere).field("radius", &SphereCollider::radius_);
+  colliderFields(sphere).field("radius", &SphereCollider::radius_).check("radius", [](SphereCollider& c) {
+    notNegative(c.radius(), "radius");
+  });
   auto capsule = TypeBuilder<CapsuleCollider>::component("CapsuleCollider");
   colliderFields(capsule)
       .field("radius", &CapsuleCollider::radius_)
       .field("height", &CapsuleCollider::height_)
-      .field("direction", &CapsuleCollider::direction_);
+      .field("direction", &CapsuleCollider::direction_)
+      .check("radius", [](CapsuleCollider& c) { notNegative(c.radius(), "radius"); })
+      .check("height", [](CapsuleCollider& c) { notNegative(c.height(), "height"); });
   auto mesh = TypeBuilder<MeshCollider>::component("MeshCollider");
   colliderFields(mesh).field("convex", &MeshCollider::convex_);
 }

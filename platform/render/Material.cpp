@@ -179,12 +179,12 @@ E enumFrom(const Json& j, const char* field, std::initializer_list<std::pair<con
   if (j[field].is_string())
     for (auto& [n, v] : names)
       if (j[field].get<std::string>() == n) return v;
-  throw LoadError(file + ": field \"" + field + "\" has unknown value " + j[field].dump());
+  throw LoadError(file + ": field \"" + field + "\" has unknown value " + jsonExcerpt(j[field]));
 }
 
 vec2 vec2From(const Json& j, const std::string& where) {
   if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-    throw LoadError(where + ": expected [x, y], got " + j.dump());
+    throw LoadError(where + ": expected [x, y], got " + jsonExcerpt(j));
   return {j[0].get<float>(), j[1].get<float>()};
 }
 
@@ -227,7 +227,7 @@ std::shared_ptr<Material> fromFile(const std::string& name, const std::string& f
     if (!v.is_object() || !v.contains("name") || !v["name"].is_string())
       throw LoadError(file + ": texture \"" + k + "\" needs a \"name\"");
     auto t = Texture::find(v["name"].get<std::string>());
-    if (!t) throw LoadError(file + ": texture \"" + k + "\": no texture named " + v["name"].dump());
+    if (!t) throw LoadError(file + ": texture \"" + k + "\": no texture named " + jsonExcerpt(v["name"]));
     m->setTexture(k, t);
     if (v.contains("tiling")) m->setTextureScale(k, vec2From(v["tiling"], file + ": " + k + ".tiling"));
     if (v.contains("offset")) m->setTextureOffset(k, vec2From(v["offset"], file + ": " + k + ".offset"));

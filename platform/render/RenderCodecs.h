@@ -21,7 +21,7 @@ struct Codec<std::shared_ptr<Texture>> {
     }
     if (!j.is_string()) detail::wrongType("texture name", j);
     v = Texture::find(j.get<std::string>());
-    if (!v) throw LoadError("no texture named " + j.dump());
+    if (!v) throw LoadError("no texture named " + jsonExcerpt(j));
   }
   static void copy(std::shared_ptr<Texture>& d, const std::shared_ptr<Texture>& s, const CloneMap&) { d = s; }
   static Value view(const std::shared_ptr<Texture>& v) { return v ? Value::of(v->name) : Value::none(); }
@@ -40,11 +40,11 @@ struct Codec<std::shared_ptr<RenderTexture>> {
       return;
     }
     if (!j.is_object() || !j.contains("name") || !j["name"].is_string())
-      throw LoadError("a render texture is a name or {\"name\", \"width\", \"height\"}, got " + j.dump());
+      throw LoadError("a render texture is a name or {\"name\", \"width\", \"height\"}, got " + jsonExcerpt(j));
     auto dim = [&](const char* f) {
       if (!j.contains(f)) return 256;
       if (!j[f].is_number_integer() || j[f].get<int64_t>() < 1 || j[f].get<int64_t>() > 8192)
-        throw LoadError(std::string("render texture \"") + f + "\" must be a whole number 1..8192, got " + j[f].dump());
+        throw LoadError(std::string("render texture \"") + f + "\" must be a whole number 1..8192, got " + jsonExcerpt(j[f]));
       return j[f].get<int>();
     };
     v = RenderTexture::named(j["name"].get<std::string>(), dim("width"), dim("height"));

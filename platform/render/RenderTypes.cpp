@@ -2,7 +2,10 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/Texture.h"
 #include "platform/render/RenderCodecs.h"
 
 namespace iw {
@@ -34,7 +37,11 @@ void registerRenderTypes() {
       .op("WorldToScreenPoint", &Camera::worldToScreenPoint)
       .op("ScreenToWorldPoint", &Camera::screenToWorldPoint)
       .op("WorldToViewportPoint", &Camera::worldToViewportPoint)
-      .op("ViewportToWorldPoint", &Camera::viewportToWorldPoint);
+      .op("ViewportToWorldPoint", &Camera::viewportToWorldPoint)
+      .check("fieldOfView", [](Camera& c) {
+        if (!(c.fieldOfView > 0 && c.fieldOfView < 180))
+          throw LoadError("must be between 0 and 180 degrees, found " + std::to_string(c.fieldOfView));
+      });
 
   TypeBuilder<Light>::component("Light")
       .field("lightType", &Light::type)  // "type" names the component itself in scene files
@@ -64,7 +71,19 @@ void registerRenderTypes() {
       .field("visible", &MeshRenderer::visible)
       .field("frustumCulling", &MeshRenderer::frustumCulling)
       .field("sortingOrder", &MeshRenderer::sortingOrder)
-      .computed("isVisible", [](MeshRenderer& r) { return r.isVisible(); });
+      .computed("isVisible", [](MeshRenderer& r) { return r.isVisible(); })
+      // A misspelt name would draw nothing (or crash a component that tints the material).
+      .check("mesh", [](MeshRenderer& r) {
+        if (!r.meshName.empty() && !MeshLibrary::get(r.meshName)) throw LoadError("no mesh named '" + r.meshName + "'");
+      })
+      .check("material", [](MeshRenderer& r) {
+        if (!r.materialName.empty() && !Material::shared(r.materialName))
+          throw LoadError("no material named '" + r.materialName + "'");
+      })
+      .check("texture", [](MeshRenderer& r) {
+        if (!r.textureName.empty() && !Texture::find(r.textureName))
+          throw LoadError("no texture named '" + r.textureName + "'");
+      });
 }
 
 }  // namespace iw

@@ -38,7 +38,7 @@ class BindingContext : public LoadContext {
       if (Entity* e = World::current().find(s)) return e;
       throw LoadError("no entity at path '" + s + "'");
     }
-    throw LoadError("expected an entity argument, found " + j.dump());
+    throw LoadError("expected an entity argument, found " + jsonExcerpt(j));
   }
   std::shared_ptr<Template> resolveTemplate(const std::string& name) override { return World::current().loadTemplate(name); }
 

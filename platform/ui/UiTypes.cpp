@@ -60,7 +60,15 @@ void registerUiTypes() {
       .field("uiScaleMode", &CanvasScaler::uiScaleMode)
       .field("referenceResolution", &CanvasScaler::referenceResolution)
       .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
-      .field("scaleFactor", &CanvasScaler::scaleFactor);
+      .field("scaleFactor", &CanvasScaler::scaleFactor)
+      // Every widget's size is divided by these.
+      .check("referenceResolution", [](CanvasScaler& c) {
+        if (!(c.referenceResolution.x > 0 && c.referenceResolution.y > 0))
+          throw LoadError("must be above 0 in both directions");
+      })
+      .check("scaleFactor", [](CanvasScaler& c) {
+        if (!(c.scaleFactor > 0)) throw LoadError("must be above 0");
+      });
   TypeBuilder<CanvasGroup>::component("CanvasGroup")
       .field("alpha", &CanvasGroup::alpha)
       .field("interactable", &CanvasGroup::interactable)

@@ -35,6 +35,10 @@ void registerVehicleTypes() {
       .field("yawGrip", &BoatController::yawGrip)
       .field("thrustPoint", &BoatController::thrustPoint)
       .field("uprightStrength", &BoatController::uprightStrength)
+      .field("waveFollow", &BoatController::waveFollow)
+      .field("waterHold", &BoatController::waterHold)
+      .field("launchKick", &BoatController::launchKick)
+      .field("airLevelling", &BoatController::airLevelling)
       .field("model", &BoatController::model)
       .field("engineAudio", &BoatController::engineAudio)
       .field("throttle", &BoatController::throttle)
@@ -86,7 +90,8 @@ void registerVehicleTypes() {
       .field("gamepad", &DriveControls::gamepad)
       .field("sensitivity", &DriveControls::sensitivity)
       .computed("throttle", [](DriveControls& d) { return d.throttle(); })
-      .computed("steering", [](DriveControls& d) { return d.steering(); });
+      .computed("steering", [](DriveControls& d) { return d.steering(); })
+      .computed("steerSensitivity", [](DriveControls& d) { return d.steerSensitivity(); });
 
   TypeBuilder<FollowCamera>::component("FollowCamera")
       .field("target", &FollowCamera::target)

@@ -244,32 +244,45 @@ TEST_F(SilentAudio, SceneFieldsNameClips) {
   fs::remove_all(dir);
 }
 
-// Missing and broken files: a message naming the clip and the file, never a crash.
+// A missing file is a load error; a broken one silences only that clip, with a warning naming
+// it; one cut short plays what it has, with a warning.
 TEST(AudioClipLoading, BadFilesGiveAClearMessage) {
   const fs::path dir = fs::temp_directory_path() / ("iw_audio_clips_" + std::to_string(getpid()));
   fs::create_directories(dir / "audio");
   std::ofstream(dir / "audio/empty.wav", std::ios::binary);
   std::ofstream(dir / "audio/garbage.wav", std::ios::binary) << "this is not a sound at all, just words";
   {
-    // A header that promises more than the file holds.
-    std::ofstream f(dir / "audio/truncated.wav", std::ios::binary);
     std::ifstream good(fs::path(IW_ASSET_DIR) / "audio/click.wav", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(good)), {});
-    f << bytes.substr(0, 30);
+    const std::string bytes((std::istreambuf_iterator<char>(good)), {});
+    ASSERT_GT(bytes.size(), 1000u);
+    std::ofstream(dir / "audio/header_only.wav", std::ios::binary) << bytes.substr(0, 30);
+    std::ofstream(dir / "audio/cut_short.wav", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
   }
   World w(dir.string());
-  for (const char* name : {"missing", "empty", "garbage", "truncated"}) {
-    SCOPED_TRACE(name);
-    try {
-      AudioClips::load(w, name);
-      FAIL() << "loaded";
-    } catch (const LoadError& e) {
-      EXPECT_THAT(e.what(), HasSubstr(std::string("audio clip '") + name + "'"));
-      EXPECT_THAT(e.what(), HasSubstr((dir / "audio" / (std::string(name) + ".wav")).string()));
-    }
+  try {
+    AudioClips::load(w, "missing");
+    ADD_FAILURE() << "a missing clip loaded";
+  } catch (const LoadError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("audio clip 'missing'"));
+    EXPECT_THAT(e.what(), HasSubstr((dir / "audio/missing.wav").string()));
+  }
+  struct Case {
+    const char* name;
+    bool plays;
+    const char* warning;
+  };
+  for (const Case& c : {Case{"empty", false, "stays silent"}, Case{"garbage", false, "stays silent"},
+                        Case{"header_only", false, "stays silent"}, Case{"cut_short", true, "is cut short"}}) {
+    SCOPED_TRACE(c.name);
     LogCapture log;
-    EXPECT_EQ(AudioClips::get(name), nullptr);
-    EXPECT_TRUE(log.has(name)) << "the code path logs instead of throwing";
+    AudioClipPtr clip;
+    EXPECT_NO_THROW(clip = AudioClips::load(w, c.name));
+    EXPECT_EQ(clip != nullptr, c.plays);
+    EXPECT_TRUE(log.has(std::string("audio clip '") + c.name + "'")) << "the warning names the clip";
+    EXPECT_TRUE(log.has(c.warning));
+    if (clip) {
+      EXPECT_GT(clip->frames(), 0u);
+    }
   }
   fs::remove_all(dir);
 }

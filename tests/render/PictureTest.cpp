@@ -2,6 +2,7 @@
 // SDL_VIDEODRIVER=offscreen), checked pixel by pixel with generous tolerances.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,6 +12,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/Quality.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Shader.h"
@@ -199,16 +201,25 @@ TEST_F(Picture, DepthNormalsTextureAndQueuedDraws) {
   RenderHook hook = rs->addPreCull([&](Camera& cam) {
     rs->drawMesh(sphere, glm::translate(mat4(1), vec3(1.6f, 0, 0)), mat, 0, &cam);
   });
-  const Image img = frame();
-  ASSERT_NE(c->depthNormalsTexture(), nullptr);
-  const Image dn = c->depthNormalsTexture()->readPixels();
-  ASSERT_EQ(dn.width, 160);
-  // Cube depth is a small fraction of the far plane; empty pixels read as far.
-  const Color onCube = dn.pixel(80, 60), empty = dn.pixel(2, 117);
-  const float dCube = onCube.b + onCube.a / 255.0f, dEmpty = empty.b + empty.a / 255.0f;
-  EXPECT_GT(dCube, 0.0f);
-  EXPECT_LT(dCube, 0.02f);
-  EXPECT_GT(dEmpty, 0.99f);
+  // The scene's size where the quality asks for it, half of it at the levels that save the fill.
+  const int before = Quality::current();
+  Image img;
+  for (int q : {3, 2}) {
+    Quality::setAutomatic(q);
+    img = frame();
+    ASSERT_NE(c->depthNormalsTexture(), nullptr);
+    const Image dn = c->depthNormalsTexture()->readPixels();
+    const QualityLevel& ql = Quality::level();
+    const int w = int(std::lround(std::lround(160 * ql.resolutionScale) * ql.depthNormalsScale));
+    ASSERT_EQ(dn.width, w) << Quality::level().name;
+    // Cube depth is a small fraction of the far plane; empty pixels read as far.
+    const Color onCube = dn.pixel(w / 2, w * 3 / 8), empty = dn.pixel(1, dn.height - 2);
+    const float dCube = onCube.b + onCube.a / 255.0f, dEmpty = empty.b + empty.a / 255.0f;
+    EXPECT_GT(dCube, 0.0f);
+    EXPECT_LT(dCube, 0.02f);
+    EXPECT_GT(dEmpty, 0.99f);
+  }
+  Quality::setAutomatic(before);
   // The sphere lands where the camera maths says it does (world +x is screen right).
   const vec3 s = c->worldToScreenPoint({1.6f, 0, 0});
   const Color blue = img.pixel(int(s.x), int(s.y));

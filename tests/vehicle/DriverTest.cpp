@@ -388,4 +388,26 @@ TEST_F(DriveControlsTest, DrivesTheBoatForward) {
   EXPECT_GT(player->forwardSpeed(), 20.0f);
 }
 
+// The game's steering setting, wherever it keeps it, scales the player's steering; a damaged
+// value never stops the boat turning nor steers harder than full.
+TEST_F(DriveControlsTest, SteeringSettingScalesTheSteering) {
+  struct Case {
+    float setting, steering;
+  };
+  for (Case c : {Case{1, 1}, Case{0, 0.5f}, Case{0.5f, 0.75f}, Case{7, 1}, Case{-3, 0.5f}, Case{std::nanf(""), 1}}) {
+    SCOPED_TRACE(c.setting);
+    DriveSettings::setSteerSensitivitySource([&](World&) { return c.setting; });
+    Entity& set = controls->entity();
+    set.setActive(false);
+    set.setActive(true);
+    controls->start();  // a level load starts the controls again
+    key("D", true);
+    frames(30);
+    EXPECT_FLOAT_EQ(player->steering, c.steering);
+    key("D", false);
+    frames(30);
+  }
+  DriveSettings::setSteerSensitivitySource({});
+}
+
 }  // namespace

@@ -229,7 +229,8 @@ def hud():
     canvas = node("Canvas", [{"type": "Canvas", "sortingOrder": 0},
                              {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                               "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}, stretch()],
-                  top + [brief, timeup, minimap, controls] + panels, id="canvas")
+                  # The time's-up banner comes with the fail panel: drawn after it, above its dimming.
+                  top + [brief, minimap, controls] + panels + [timeup], id="canvas")
     return canvas
 
 
@@ -260,12 +261,12 @@ CONTROLS = [
 def controls_card():
     cols = []
     for i, (title, lines) in enumerate(CONTROLS):
-        cols.append(node(title.title(), [rect((0, 1), (240, 170), (20 + 245 * i, -14), pivot=(0, 1))], [
+        cols.append(node(title.title(), [rect((0, 1), (240, 140), (20 + 245 * i, -12), pivot=(0, 1))], [
             node("Title", [rect((0, 1), (240, 30), (0, 0), pivot=(0, 1)), text(title, 20, "#ffd166", "MiddleLeft", True)]),
-            node("Keys", [rect((0, 1), (240, 130), (0, -36), pivot=(0, 1)),
+            node("Keys", [rect((0, 1), (240, 106), (0, -34), pivot=(0, 1)),
                           text("\n".join(lines), 17, "#ffffff", "UpperLeft", lineSpacing=1.25)]),
         ]))
-    return node("ControlsCard", [rect((0.5, 0), (760, 190), (0, -12), pivot=(0.5, 1)), image("#0d1b2ad9", 20)], cols,
+    return node("ControlsCard", [rect((0.5, 0), (760, 158), (0, -10), pivot=(0.5, 1)), image("#0d1b2ad9", 20)], cols,
                 id="controls_card", active=False)
 
 

@@ -104,9 +104,9 @@ showroom=panel("ShowroomPanel","showroom",[
             ent("EnemyRow",[rt((360,70),(0,20)),img("#0a1729d8",14)],[
                 ent("Caption",[rt((170,26),(-80,12)),txt("FREE MODE ENEMIES",13,MUTED,"MiddleLeft",bold=True)]),
                 ent("Hint",[rt((170,22),(-80,-12)),txt("press + for a bigger fight",12,MUTED,"MiddleLeft")]),
-                ghost("Minus","-",(48,48),(60,0),[call("EnemyNegativeCarIndex")],fsize=30),
-                ent("Count",[rt((56,48),(116,0)),txt("0",30,WHITE,bold=True)],id="count"),
-                ghost("Plus","+",(48,48),(170,0),[call("EnemyPositiveCarIndex")],fsize=30),
+                ghost("Minus","-",(48,48),(46,0),[call("EnemyNegativeCarIndex")],fsize=30),
+                ent("Count",[rt((56,48),(100,0)),txt("0",30,WHITE,bold=True)],id="count"),
+                ghost("Plus","+",(48,48),(152,0),[call("EnemyPositiveCarIndex")],fsize=30),
             ]),
             ghost("FreeRide","START FREE MODE",(360,60),(0,-60),[call("SelectCarAndGo_FreeMode")],fsize=20),
         ],id="select",active=False),
@@ -245,7 +245,8 @@ world=[
     ent("Main Camera",[{"type":"Camera","fieldOfView":42,"nearClipPlane":0.1,"farClipPlane":800,"clearFlags":"Skybox"},
         {"type":"CameraRotate","targetObject":"camTarget","targetOffset":[0,0,0],"averageDistance":11,"minDistance":6,"maxDistance":18,
          "xSpeed":120,"ySpeed":80,"yMinLimit":2,"yMaxLimit":40,"zoomSpeed":20,"zoomDampening":5,"rotateOnOff":1}],
-        id="camera",tag="MainCamera",position=[4.5,3.2,-9.2],euler=[14,-26,0]),
+        # Authored where the orbit set-up puts it (it reads the yaw unsigned): no swing on entry.
+        id="camera",tag="MainCamera",position=[-4.68,3.26,-9.59],euler=[14,26,0]),
     ent("Environment",[{"type":"Environment","ambient":"#4a5a70","fogMode":"Linear","fogColor":"#b9cfe3","fogStart":40,"fogEnd":260,
         "skyTop":"#2a5fb0","skyHorizon":"#f2c99a","skyBottom":"#1c3a57","sunSize":0.035,"sunGlow":6}]),
     ent("Sun",[{"type":"Light","lightType":"Directional","color":"#fff1dc","intensity":1.25}],euler=[28,-40,0]),
