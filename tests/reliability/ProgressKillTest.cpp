@@ -200,6 +200,8 @@ TEST(ProgressKill, ReadOnlyFolderAfterAKillStillShowsTheNewestProgress) {
   ASSERT_GE(reader, 0);
   if (reader == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+    // The build tree under a private (0700) folder: an unprivileged reader cannot get in at all.
+    if (access(data.c_str(), R_OK | X_OK) != 0) _exit(124);
     if (FILE* f = std::fopen((data / "probe").c_str(), "w")) {
       std::fclose(f);
       _exit(125);
@@ -209,7 +211,8 @@ TEST(ProgressKill, ReadOnlyFolderAfterAKillStillShowsTheNewestProgress) {
     _exit(s.getInt("Currency") == 40 * 150 ? 0 : 11);
   }
   const int rc = waitChild(reader);
-  if (rc == 125 || rc == 126) GTEST_SKIP() << "cannot make the folder read-only here";
+  if (rc == 124 || rc == 125 || rc == 126)
+    GTEST_SKIP() << "cannot make the folder read-only here (or an unprivileged user cannot reach the build tree)";
   EXPECT_EQ(rc, 0) << "10: claimed to save into a read-only folder, 11: showed older progress than was saved";
   EXPECT_EQ(readFile(path + "-wal"), walBefore);
 }
