@@ -46,6 +46,12 @@ void registerAllTypes() {
     const Store* s = w.store();
     return s ? s->getFloat(keys::SteerSenstivity, 1.0f) : 1.0f;
   });
+  // The chase camera shakes by the CAMERA SHAKE setting, and half as much on a calm sea.
+  DriveSettings::setCameraShakeSource([](World& w) {
+    const Store* s = w.store();
+    if (!s) return 1.0f;
+    return s->getFloat(keys::CameraShake, 1.0f) * (s->getInt(keys::CalmSea, 0) == 1 ? 0.5f : 1.0f);
+  });
 }
 
 }  // namespace iw

@@ -24,6 +24,9 @@ inline constexpr const char* SoundsVolume = "SoundsVolume";
 inline constexpr const char* MusicVolume = "MusicVolume";
 inline constexpr const char* RecomendedTiltSenstivity = "RecomendedTiltSenstivity";
 inline constexpr const char* SteerSenstivity = "SteerSenstivity";
+// Comfort: 1 = calm sea (lower waves, less camera roll and shake); camera shake strength 0..1.
+inline constexpr const char* CalmSea = "CalmSea";
+inline constexpr const char* CameraShake = "CameraShake";
 
 // Side screens
 inline constexpr const char* Coins = "Coins";

@@ -47,6 +47,8 @@ World* World::currentOrNull() { return t_current; }
 
 void World::addSystem(WorldSystem* s) {
   IW_ASSERT(s && std::find(systems_.begin(), systems_.end(), s) == systems_.end(), "a system added twice");
+  // Twice would run it twice a frame.
+  if (!s || std::find(systems_.begin(), systems_.end(), s) != systems_.end()) return;
   auto at = std::upper_bound(systems_.begin(), systems_.end(), s,
                              [](const WorldSystem* a, const WorldSystem* b) { return a->phase() < b->phase(); });
   systems_.insert(at, s);

@@ -19,6 +19,19 @@ DriveSettings::Source& steerSource() {
 
 void DriveSettings::setSteerSensitivitySource(Source s) { steerSource() = std::move(s); }
 
+static DriveSettings::Source& shakeSource() {
+  static DriveSettings::Source s;
+  return s;
+}
+
+void DriveSettings::setCameraShakeSource(Source s) { shakeSource() = std::move(s); }
+
+float DriveSettings::cameraShake(World& w) {
+  const Source& s = shakeSource();
+  const float v = s ? s(w) : 1.0f;
+  return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+}
+
 float DriveSettings::steerSensitivity(World& w) {
   const Source& s = steerSource();
   const float v = s ? s(w) : 1.0f;

@@ -22,6 +22,9 @@ struct DriveSettings {
   static float steerSensitivity(World& w);
   // Factor on the player's steering for a sensitivity.
   static float steerScale(float sensitivity) { return 0.5f + 0.5f * sensitivity; }
+  // How strong the chase camera's shakes are, 0 (none) to 1 (full): a comfort setting.
+  static void setCameraShakeSource(Source s);
+  static float cameraShake(World& w);
 };
 
 class DriveControls : public Component {

@@ -186,30 +186,38 @@ def slider(name,label,y,id,op,value=1.0):
         ],id=id),
     ])
 def quality(name,label,x,op,markid):
-    return ent(name,[rt((150,64),(x,-150)),img("#ffffff1c",14,grad="#ffffff08"),{"type":"Button","onClick":[click(),{"entity":"settingsPanel","component":"Settings","op":op}]}],[
+    return ent(name,[rt((150,64),(x,-174)),img("#ffffff1c",14,grad="#ffffff08"),{"type":"Button","onClick":[click(),{"entity":"settingsPanel","component":"Settings","op":op}]}],[
         ent("Label",[stretch(),txt(label,20,WHITE,bold=True,shadow=False)]),
         ent("Mark",[rt((150,5),(0,-26)),dict(img(ACCENT,2.5,raycastTarget=False),enabled=False)],id=markid)])
 settings=panel("SettingsPanel","settings",[
     ent("Shade",[stretch(),img("#000000a0")]),
-    ent("Dialog",[rt((640,520)),img(NAVY,24,grad="#17345c",shadow="#00000088",outline=(1.5,"#ffffff22"))],[
-        ent("Title",[rt((560,56),(0,214)),txt("SETTINGS",38,WHITE,bold=True)]),
-        slider("Sounds","SOUND EFFECTS",140,"soundSlider","OnSoundValueChange"),
-        slider("Music","MUSIC",76,"musicSlider","OnMusicValueChange"),
-        slider("Steering","STEERING",12,"steerSlider","OnSteerSenstivtyValueChange"),
-        ent("Recommended",[rt((520,50),(0,-52))],[
+    ent("Dialog",[rt((640,600),(0,-32)),img(NAVY,24,grad="#17345c",shadow="#00000088",outline=(1.5,"#ffffff22"))],[
+        ent("Title",[rt((560,56),(0,252)),txt("SETTINGS",38,WHITE,bold=True)]),
+        slider("Sounds","SOUND EFFECTS",184,"soundSlider","OnSoundValueChange"),
+        slider("Music","MUSIC",128,"musicSlider","OnMusicValueChange"),
+        slider("Steering","STEERING",72,"steerSlider","OnSteerSenstivtyValueChange"),
+        slider("Shake","CAMERA SHAKE",16,"shakeSlider","OnCameraShakeValueChange"),
+        ent("CalmSea",[rt((520,50),(0,-38))],[
+            ent("Label",[rt((360,30),(-80,0)),txt("CALM SEA",20,WHITE,"MiddleLeft",bold=True)]),
+            ent("Toggle",[rt((64,36),(200,0)),img("#ffffff22",18),{"type":"Toggle","graphic":"calmCheck","isOn":False,
+                 "onValueChanged":[{"entity":"settingsPanel","component":"Settings","op":"OnCalmSeaChange"}]}],[
+                ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id="calmCheck")],id="calmToggle"),
+        ]),
+        ent("Recommended",[rt((520,50),(0,-88))],[
             ent("Label",[rt((360,30),(-80,0)),txt("RECOMMENDED SETTINGS",20,WHITE,"MiddleLeft",bold=True)]),
             ent("Toggle",[rt((64,36),(200,0)),img("#ffffff22",18),{"type":"Toggle","graphic":"check","isOn":True,
                  "onValueChanged":[{"entity":"settingsPanel","component":"Settings","op":"RecomendedSenstivty"}]}],[
                 ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id="check")],id="toggle"),
         ]),
-        ent("QualityCaption",[rt((520,26),(0,-104)),txt("GRAPHICS QUALITY",15,MUTED,bold=True)]),
+        ent("QualityCaption",[rt((520,26),(0,-132)),txt("GRAPHICS QUALITY",15,MUTED,bold=True)]),
         quality("Low","LOW",-165,"GraphicsLow","markLow"),
         quality("Medium","MEDIUM",0,"GraphicsMedium","markMedium"),
         quality("High","HIGH",165,"GraphicsHigh","markHigh"),
-        ghost("Close","DONE",(200,54),(0,-222),[call("EnableMenu",ref("main"))],fsize=20,hotkey="Escape"),
+        ghost("Close","DONE",(200,54),(0,-246),[call("EnableMenu",ref("main"))],fsize=20,hotkey="Escape"),
     ]),
 ],comps=[{"type":"Settings","IsMainMenu":True,"SoundsSlider":"soundSlider","MusicSlider":"musicSlider","SteerSenstivitySlider":"steerSlider",
-          "SteerSenstivityToggle":"toggle","low":"markLow","medium":"markMedium","high":"markHigh"}])
+          "SteerSenstivityToggle":"toggle","low":"markLow","medium":"markMedium","high":"markHigh",
+          "CalmSeaToggle":"calmToggle","CameraShakeSlider":"shakeSlider"}])
 settings["id"]="settingsPanel"; ids.add("settingsPanel")
 
 # ---------------- quality wait (Menus[5]) ----------------
