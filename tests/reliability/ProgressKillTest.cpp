@@ -112,15 +112,19 @@ TEST(ProgressKill, EveryKillLosesAtMostTheWriteInFlight) {
     }
     close(fds[1]);
     // Every fourth kill may land while the file is being opened (and its log replayed); the
-    // others wait for the open, so a loaded machine still gets to test kills mid-writing.
-    int w = 0;
+    // others wait for the open and the first write, so however loaded the machine, most
+    // kills land mid-writing.
+    int w = 0, lastAck = saved, n = 0;
     if (round % 4 != 0) {
       ASSERT_EQ(read(fds[0], &w, sizeof w), ssize_t(sizeof w)) << "the writer died opening";
+      ASSERT_EQ(read(fds[0], &w, sizeof w), ssize_t(sizeof w)) << "the writer died before its first write";
+      EXPECT_EQ(w, lastAck + 1) << "the writer skipped or repeated a write";
+      lastAck = w;
+      ++n;
     }
     usleep(std::uniform_int_distribution<useconds_t>(0, round % 4 != 0 ? 4000 : 15000)(rng));
     kill(pid, SIGKILL);
     ASSERT_EQ(waitChild(pid), 128 + SIGKILL) << "the writer stopped on its own (3 not opened, 4 write failed)";
-    int lastAck = saved, n = 0;
     while (read(fds[0], &w, sizeof w) == sizeof w) {
       if (w == -1) continue;  // the "opened" mark
       EXPECT_EQ(w, lastAck + 1) << "the writer skipped or repeated a write";
@@ -196,6 +200,8 @@ TEST(ProgressKill, ReadOnlyFolderAfterAKillStillShowsTheNewestProgress) {
   ASSERT_GE(reader, 0);
   if (reader == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+    // The build tree under a private (0700) folder: an unprivileged reader cannot get in at all.
+    if (access(data.c_str(), R_OK | X_OK) != 0) _exit(124);
     if (FILE* f = std::fopen((data / "probe").c_str(), "w")) {
       std::fclose(f);
       _exit(125);
@@ -205,7 +211,8 @@ TEST(ProgressKill, ReadOnlyFolderAfterAKillStillShowsTheNewestProgress) {
     _exit(s.getInt("Currency") == 40 * 150 ? 0 : 11);
   }
   const int rc = waitChild(reader);
-  if (rc == 125 || rc == 126) GTEST_SKIP() << "cannot make the folder read-only here";
+  if (rc == 124 || rc == 125 || rc == 126)
+    GTEST_SKIP() << "cannot make the folder read-only here (or an unprivileged user cannot reach the build tree)";
   EXPECT_EQ(rc, 0) << "10: claimed to save into a read-only folder, 11: showed older progress than was saved";
   EXPECT_EQ(readFile(path + "-wal"), walBefore);
 }
