@@ -171,7 +171,7 @@ void Automation::runStep(const Json& step) {
     if (!step["store"].is_object()) throw ScriptError("'store' needs an object of keys");
     // Checked first, whole: what the store cannot hold is refused rather than cut or wrapped.
     for (auto& [k, v] : step["store"].items()) {
-      const std::string what = "store value for '" + jsonExcerpt(k) + "'";
+      const std::string what = "store value for " + jsonExcerpt(k);
       if (k.size() > Store::kMaxKeyBytes) throw ScriptError("store key " + jsonExcerpt(k) + " is longer than " + std::to_string(Store::kMaxKeyBytes) + " bytes");
       if (v.is_number_integer()) {
         if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(INT32_MAX)
