@@ -5,7 +5,9 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/store/Store.h"
 
 namespace iw {
@@ -69,6 +71,16 @@ class PathContext : public LoadContext {
  private:
   World& w_;
 };
+
+// A number within tol of a number, or a list of numbers each within tol of its counterpart.
+bool nearJson(const Json& found, const Json& want, double tol) {
+  if (found.is_number() && want.is_number()) return std::abs(found.get<double>() - want.get<double>()) <= tol;
+  if (!found.is_array() || !want.is_array() || found.size() != want.size()) return false;
+  for (size_t i = 0; i < found.size(); ++i)
+    if (!found[i].is_number() || !want[i].is_number() || !(std::abs(found[i].get<double>() - want[i].get<double>()) <= tol))
+      return false;
+  return true;
+}
 
 std::string shortJson(const Json& j) { return jsonExcerpt(j, 200); }
 
@@ -243,6 +255,39 @@ void Automation::runStep(const Json& step) {
         }
       });
     }
+  } else if (step.contains("tap")) {
+    // Unlike "click", this goes through hit-testing: whatever is drawn on top at that pixel
+    // takes the press, as it would for a player.
+    const Json& t = step["tap"];
+    if (!t.is_array() || t.size() != 2 || !t[0].is_number() || !t[1].is_number())
+      throw ScriptError("'tap' needs [x, y] in screen pixels");
+    if (!hooks_.pointer) throw ScriptError("taps cannot be sent in this run");
+    const vec2 at(t[0].get<float>(), t[1].get<float>());
+    hooks_.pointer(at, true);
+    frames(1);
+    hooks_.pointer(at, false);
+    frames(1);
+  } else if (step.contains("touch")) {
+    // A finger event as the touch screen sends it: it goes through SDL's event path, and the
+    // frames that follow see it, so a script holds a finger down across as many as it likes.
+    const Json& t = step["touch"];
+    if (!t.is_object()) throw ScriptError("'touch' needs {\"down\"|\"move\"|\"up\": [x, y], \"finger\": N}");
+    int finger = 0;
+    if (t.contains("finger")) {
+      if (!t["finger"].is_number_integer() || t["finger"].get<int64_t>() < 0 || t["finger"].get<int64_t>() > 9)
+        throw ScriptError("'finger' must be a whole number from 0 to 9");
+      finger = t["finger"].get<int>();
+    }
+    const char* names[3] = {"down", "move", "up"};
+    int which = -1;
+    for (int i = 0; i < 3; ++i)
+      if (t.contains(names[i])) which = which < 0 ? i : 3;
+    if (which < 0 || which > 2) throw ScriptError("'touch' needs exactly one of \"down\", \"move\" or \"up\"");
+    const Json& at = t[names[which]];
+    if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number())
+      throw ScriptError(std::string("'touch' ") + names[which] + " needs [x, y] in screen pixels");
+    if (!hooks_.touch) throw ScriptError("touches cannot be sent in this run");
+    hooks_.touch(finger, TouchPhase(which), vec2(at[0].get<float>(), at[1].get<float>()));
   } else if (step.contains("key_down") || step.contains("key_up")) {
     const bool down = step.contains("key_down");
     const Json& k = step[down ? "key_down" : "key_up"];
@@ -264,8 +309,8 @@ void Automation::runStep(const Json& step) {
     if (step.contains("expect")) expectation(matches(step["expect"], found), c, shortJson(step["expect"]), found);
     if (step.contains("expect_near")) {
       const Json& en = step["expect_near"];
-      if (!en.is_array() || en.size() != 2) throw ScriptError("'expect_near' needs [value, tolerance]");
-      const bool ok = found.is_number() && std::abs(found.get<double>() - en[0].get<double>()) <= en[1].get<double>();
+      if (!en.is_array() || en.size() != 2 || !en[1].is_number()) throw ScriptError("'expect_near' needs [value, tolerance]");
+      const bool ok = nearJson(found, en[0], en[1].get<double>());
       expectation(ok, c, shortJson(en[0]) + " +- " + shortJson(en[1]), found);
     }
     if (step.contains("expect_range")) {
@@ -288,14 +333,7 @@ void Automation::runStep(const Json& step) {
     for (auto& [p, spec] : step["expect_near"].items()) {
       if (!spec.is_array() || spec.size() != 2 || !spec[1].is_number()) throw ScriptError("'" + p + "' needs [expected, tolerance]");
       const Json found = read(p).toJson();
-      bool ok = false;
-      if (found.is_number() && spec[0].is_number()) ok = std::abs(found.get<double>() - spec[0].get<double>()) <= spec[1].get<double>();
-      if (found.is_array() && spec[0].is_array() && found.size() == spec[0].size()) {
-        ok = true;
-        for (size_t i = 0; i < found.size(); ++i)
-          ok = ok && found[i].is_number() && std::abs(found[i].get<double>() - spec[0][i].get<double>()) <= spec[1].get<double>();
-      }
-      expectation(ok, p, shortJson(spec[0]) + " +- " + shortJson(spec[1]), found);
+      expectation(nearJson(found, spec[0], spec[1].get<double>()), p, shortJson(spec[0]) + " +- " + shortJson(spec[1]), found);
     }
   } else if (step.contains("expect_range")) {
     if (!step["expect_range"].is_object()) throw ScriptError("'expect_range' needs an object of value paths");
@@ -311,6 +349,13 @@ void Automation::runStep(const Json& step) {
     std::ofstream f(file);
     if (!f) throw ScriptError("cannot write " + file);
     f << dumpState().dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+  } else if (step.contains("lifecycle")) {
+    // The same events SDL reports for the window and the app, through the same input path.
+    const Json& l = step["lifecycle"];
+    const std::string ev = l.is_string() ? l.get<std::string>() : std::string();
+    if (ev == "focus_lost" || ev == "focus_gained") Input::injectFocus(ev == "focus_gained");
+    else if (ev == "background" || ev == "foreground") Input::injectBackground(ev == "background");
+    else throw ScriptError("'lifecycle' needs \"focus_lost\", \"focus_gained\", \"background\" or \"foreground\"");
   } else if (step.contains("screenshot")) {
     if (!step["screenshot"].is_string()) throw ScriptError("'screenshot' needs a file name");
     if (!hooks_.screenshot || !hooks_.screenshot(outputPath(step["screenshot"].get<std::string>())))
@@ -419,6 +464,11 @@ Value Automation::read(const std::string& path) {
     throw ScriptError(path + ": time has scale, frame and game");
   }
   if (parts[0] == "scene" && parts.size() == 2 && parts[1] == "name") return Value::of(world_.activeScene().name);
+  if (parts[0] == "audio" && parts.size() == 2 && parts[1] == "paused") {
+    const AudioSystem* a = AudioSystem::of(world_);
+    return Value::of(a && a->paused());
+  }
+  if (parts[0] == "input" && parts.size() == 2 && parts[1] == "focused") return Value::of(Input::hasFocus());
   if (parts[0] == "count" && parts.size() == 3 && parts[1] == "tag")
     return Value::of(int32_t(world_.findAllWithTag(parts[2]).size()));
   Value v = Value::ofObject(resolveTarget(parts[0]));

@@ -13,10 +13,15 @@ class Store;
 
 class Automation {
  public:
+  enum class TouchPhase { Down, Move, Up };
   struct Hooks {
     std::function<void(const std::string& key, bool down)> key;  // key_down / key_up
     std::function<bool(const std::string& file)> screenshot;     // false when not rendering
     std::function<void(float dt)> frame;                          // runs one whole frame
+    // tap: the primary pointer goes down (or up) at a screen pixel, bottom-left origin.
+    std::function<void(vec2 screen, bool down)> pointer;
+    // touch: a finger event at a screen pixel (bottom-left origin), as SDL reports it.
+    std::function<void(int finger, TouchPhase phase, vec2 screen)> touch;
   };
 
   Automation(World& world, Store& store, Hooks hooks, std::ostream& out);

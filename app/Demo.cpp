@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <ostream>
 
+#include "game/combat/EnemyCollision.h"
 #include "game/level/GameManager.h"
 #include "game/level/StoreKeys.h"
 #include "game/level/TimeController.h"
 #include "platform/core/World.h"
+#include "platform/healthbar/HealthBar.h"
 #include "platform/store/Store.h"
+#include "platform/vehicle/ComputerDriver.h"
 
 namespace iw {
 
@@ -63,6 +66,10 @@ void Demo::beginLevel(GameManager& gm) {
   levelStart_ = world_.time().gameTimeExact;
   framesInLevel_ = 0;
   enemies_.clear();
+  touched_.clear();
+  player_ = nullptr;
+  playerHealth_ = -1;
+  playerRams_ = 0;
   if (attempt_ == 1) ++played_;
   trackEnemies();
   out_ << "level " << level_ << " started: " << gm.total() << (gm.total() == 1 ? " enemy" : " enemies")
@@ -76,9 +83,26 @@ void Demo::trackEnemies() {
     for (Entity* e : world_.findAllWithTag(kEnemyTag)) {
       Entity* v = vesselOf(e);
       const bool known = std::any_of(enemies_.begin(), enemies_.end(), [v](const Ref<Entity>& r) { return r.get() == v; });
-      if (!known && alive(v)) enemies_.push_back(v);
+      if (!known && alive(v)) {
+        enemies_.push_back(v);
+        touched_.push_back(false);
+      }
     }
   }
+  for (size_t i = 0; i < enemies_.size(); ++i) {
+    // Touched by the player: the two boats have been in contact, or the player's rams hurt it.
+    if (Entity* v = enemies_[i].get(); v && !touched_[i]) {
+      const ComputerDriver* d = v->getComponentInChildren<ComputerDriver>(true);
+      const HealthBar* hb = v->getComponentInChildren<HealthBar>(true);
+      touched_[i] = (d && d->hits() > 0) || (hb && hb->value < hb->maxValue);
+    }
+  }
+  // A kill by ramming is scheduled on the player's boat in the frame of the fatal hit.
+  size_t rams = 0;
+  if (Entity* p = player_.get())
+    if (const EnemyCollision* ec = p->getComponentInChildren<EnemyCollision>(true)) rams = ec->pendingReports();
+  const bool rammedNow = rams > playerRams_;
+  playerRams_ = rams;
   for (auto it = enemies_.begin(); it != enemies_.end();) {
     Entity* v = it->get();
     bool any = v && alive(*it) && v->tag == kEnemyTag;
@@ -96,10 +120,27 @@ void Demo::trackEnemies() {
       ++it;
       continue;
     }
+    const bool touched = touched_[size_t(it - enemies_.begin())] || rammedNow;
+    touched_.erase(touched_.begin() + (it - enemies_.begin()));
     it = enemies_.erase(it);
     ++kills_;
-    out_ << "  enemy destroyed at " << fmt1(levelTime()) << " s (" << enemies_.size() << " left)" << std::endl;
+    out_ << "  enemy destroyed at " << fmt1(levelTime()) << " s (" << enemies_.size() << " left)"
+         << (touched ? "" : ", never touched by the player") << std::endl;
   }
+}
+
+// Every loss of health of the player's boat, as a line (how soon an idle player is rammed).
+void Demo::trackPlayer() {
+  if (!player_) {
+    player_ = world_.findWithTag("Player");
+    playerHealth_ = -1;
+  }
+  Entity* p = player_.get();
+  const HealthBar* hb = p ? p->getComponentInChildren<HealthBar>(true) : nullptr;
+  if (!hb) return;
+  if (playerHealth_ >= 0 && hb->value < playerHealth_)
+    out_ << "  player hit at " << fmt1(levelTime()) << " s, health " << hb->value << std::endl;
+  playerHealth_ = hb->value;
 }
 
 bool Demo::afterFrame() {
@@ -152,6 +193,7 @@ bool Demo::afterFrame() {
         return true;
       }
       ++framesInLevel_;
+      trackPlayer();
       trackEnemies();
       const bool failPanel = gm->FailPannel && gm->FailPannel->activeInHierarchy();
       if (gm->success) {

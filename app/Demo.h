@@ -1,6 +1,7 @@
 #pragma once
 // The demo run: plays the levels on autopilot and prints what happens, one line per event
-// (level started, enemy destroyed, level complete or failed, the balance), then a summary.
+// (level started, enemy destroyed and whether the player had touched it, the player hit,
+// level complete or failed, the balance), then a summary.
 // It watches the real level manager from outside, presses "next level" after a win and
 // "restart" after a loss, as a player would.
 #include <iosfwd>
@@ -42,6 +43,7 @@ class Demo {
   enum class Phase { Menu, WaitLevel, Playing, Panel, Done };
   void beginLevel(GameManager& gm);
   void trackEnemies();
+  void trackPlayer();
   void press(const char* what);
   double levelTime() const;
   int balance() const;
@@ -53,6 +55,10 @@ class Demo {
   Phase phase_ = Phase::Menu;
   Ref<GameManager> gm_;
   std::vector<Ref<Entity>> enemies_;
+  std::vector<bool> touched_;  // per tracked enemy: the player's boat has touched it
+  Ref<Entity> player_;
+  int playerHealth_ = -1;
+  size_t playerRams_ = 0;  // kill reports pending on the player's boat last frame
   int level_ = 0;
   int lastLevel_ = 9;
   int attempt_ = 1;
@@ -63,7 +69,6 @@ class Demo {
   int won_ = 0, givenUp_ = 0, restarts_ = 0, kills_ = 0, played_ = 0;
   bool loadFailed_ = false;
   bool finished_ = false;
-  double gameStart_ = -1;
 };
 
 }  // namespace iw

@@ -4,11 +4,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "app/Automation.h"
 #include "app/Demo.h"
+#include "app/HumanDriver.h"
 #include "app/RunStats.h"
 #include "game/ocean/Ocean.h"
 #include "platform/vehicle/ComputerDriver.h"
@@ -17,6 +20,7 @@
 #include "platform/core/Random.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Window.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/services/AdvertisingService.h"
@@ -36,6 +40,7 @@ struct GameSession::Systems {
   // Declared first so it goes last: GPU resources are released while its context lives.
   std::unique_ptr<Window> window;
   RenderSystem* render = nullptr;
+  InputSystem* input = nullptr;
   bool swapPending = false;
   std::vector<std::unique_ptr<WorldSystem>> owned;
 };
@@ -43,6 +48,8 @@ struct GameSession::Systems {
 GameSession::GameSession(SessionOptions o) : o_(std::move(o)), systems_(std::make_unique<Systems>()) {}
 
 GameSession::~GameSession() {
+  Input::removeFocusListener(focusListener_);
+  human_.reset();
   // The world goes first: its components may still talk to the systems while they are removed.
   world_.reset();
   systems_.reset();
@@ -79,13 +86,19 @@ static bool usableDataDir(const std::string& dir) {
   return true;
 }
 
+// After --assets: the IRONWAKE_ASSETS variable, then the installed layout next to the
+// executable (<prefix>/bin/ironwake with <prefix>/share/ironwake), then the source tree the
+// build came from.
 static std::string defaultAssetDir() {
-  // Next to the executable first (installed), then the source tree the build came from.
+  if (const char* env = std::getenv("IRONWAKE_ASSETS"); env && *env) return env;
   char* base = SDL_GetBasePath();
-  std::string b = base ? base : "";
+  const std::string b = base ? base : "";
   SDL_free(base);
-  for (const std::string& c : {b + "assets", b + "../assets", b + "../../assets"})
-    if (!b.empty() && fs::exists(c + "/scenes/build.json")) return fs::canonical(c).string();
+  std::error_code ec;
+  if (!b.empty()) {
+    const fs::path installed = fs::path(b) / ".." / "share" / "ironwake";
+    if (fs::exists(installed / "scenes" / "build.json", ec)) return fs::canonical(installed, ec).string();
+  }
   return IW_ASSET_DIR;
 }
 
@@ -107,6 +120,10 @@ bool GameSession::start() {
   if (o_.dataDir.empty()) o_.dataDir = defaultDataDir();
   // The demo's own lines are its output; the engine's diagnostics only when something is wrong.
   if (o_.demo && o_.script.empty()) spdlog::set_level(spdlog::level::warn);
+  // Only the expert is the computer driver; the human model presses keys, and an idle player
+  // touches nothing.
+  const bool playerDriven = o_.autopilot;
+  if (o_.driver != "expert") o_.autopilot = false;
   ComputerDriver::autopilotPlayer = o_.autopilot;
   Ocean::DebugMode = o_.debugDraw;
   if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);
@@ -134,6 +151,14 @@ bool GameSession::start() {
   // The window and renderer; headless runs keep the renderer without GL so camera hooks and
   // effects run the same code.
   Quality::loadFromAssets(*world_);
+  if (!o_.quality.empty()) {
+    const int q = Quality::parse(o_.quality);
+    if (q < 0) {
+      std::cerr << "ironwake: --quality " << o_.quality << ": not low, medium, high or 0.." << Quality::count() - 1 << "\n";
+      return false;
+    }
+    Quality::set(q);
+  }
   if (!o_.headless) {
     WindowOptions wo;
     wo.width = o_.width;
@@ -162,6 +187,7 @@ bool GameSession::start() {
   // injected input only.
   {
     auto in = std::make_unique<InputSystem>(!o_.headless);
+    systems_->input = in.get();
     world_->addSystem(in.get());
     systems_->owned.push_back(std::move(in));
   }
@@ -217,8 +243,12 @@ bool GameSession::start() {
     return false;
   }
 
+  focusListener_ = Input::addFocusListener([this](bool focused) { onFocus(focused); });
+
   if (o_.level >= 0) store_->setInt("SelectedLevelIndex", o_.level);
   if (o_.vehicle >= 0) store_->setInt("SelectedPlayerCarIndex", o_.vehicle);
+
+  if (playerDriven && o_.driver == "human") human_ = std::make_unique<HumanDriver>(*world_, o_.seed);
 
   const std::string first = o_.scene.empty() ? world_->buildList().front() : o_.scene;
   try {
@@ -228,6 +258,13 @@ bool GameSession::start() {
     return false;
   }
   return true;
+}
+
+void GameSession::onFocus(bool focused) {
+  if (auto* audio = AudioSystem::of(*world_)) audio->setPaused(!focused);
+  if (!focused && store_->persistent() && !store_->flush()) log::warn("saved progress could not be flushed");
+  if (focused) log::info("focus back");
+  else log::info("focus lost: sound paused, saved progress flushed");
 }
 
 void GameSession::frame(float dt) {
@@ -268,10 +305,20 @@ void GameSession::keepAutopilot() {
 
 int GameSession::run() {
   std::unique_ptr<RunStats> stats = o_.statsFile.empty() ? nullptr : std::make_unique<RunStats>();
-  auto oneFrame = [this, &stats](float dt) {
+  QualityGovernor governor;
+  auto oneFrame = [this, &stats, &governor](float dt) {
     if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);  // the menu sets its own on start
+    if (o_.fpsLimit > 0) FramePacing::setTargetFrameRate(o_.fpsLimit);
     if (stats) stats->beginFrame(*world_);
+    if (human_) human_->beforeFrame();
+    const auto t0 = std::chrono::steady_clock::now();
     frame(dt);
+    if (systems_->window && !governor.decided()) {
+      const std::string& scene = world_->activeScene().name;
+      const bool play = (scene == "GamePlay" || scene == "FreeModeScene") && world_->time().timeScale > 0 &&
+                        !world_->sceneLoadPending();
+      governor.frame(std::chrono::duration<float>(std::chrono::steady_clock::now() - t0).count(), play);
+    }
     if (stats) stats->endFrame(*world_);
     if (o_.autopilot) keepAutopilot();
   };
@@ -288,6 +335,23 @@ int GameSession::run() {
     Automation::Hooks hooks;
     hooks.frame = oneFrame;
     hooks.key = [](const std::string& key, bool down) { Input::injectKey(key, down); };
+    hooks.pointer = [](vec2 at, bool down) {
+      Input::injectMouseMove(at);
+      Input::injectMouseButton(MouseButton::Left, down, at);
+    };
+    hooks.touch = [this](int finger, Automation::TouchPhase phase, vec2 at) {
+      // Built as the touch screen's own event, so it takes the same path as a player's finger.
+      SDL_Event e{};
+      e.type = phase == Automation::TouchPhase::Down ? SDL_FINGERDOWN
+             : phase == Automation::TouchPhase::Up   ? SDL_FINGERUP
+                                                     : SDL_FINGERMOTION;
+      e.tfinger.touchId = 1;
+      e.tfinger.fingerId = finger;
+      e.tfinger.x = at.x / float(Screen::width());
+      e.tfinger.y = 1.0f - at.y / float(Screen::height());
+      e.tfinger.pressure = phase == Automation::TouchPhase::Up ? 0.0f : 1.0f;
+      if (systems_->input) systems_->input->handleEvent(e);
+    };
     hooks.screenshot = [this](const std::string& file) {
       std::string err;
       if (!screenshot(file, &err)) {
@@ -309,13 +373,22 @@ int GameSession::run() {
     d.panelFrames = o_.headless ? 1 : 120;  // in a window the panel stays up for a moment
     demo = std::make_unique<Demo>(*world_, *store_, std::cout, d);
   }
-  const bool fixed = o_.headless;
+  // Headless runs step a fixed frame time as fast as they can, unless held to a frame rate:
+  // then, like a window, they keep real time.
+  const bool fixed = (o_.headless || o_.fixedDt) && o_.fpsLimit <= 0;
+  const bool paceHere = o_.headless && o_.fpsLimit > 0;
   bool demoOver = false;
   auto last = std::chrono::steady_clock::now();
   const auto wallStart = last;
+  auto due = last;
   const double gameStart = world_->time().gameTimeExact;
   for (int n = 0; !quit_ && !world_->quitRequested() && (o_.frames < 0 || n < o_.frames); ++n) {
     float dt = o_.dt;
+    if (paceHere) {
+      due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / o_.fpsLimit));
+      std::this_thread::sleep_until(due);
+      if (std::chrono::steady_clock::now() - due > std::chrono::seconds(1)) due = std::chrono::steady_clock::now();
+    }
     if (!fixed) {
       const auto now = std::chrono::steady_clock::now();
       dt = std::chrono::duration<float>(now - last).count();

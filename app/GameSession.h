@@ -16,6 +16,7 @@ struct SessionOptions {
   bool fresh = false;
   std::string script;
   float dt = 1.0f / 60.0f;
+  bool fixedDt = false;  // --dt given: a window steps it too instead of the wall clock
   std::string scene;
   int level = -1;
   int vehicle = -1;
@@ -34,6 +35,11 @@ struct SessionOptions {
   int demoRetries = 3;   // restarts of a failed level before the demo moves on
   bool demoLoop = false;  // the demo plays its last level again and again
   bool noFrameLimit = false;
+  // Who drives the player's boat in --demo and --autopilot runs: "expert" (the computer
+  // driver), "human" (the keyboard model of a person) or "idle" (nobody: the boat is left alone).
+  std::string driver = "expert";
+  int fpsLimit = 0;       // > 0: at most this many frames per second, headless runs in real time too
+  std::string quality;    // "low", "medium", "high" or a table index; empty: chosen by the frame rate
 };
 
 // One run of the game: the world, the store and the engine systems, in a window or headless.
@@ -70,7 +76,12 @@ class GameSession {
   bool quit_ = false;
   bool windowFailed_ = false;
   Ref<Entity> autopilotBoat_;
+  int focusListener_ = -1;
+  std::unique_ptr<class HumanDriver> human_;
   void keepAutopilot();
+  // Focus lost or app in the background: sound stops and saved progress is folded into its
+  // file; focus back: sound goes on (a level stays paused until the player resumes it).
+  void onFocus(bool focused);
 };
 
 }  // namespace iw

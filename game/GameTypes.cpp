@@ -16,6 +16,10 @@
 #include "platform/input/InputTypes.h"
 #include "platform/vehicle/VehicleTypes.h"
 #include "platform/healthbar/HealthBarTypes.h"
+#include "platform/core/World.h"
+#include "platform/store/Store.h"
+#include "platform/vehicle/DriveControls.h"
+#include "game/level/StoreKeys.h"
 
 namespace iw {
 
@@ -37,6 +41,11 @@ void registerAllTypes() {
   registerCombatTypes();
   registerHudTypes();
   registerFreeModeTypes();
+  // The player's boat steers by the STEERING setting.
+  DriveSettings::setSteerSensitivitySource([](World& w) {
+    const Store* s = w.store();
+    return s ? s->getFloat(keys::SteerSenstivity, 1.0f) : 1.0f;
+  });
 }
 
 }  // namespace iw

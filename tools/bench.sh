@@ -29,6 +29,7 @@ for k in sys.argv[2].split("."): v=v.get(k) if isinstance(v,dict) else None
 print("n/a" if v is None else round(v, 3) if isinstance(v, float) else v)' "$1" "$2"; }
 
 echo "measuring (this takes a minute or two)..." >&2
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 # Headless on one core: level 9 on autopilot for 60 game seconds (3600 frames at 1/60 s), the
 # level played again whenever it ends, so every frame is play.
 pin=("${one_core[@]}")
@@ -73,6 +74,12 @@ ratio=$(python3 -c 'import sys
 try: print(round(float(sys.argv[1])/float(sys.argv[2]),2))
 except Exception: print("n/a")' "$(get "$r" frameTimeMs.median)" "$ocean_ms")
 
+# The machine's state: a loaded machine (shared builds) moves every figure, so say how loaded.
+gl=$(sed -n 's/.*OpenGL ES [0-9.]* \(.*\)$/\1/p' "$out/coldgl1.log" | head -1)
+cat <<MACHINE
+$(nproc) cores, ${gl:-renderer n/a}; load average (1, 5, 15 min) $load_before before and $(cut -d' ' -f1-3 /proc/loadavg) after measuring; $(date -u +%Y-%m-%d).
+
+MACHINE
 cat <<TABLE
 | measurement | this machine | target |
 |---|---|---|

@@ -8,6 +8,7 @@ PKGS=(
   nlohmann-json3-dev libglm-dev libspdlog-dev libcli11-dev libstb-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
   libclang-rt-14-dev xvfb xauth sox python3
+  dpkg-dev file fakeroot pngquant
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -112,6 +112,8 @@ def main():
            "--dt", f"{a.dt:.6f}", "--seed", str(seed % 100000), "--script", script]
     print(f"soak: {a.levels} levels, seed {seed}, {' '.join(cmd)}", flush=True)
     t0 = time.monotonic()
+    if os.environ.get("IW_GAME_EMULATOR"):
+        cmd = [os.environ["IW_GAME_EMULATOR"]] + cmd  # a cross-built game runs through its emulator
     p = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
     hung = threading.Event()
 

@@ -6,6 +6,7 @@
 #include "ocean_waves.glsl"
 
 in vec3 v_world;
+in vec2 v_slope;
 out vec4 fragColor;
 
 uniform sampler2D iw_cameraDepthNormals;
@@ -31,9 +32,11 @@ vec2 mapSlope(sampler2D map, vec2 uv) {
   return n.xy / max(n.z, 0.2);
 }
 
-vec3 skyColour(vec3 dir) {
+vec3 skyColour(vec3 dir, bool fine) {
   // Reflections that point below the horizon see the sky mirrored by the next wave.
-  return iw_skyColor(vec3(dir.x, abs(dir.y), dir.z));
+  if (fine) return iw_skyColor(vec3(dir.x, abs(dir.y), dir.z));
+  // The gradient alone: the sun's glitter below stands in for its disc and halo.
+  return mix(iw_skyHorizon, iw_skyTop, sqrt(clamp(abs(dir.y), 0.0, 1.0)));
 }
 
 void main() {
@@ -42,12 +45,14 @@ void main() {
   vec3 V = toEye / max(dist, 1e-4);
   vec3 L = normalize(qv_LightDir.xyz + vec3(0.0, 1e-6, 0.0));
   float sunUp = clamp(L.y, 0.0, 1.0);
+  bool fine = iw_quality.x > 0.5;
 
   // Detail normals fade out in the distance, where they would only shimmer.
   float detail = qv_NormalStrength * mix(1.0, 0.25, clamp(dist / 350.0, 0.0, 1.0));
-  vec2 slope = qvWaveSlope(v_world.xz);
-  vec2 d = mapSlope(qv_NormalMap0, tiled(qv_NormalMap0_tiling, v_world.xz)) +
-           mapSlope(qv_NormalMap1, tiled(qv_NormalMap1_tiling, v_world.xz));
+  vec2 slope = v_slope;
+  vec2 d = mapSlope(qv_NormalMap0, tiled(qv_NormalMap0_tiling, v_world.xz));
+  // One map at low detail, a little stronger so the surface keeps its texture.
+  d = fine ? d + mapSlope(qv_NormalMap1, tiled(qv_NormalMap1_tiling, v_world.xz)) : d * 1.15;
   vec3 N = normalize(vec3(-slope.x + d.x * detail, 1.0, -slope.y + d.y * detail));
   // Never let a normal face away from the eye (grazing views of steep faces).
   float nv = dot(N, V);
@@ -74,7 +79,8 @@ void main() {
   float far = iw_clipPlanes.y;
   vec3 forward = -vec3(iw_view[0][2], iw_view[1][2], iw_view[2][2]);
   float surfaceDepth = dot(-toEye, forward);
-  if (sceneDepth01 > 0.0 && sceneDepth01 < 0.999) {
+  // Only what lies under the surface, closer than the far plane, gets the shallow tint.
+  if (sceneDepth01 > 0.0 && sceneDepth01 < 0.999 && sceneDepth01 * far > surfaceDepth) {
     float thickness = sceneDepth01 * far - surfaceDepth;
     float t = clamp(thickness / 5.0, 0.0, 1.0);
     body = mix(shallow * 1.2 + deep, body, t);
@@ -84,7 +90,7 @@ void main() {
   // Sky reflection, weighted by Fresnel (Schlick, water's 0.02 at normal incidence).
   float fresnel = 0.02 + 0.98 * pow(1.0 - nv, 5.0);
   vec3 R = reflect(-V, N);
-  vec3 colour = mix(body, skyColour(R), fresnel);
+  vec3 colour = mix(body, skyColour(R, fine), fresnel);
 
   // The sun: a tight glitter highlight over a broad sheen.
   vec3 H = normalize(L + V);
@@ -96,7 +102,7 @@ void main() {
   // map breaks the long crests up), plus faint streaks everywhere.
   vec2 fuv = tiled(qv_FoamMap_tiling, v_world.xz);
   float foamTex = texture(qv_FoamMap, fuv).r;
-  float patches = smoothstep(0.15, 0.6, texture(qv_FoamMap, fuv * 0.11 + vec2(0.37, 0.61)).r);
+  float patches = fine ? smoothstep(0.15, 0.6, texture(qv_FoamMap, fuv * 0.11 + vec2(0.37, 0.61)).r) : 0.6;
   float crestFoam = smoothstep(0.72, 1.0, crest) * patches;
   float foam = clamp((crestFoam * (0.2 + 1.3 * foamTex) + foamTex * foamTex * 0.04) * qv_FoamAmount, 0.0, 1.0);
   foam *= mix(1.0, 0.3, clamp(dist / 500.0, 0.0, 1.0));

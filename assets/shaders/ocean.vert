@@ -14,6 +14,7 @@ uniform vec4 qv_ViewCorner2;
 uniform vec4 qv_ViewCorner3;
 
 out vec3 v_world;
+out vec2 v_slope;  // the wave sum's slope; per vertex, the grid is fine enough for it
 
 // A corner on the water as a homogeneous point scaled by its depth: blending these and then
 // dividing keeps the grid evenly spaced on the projector's screen (dense near, sparse far)
@@ -32,5 +33,6 @@ void main() {
   vec3 world = (qv_InvView * vec4(view, 1.0)).xyz;
   world.y = qvWaveHeight(world.xz);
   v_world = world;
+  v_slope = qvWaveSlope(world.xz);
   gl_Position = iw_viewProj * vec4(world, 1.0);
 }

@@ -8,11 +8,13 @@
 #include "game/combat/EnemyCollision.h"
 #include "game/combat/ExplodeMesh.h"
 #include "game/combat/ExplosionControl.h"
+#include "game/combat/HitFeedback.h"
 #include "game/combat/ImageHandler.h"
 #include "game/combat/MyBarrierEffecter.h"
 #include "game/combat/PhysicalExplosion.h"
 #include "game/combat/PickupSound.h"
 #include "game/combat/PlayerCollision.h"
+#include "game/combat/RamWarning.h"
 #include "platform/core/Entity.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -70,7 +72,37 @@ void registerCombatTypes() {
       .computed("force", [](MyBarrierEffecter& m) { return m.pushForce(); })
       .computed("playerRigid", [](MyBarrierEffecter& m) { return static_cast<Component*>(m.playerRigid.get()); });
 
-  TypeBuilder<ExplodeMesh>::component("ExplodeMesh").op("DivideMesh", &ExplodeMesh::DivideMesh);
+  TypeBuilder<HitFeedback>::component("HitFeedback")
+      .field("lightClip", &HitFeedback::lightClip)
+      .field("heavyClip", &HitFeedback::heavyClip)
+      .field("heavyFrom", &HitFeedback::heavyFrom)
+      .field("volume", &HitFeedback::volume)
+      .field("shakePerDamage", &HitFeedback::shakePerDamage)
+      .field("maxShake", &HitFeedback::maxShake)
+      .field("hitStopBase", &HitFeedback::hitStopBase)
+      .field("hitStopPerDamage", &HitFeedback::hitStopPerDamage)
+      .field("maxHitStop", &HitFeedback::maxHitStop)
+      .field("hitStopScale", &HitFeedback::hitStopScale)
+      .field("numberSeconds", &HitFeedback::numberSeconds)
+      .field("maxParticles", &HitFeedback::maxParticles)
+      .computed("hits", [](HitFeedback& h) { return h.hits(); })
+      .computed("bursts", [](HitFeedback& h) { return h.bursts(); })
+      .computed("wrecks", [](HitFeedback& h) { return h.wrecks(); })
+      .computed("numbers", [](HitFeedback& h) { return int32_t(h.numbers().size()); })
+      .computed("particles", [](HitFeedback& h) { return h.liveParticles(); })
+      .computed("hitStop", [](HitFeedback& h) { return h.hitStopActive(); })
+      .staticField("instance", &HitFeedback::instance);
+  TypeBuilder<SinkingWreck>::component("SinkingWreck")
+      .field("sinkSeconds", &SinkingWreck::sinkSeconds)
+      .field("depth", &SinkingWreck::depth)
+      .field("heel", &SinkingWreck::heel);
+  TypeBuilder<SinkingDebris>::component("SinkingDebris")
+      .field("lifetime", &SinkingDebris::lifetime)
+      .field("waterDrag", &SinkingDebris::waterDrag);
+
+  TypeBuilder<ExplodeMesh>::component("ExplodeMesh")
+      .field("sinkingPieces", &ExplodeMesh::sinkingPieces)
+      .op("DivideMesh", &ExplodeMesh::DivideMesh);
   TypeBuilder<PhysicalExplosion>::component("PhysicalExplosion")
       .field("Radius", &PhysicalExplosion::Radius)
       .field("Force", &PhysicalExplosion::Force);
@@ -84,6 +116,16 @@ void registerCombatTypes() {
       .field("explosion2", &ExplosionControl::explosion2)
       .field("wall2", &ExplosionControl::wall2)
       .field("wall1", &ExplosionControl::wall1);
+  TypeBuilder<RamWarning>::component("RamWarning")
+      .field("marker", &RamWarning::marker)
+      .field("height", &RamWarning::height)
+      .field("toneLow", &RamWarning::toneLow)
+      .field("toneHigh", &RamWarning::toneHigh)
+      .field("flashLow", &RamWarning::flashLow)
+      .field("flashHigh", &RamWarning::flashHigh)
+      .field("volume", &RamWarning::volume)
+      .computed("watched", [](RamWarning& w) { return int32_t(w.watched()); })
+      .computed("warning", [](RamWarning& w) { return int32_t(w.warning()); });
 }
 
 }  // namespace iw

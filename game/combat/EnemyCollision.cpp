@@ -4,10 +4,13 @@
 #include <limits>
 
 #include "game/combat/DoublePowerHit.h"
+#include "game/combat/HitFeedback.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/healthbar/HealthBar.h"
+#include "game/combat/PlayerCollision.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace iw {
 
@@ -18,6 +21,42 @@ int32_t contactSpeed(float speed) {
 }
 
 int32_t contactSpeed(const Contact& c) { return contactSpeed(c.speed()); }
+
+namespace {
+
+// The same contact as the partner's side receives it.
+Contact mirrored(const Contact& c, Entity& self) {
+  Contact m;
+  m.partner = c.thisCollider && c.thisCollider->entityPtr() ? c.thisCollider->entityPtr() : &self;
+  m.partnerCollider = c.thisCollider;
+  m.partnerBody = c.thisBody;
+  m.thisCollider = c.partnerCollider;
+  m.thisBody = c.partnerBody;
+  m.relativeVelocity = -c.relativeVelocity;
+  m.impulse = -c.impulse;
+  m.points = c.points;
+  for (auto& p : m.points) p.normal = -p.normal;
+  return m;
+}
+
+// Switching the wreck off ends its side of this contact before it may have run, so the damage
+// the enemy deals the player is applied first: on the entities that side would have reached
+// (the partner collider's and its body's).
+void letEnemySideRun(const Contact& c, Entity& self) {
+  Entity* targets[2] = {c.partner, c.partnerBody ? c.partnerBody->entityPtr() : nullptr};
+  if (targets[1] == targets[0]) targets[1] = nullptr;
+  std::vector<Ref<PlayerCollision>> handlers;
+  for (Entity* t : targets)
+    if (t)
+      for (auto& comp : t->components())
+        if (auto* pc = dynamic_cast<PlayerCollision*>(comp.get())) handlers.emplace_back(pc);
+  if (handlers.empty()) return;
+  const Contact m = mirrored(c, self);
+  for (auto& h : handlers)
+    if (PlayerCollision* pc = h.get()) pc->contactCutShort(m);
+}
+
+}  // namespace
 
 int32_t enemyRamDamage(int32_t s, bool boosted) {
   if (boosted) {
@@ -39,12 +78,14 @@ void EnemyCollision::onContactEnter(const Contact& c) {
     return;
   }
   bar->SetValue(bar->GetValue() - damage);
+  HitFeedback::report(c, damage, *bar);
   log::info(" Enemy {}", partner->name);
   log::info("Enemy  {}", partner->tag);
   if (bar->GetValue() > 0) return;
 
   // A second collider of ours touching the same wreck in this step does not kill it twice.
   if (CombatReports::destroyVessel(*bar)) reports_.schedule(*this, 3.0f);
+  letEnemySideRun(c, entity());
   partner->setActive(false);
 }
 

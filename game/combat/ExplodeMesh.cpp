@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "game/combat/HitFeedback.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
@@ -76,7 +77,8 @@ void ExplodeMesh::DivideMesh() {
       Rigidbody* body = e->addComponent<Rigidbody>();
       body->addExplosionForce(kForce, position, kRadius, 0.0f, ForceMode::Force);
       body->addTorque(up * float(Random::range(-10, 10)), ForceMode::Force);
-      body->setUseGravity(false);
+      if (sinkingPieces) e->addComponent<SinkingDebris>();
+      else body->setUseGravity(false);
     }
   }
   world().destroy(&entity());

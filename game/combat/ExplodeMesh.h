@@ -7,6 +7,10 @@ namespace iw {
 
 class ExplodeMesh : public Component {
  public:
+  // Clear: the pieces float without gravity for ever. Set (the death effect's wreck): they fall,
+  // slow down in the water and sink out of sight.
+  bool sinkingPieces = false;
+
   static constexpr float kForce = 100;
   static constexpr float kRadius = 100;
   static constexpr float kMinThickness = 0.02f;

@@ -4,8 +4,10 @@
 
 #include "game/combat/DoublePowerHit.h"
 #include "game/combat/EnemyCollision.h"
+#include "game/combat/HitFeedback.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 #include "platform/healthbar/HealthBar.h"
 #include "platform/physics/Collider.h"
 
@@ -17,9 +19,30 @@ int32_t playerRamDamage(int32_t s, bool shielded) {
   return s < 180 ? q : q - 20;
 }
 
+bool PlayerCollision::seenBefore(const Contact& c) {
+  // A contact without colliders (one made up by a caller) cannot be told from another one.
+  if (!c.thisCollider || !c.partnerCollider) return false;
+  const Time& t = world().time();
+  if (t.frameCount != seenFrame_ || t.fixedTimeExact != seenStep_) {
+    seen_.clear();
+    seenFrame_ = t.frameCount;
+    seenStep_ = t.fixedTimeExact;
+  }
+  for (const SeenContact& s : seen_)
+    if (s.self == c.thisCollider && s.partner == c.partnerCollider) return true;
+  seen_.push_back({c.thisCollider, c.partnerCollider});
+  return false;
+}
+
+void PlayerCollision::contactCutShort(const Contact& seenFromHere) {
+  if (!isActiveAndEnabled()) return;
+  onContactEnter(seenFromHere);
+}
+
 void PlayerCollision::onContactEnter(const Contact& c) {
   Entity* partner = c.partner;
   if (!partner || partner->tag != "Player") return;
+  if (seenBefore(c)) return;
   const bool shielded = DoublePowerHit::instance && DoublePowerHit::instance->playerShield;
   // The shield makes the speed irrelevant; it is not even read.
   const int32_t damage = shielded ? 0 : playerRamDamage(contactSpeed(c), false);
@@ -30,6 +53,7 @@ void PlayerCollision::onContactEnter(const Contact& c) {
     return;
   }
   bar->SetValue(bar->GetValue() - damage);
+  HitFeedback::report(c, damage, *bar);
   if (bar->GetValue() > 0) return;
 
   // Two of the player's colliders in one step, or a blast in the same moment: one loss.

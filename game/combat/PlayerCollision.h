@@ -1,6 +1,7 @@
 #pragma once
 // Ramming damage to the player's vehicle, dealt by the enemy vessel that carries this component.
 #include <cstdint>
+#include <vector>
 
 #include "game/combat/CombatReports.h"
 #include "platform/core/Component.h"
@@ -23,7 +24,23 @@ class PlayerCollision : public Component {
 
   size_t pendingReports() const { return reports_.pending(); }
 
+  // A fatal ram switches this vessel off in the middle of the contact, and a switched-off side
+  // hears nothing: the ramming side runs this side's rule first, through here. Harmless when
+  // this side has had the contact already, so the order of the two sides does not matter.
+  void contactCutShort(const Contact& seenFromHere);
+
  private:
+  // True when this contact (this pair of colliders, in this step) was handled already;
+  // otherwise remembers it.
+  bool seenBefore(const Contact& c);
+
+  struct SeenContact {
+    const void* self;
+    const void* partner;
+  };
+  std::vector<SeenContact> seen_;
+  int64_t seenFrame_ = -1;
+  double seenStep_ = -1;
   PendingReports reports_{CombatReports::Kind::Loss};
 };
 

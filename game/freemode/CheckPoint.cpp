@@ -7,6 +7,7 @@
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace iw {
@@ -21,6 +22,12 @@ int32_t addClamped(int32_t a, int32_t b) {
 
 void CheckPoint::onTriggerEnter(Collider& other) {
   if (other.entity().tag != "Player") return;
+  // A boat has no drive out of the water: on a long or steep track it stalls on the climb and
+  // slides back down through the gates it has passed. Going backwards through a gate is not a
+  // pass; counting it paid every gate twice and left the finish paying only half the points.
+  if (Rigidbody* body = other.attachedRigidbody();
+      body && glm::dot(body->velocity(), entity().forward()) < -kBackwardSpeed)
+    return;
   Store& s = progress(*this);
   switch (type) {
     case CheckPointType::Score:

@@ -15,6 +15,8 @@ enum class CheckPointType : int32_t { Score = 0, LastPoint = 1, CityGround = 2 }
 class CheckPoint : public Component {
  public:
   static constexpr int32_t kScorePoints = 100;
+  // Entering against the track's direction faster than this (units per second) is no pass.
+  static constexpr float kBackwardSpeed = 0.5f;
 
   CheckPointType type = CheckPointType::Score;
 

@@ -1,6 +1,7 @@
 #include "game/frontend/MainMenuHandler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "game/frontend/PlayerCars.h"
 #include "game/level/CustomAnalytics.h"
@@ -117,6 +118,7 @@ void MainMenuHandler::SpawnCar() {
   }
   Cars& car = cat->cars[size_t(carIndex)];
   Store* store = world().store();
+  setActive(notEnoughPanel, false);
   const std::string key = ownershipKey(carIndex);
   if (store && !key.empty() && (car.price <= 0 || car.unlocked)) store->setInt(key, 1);
   const bool owned = store && !key.empty() && store->getInt(key, 0) == 1;
@@ -159,7 +161,13 @@ void MainMenuHandler::BuyCar() {
   if (!cat || !store || carIndex < 0 || carIndex >= int32_t(cat->cars.size())) return;
   const Cars& car = cat->cars[size_t(carIndex)];
   const int32_t balance = store->getInt(keys::Currency, 0);
-  if (balance < car.price) return;
+  if (balance < car.price) {
+    // Refused: the player is told how far off they are, rather than nothing happening.
+    const int64_t missing = int64_t(car.price) - int64_t(balance);
+    setText(notEnoughText, "NOT ENOUGH COINS\nYou need " + std::to_string(missing) + " more");
+    setActive(notEnoughPanel, true);
+    return;
+  }
   Store::Batch purchase(*store);  // the lower balance and the ownership are saved together
   store->setInt(keys::Currency, balance - car.price);
   const std::string key = ownershipKey(carIndex);
@@ -215,8 +223,9 @@ void MainMenuHandler::storeCount() {
 }
 
 void MainMenuHandler::EnemyPositiveCarIndex() {
-  // Kept within the free-mode scene's enemy slots, which read the stored value as an index.
-  Count = std::min(Count + 1, std::max(lastEnemySlot, -1));
+  // No upper bound here: the menu cannot know the free-mode scene's slots, and the free mode
+  // keeps what it reads within them.
+  Count = Count < std::numeric_limits<int32_t>::max() ? Count + 1 : Count;
   storeCount();
 }
 

@@ -31,10 +31,12 @@ class MainMenuHandler : public Component {
   Ref<Entity> ColorButton;
   Ref<Entity> ConfigrationButton;
   Ref<Entity> CustomizeButton;
-  // The highest enemy slot of the free-mode scene: the counter stays within -1 and this.
-  int32_t lastEnemySlot = 5;
   // Optional: fills from 0 to 1 while the loading screen waits for "GamePlay".
   Ref<ui::Image> loadingBar;
+  // Optional: shown when a purchase is refused, with how much is missing written into the text;
+  // hidden again when another boat is shown or the boat is bought.
+  Ref<Entity> notEnoughPanel;
+  Ref<ui::Text> notEnoughText;
 
   std::vector<Ref<Entity>> createdCars;
   int32_t carIndex = 0;

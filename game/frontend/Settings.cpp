@@ -83,7 +83,7 @@ void Settings::OnMusicValueChange(float value) {
 
 void Settings::OnSteerSenstivtyValueChange(float value) {
   recommendedOff();
-  // Kept for the boats' steering, which scales its turn rate by it.
+  // Kept for the player's boat: the drive controls scale its steering by it (read at level start).
   if (Store* store = world().store()) store->setFloat(keys::SteerSenstivity, value);
 }
 

@@ -51,11 +51,24 @@ void SliderMenu::awake() {
     if (l) l->setActive(true);
   Store* store = world().store();
   const int32_t unlocked = store ? store->getInt(keys::UnlockedLevels, 0) : 0;
-  if (unlocked < 0) return;
-  // Levels 0 up to the unlocked one are open; values past the list open them all.
-  const size_t last = std::min(size_t(unlocked) + 1, Slide_Locks.size());
-  for (size_t i = 0; i < last; ++i)
-    if (Slide_Locks[i]) Slide_Locks[i]->setActive(false);
+  if (unlocked >= 0) {
+    // Levels 0 up to the unlocked one are open; values past the list open them all.
+    const size_t last = std::min(size_t(unlocked) + 1, Slide_Locks.size());
+    for (size_t i = 0; i < last; ++i)
+      if (Slide_Locks[i]) Slide_Locks[i]->setActive(false);
+  }
+  // A pointer on a lock reaches the card's button behind it (the lock is the card's child):
+  // a locked card takes no press at all.
+  for (size_t i = 0; i < Slide_Locks.size(); ++i) {
+    Entity* lock = Slide_Locks[i].get();
+    if (!lock) continue;
+    const bool open = !lock->activeSelf();
+    Entity* card = i < Slides.size() ? Slides[i].get() : nullptr;
+    ui::Button* own = card ? card->getComponent<ui::Button>() : nullptr;
+    ui::Button* under = lock->parent() ? lock->parent()->getComponentInParent<ui::Button>() : nullptr;
+    if (own) own->setInteractable(open);
+    if (under && under != own) under->setInteractable(open);
+  }
 }
 
 ui::Scrollbar* SliderMenu::activeScrollbar() const {

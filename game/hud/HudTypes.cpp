@@ -2,6 +2,7 @@
 
 #include "game/hud/AmbientEffects.h"
 #include "game/hud/Animate_Crowd.h"
+#include "game/hud/EnemyArrows.h"
 #include "game/hud/HoldButton.h"
 #include "game/hud/LookAtCamera.h"
 #include "game/hud/MiniMapBehavior.h"
@@ -34,6 +35,15 @@ void registerHudTypes() {
       .field("target", &TargetLocator::target)
       .staticField("instance", &TargetLocator::instance);
 
+  TypeBuilder<EnemyArrows>::component("EnemyArrows")
+      .field("TargetTag", &EnemyArrows::TargetTag)
+      .field("Margin", &EnemyArrows::Margin)
+      .field("MergeAngle", &EnemyArrows::MergeAngle)
+      .field("ArrowColor", &EnemyArrows::ArrowColor)
+      .field("KeepOut", &EnemyArrows::KeepOut)
+      .computed("arrowCount", [](EnemyArrows& a) { return int32_t(a.arrows().size()); })
+      .computed("firstLabel", [](EnemyArrows& a) { return a.arrows().empty() ? std::string() : EnemyArrows::label(a.arrows()[0]); });
+
   TypeBuilder<AimAhead>::component("AimAhead")
       .field("distance", &AimAhead::distance)
       .field("height", &AimAhead::height);
@@ -63,6 +73,11 @@ void registerHudTypes() {
       .field("Target", &MiniMapBehavior::Target)
       .staticField("instance", &MiniMapBehavior::instance)
       .op("AssignTarget", &MiniMapBehavior::AssignTarget);
+
+  TypeBuilder<MiniMapMarker>::component("MiniMapMarker")
+      .field("HeadingOnly", &MiniMapMarker::HeadingOnly)
+      .field("KeepOnMap", &MiniMapMarker::KeepOnMap)
+      .field("EdgeInset", &MiniMapMarker::EdgeInset);
 
   TypeBuilder<MiniMapItem>::component("MiniMapItem")
       .field("IsPlayer", &MiniMapItem::IsPlayer)

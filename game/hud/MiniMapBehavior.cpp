@@ -1,5 +1,7 @@
 #include "game/hud/MiniMapBehavior.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/core/Entity.h"
@@ -64,10 +66,33 @@ void MiniMapItem::showFor(Camera& cam) {
   Entity* m = RepresentativeInst.get();
   if (!m) return;
   const Camera* mini = MiniMapBehavior::instance ? MiniMapBehavior::instance->minimapCamera() : nullptr;
-  // Without a minimap camera the markers stay visible, so a scene can still show them.
-  const bool show = !mini || &cam == mini;
+  // Without a minimap camera nobody should see them: they would hang in the sky of the main view.
+  const bool show = mini && &cam == mini;
   for (auto& r : markerRenderers_)
     if (MeshRenderer* p = r.get()) p->visible = show;
+}
+
+vec3 MiniMapMarker::pinInside(vec3 p, vec3 centre, vec3 right, vec3 up, float limitX, float limitY) {
+  const vec3 rel = p - centre;
+  const float x = glm::dot(rel, right), y = glm::dot(rel, up);
+  const float ax = std::abs(x), ay = std::abs(y);
+  if (ax <= limitX && ay <= limitY) return p;
+  const float k = std::min(ax > limitX ? limitX / ax : 1.0f, ay > limitY ? limitY / ay : 1.0f);
+  const vec3 q = centre + right * (x * k) + up * (y * k);
+  return vec3(q.x, p.y, q.z);  // the marker keeps its own height
+}
+
+void MiniMapMarker::lateUpdate() {
+  if (HeadingOnly) entity().setEulerAngles(vec3(0, entity().eulerAngles().y, 0));
+  if (!KeepOnMap || !MiniMapBehavior::instance) return;
+  const Camera* mini = MiniMapBehavior::instance->minimapCamera();
+  if (!mini || !mini->orthographic) return;
+  const Entity& ce = mini->entity();
+  const float half = mini->orthographicSize * EdgeInset;
+  const vec3 c = ce.position(), right = ce.right(), up = ce.up();
+  // Horizontal axes of a camera looking down; the height is the marker's own.
+  const vec3 centre(c.x, entity().position().y, c.z);
+  entity().setPosition(pinInside(entity().position(), centre, right, up, half * mini->aspect(), half));
 }
 
 void MiniMapItem::update() {

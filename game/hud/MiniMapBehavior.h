@@ -32,6 +32,20 @@ class MiniMapBehavior : public Component {
   static vec3 rigEuler(float targetYaw) { return {90.0f, targetYaw + 90.0f, 0.0f}; }
 };
 
+// On a marker template's root: how the marker sits on the map. Runs after the items have moved
+// their markers, so it has the last word.
+class MiniMapMarker : public Component {
+ public:
+  bool HeadingOnly = false;  // keep only the heading: the marker never rolls or pitches with a hull
+  bool KeepOnMap = false;    // a marker beyond the map's edge waits on the edge, in its direction
+  float EdgeInset = 0.9f;    // the edge, as a share of the map's half width
+
+  void lateUpdate() override;
+  // A point (world) moved toward the centre of an orthographic view so that it lies within
+  // `limit` of it along the view's right and up axes; points inside stay where they are.
+  static vec3 pinInside(vec3 p, vec3 centre, vec3 right, vec3 up, float limitX, float limitY);
+};
+
 class MiniMapItem : public Component {
  public:
   bool IsPlayer = false;
@@ -47,7 +61,8 @@ class MiniMapItem : public Component {
   void onDisable() override;
 
  private:
-  // Markers are for the minimap camera only: hidden from every other camera before it culls.
+  // Markers are for the minimap camera only: hidden from every other camera before it culls,
+  // and from every camera in a scene without a minimap.
   void showFor(Camera& cam);
   RenderHook preCull_;
   std::vector<Ref<MeshRenderer>> markerRenderers_;

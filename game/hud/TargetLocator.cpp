@@ -96,8 +96,13 @@ void TargetLocator::drawCrosshair(Camera* cam, float h) {
   }
 }
 
+bool TargetLocator::panelUp() const { return !ShowHUD || world().time().timeScale <= 0; }
+
 void TargetLocator::onGui() {
   if (!OnActive) return;
+  // The pause, fail, complete and time's-up panels cover the view: aiming marks over them only
+  // confuse. The level manager clears ShowHUD for some of them; every one of them stops time.
+  if (panelUp()) return;
   Camera* cam = CurrentCamera.get();
   const float h = float(Gui::screenHeight());
   if (Seeker) {

@@ -20,7 +20,7 @@ class TargetLocator : public Component {
 
   std::vector<std::string> TargetTag{"Enemy"};
   bool OnActive = false;       // master switch: clear draws nothing at all
-  bool ShowHUD = true;         // clear: no markers (the crosshair still draws)
+  bool ShowHUD = true;         // clear: neither markers nor crosshair (a panel is up)
   bool ShowCrosshair = false;
   std::shared_ptr<Texture> CrosshairTexture;
   std::shared_ptr<Texture> TargetLockOnTexture;
@@ -41,6 +41,8 @@ class TargetLocator : public Component {
   // The locked target (nothing in the game sets it yet; scenes and code may).
   Ref<Entity> target;
 
+  // A panel covers the view: ShowHUD is clear or game time is stopped. Nothing is drawn then.
+  bool panelUp() const;
   // Whether an entity passes the aiming cone and the lock distance.
   bool isCandidate(const Entity& e) const;
   // The GUI rectangles (top-left, y down) for a screen point (x, y from the bottom-left) on a

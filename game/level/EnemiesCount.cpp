@@ -7,8 +7,9 @@
 namespace iw {
 
 void EnemiesCount::start() {
-  const int32_t* t = tableEntry(Total_Enemy, progress(*this).getInt(keys::SelectedLevelIndex, 0), "EnemiesCount",
-                                "Total_Enemy");
+  const int32_t level =
+      GameManager::instance ? GameManager::instance->Level_Index : progress(*this).getInt(keys::SelectedLevelIndex, 0);
+  const int32_t* t = tableEntry(Total_Enemy, level, "EnemiesCount", "Total_Enemy");
   Total = t ? *t : 0;
   Count = Total;
 }

@@ -1,5 +1,7 @@
 #include "game/level/GameManager.h"
 
+#include <algorithm>
+
 #include "game/combat/DoublePowerHit.h"
 #include "game/combat/ImageHandler.h"
 #include "game/hud/TargetLocator.h"
@@ -10,6 +12,7 @@
 #include "game/level/Typing.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 
 
 namespace iw {
@@ -34,8 +37,21 @@ std::vector<int32_t> GameManager::spawnSlots(int32_t levelIndex) {
 
 void GameManager::awake() {
   instance = this;
+  // A level in play pauses when the window loses focus or the app goes to the background, and
+  // stays paused when it comes back: the player resumes.
+  focusListener_ = Input::addFocusListener([this](bool focused) {
+    if (!focused && playing()) PauseGame();
+  });
   Store& s = progress(*this);
-  Level_Index = s.getInt(keys::SelectedLevelIndex);
+  // One level for every per-level table (spawns, totals, timer, scenery, briefing): a damaged
+  // stored index plays the nearest level instead of a mix of none and the last. The repaired
+  // value is stored so that the next level and the reports follow the level being played.
+  const int32_t stored = s.getInt(keys::SelectedLevelIndex);
+  Level_Index = std::clamp(stored, int32_t(0), int32_t(9));
+  if (Level_Index != stored) {
+    log::warn("GameManager: stored level {} is out of range; playing level {}", stored, Level_Index);
+    s.setInt(keys::SelectedLevelIndex, Level_Index);
+  }
   Selected_Vehicles = s.getInt(keys::SelectedPlayerCarIndex);
   showControls(false);
 
@@ -48,7 +64,7 @@ void GameManager::awake() {
                Level_Index);
   }
 
-  const int32_t* total = tableEntry(Total_Enemy, s.getInt(keys::SelectedLevelIndex), "GameManager", "Total_Enemy");
+  const int32_t* total = tableEntry(Total_Enemy, Level_Index, "GameManager", "Total_Enemy");
   Total = total ? *total : 0;
   Count = Total;
 }
@@ -93,6 +109,13 @@ void GameManager::update() {
 
 void GameManager::onDestroy() {
   if (instance == this) instance = nullptr;
+  Input::removeFocusListener(focusListener_);
+}
+
+bool GameManager::playing() const {
+  const Entity* done = FailPannel.get();
+  const Entity* won = CompletePannel.get();
+  return !pause && !fail && !success && !(done && done->activeSelf()) && !(won && won->activeSelf());
 }
 
 std::string GameManager::levelText() const {
@@ -141,6 +164,9 @@ void GameManager::OnTimesUp() {
 }
 
 void GameManager::PauseGame() {
+  // Escape and the pause button stay live under the end panels; a finished level stays
+  // finished, and a paused one is not paused twice.
+  if (!playing()) return;
   pause = true;
   setShowHud(false);
   world().setTimeScale(0);

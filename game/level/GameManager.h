@@ -49,6 +49,9 @@ class GameManager : public Component {
   void ButtonClip();
   void Controls();
 
+  // The level is running: not paused, completed or failed (the time's-up panel included).
+  bool playing() const;
+
   int32_t total() const { return Total; }
   int32_t count() const { return Count; }
 
@@ -64,6 +67,7 @@ class GameManager : public Component {
 
   int32_t Total = 0;
   int32_t Count = 0;
+  int focusListener_ = -1;
 };
 
 void setActiveIf(const Ref<Entity>& e, bool on);

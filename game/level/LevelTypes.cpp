@@ -3,6 +3,7 @@
 #include "game/level/EnemiesCount.h"
 #include "game/level/Free_Mode_GameManager.h"
 #include "game/level/GameManager.h"
+#include "game/level/LevelEnemies.h"
 #include "game/level/ObjectiveHandler.h"
 #include "game/level/TimeController.h"
 #include "game/level/Typing.h"
@@ -106,6 +107,14 @@ void registerLevelTypes() {
       .op("GamePlay", &Free_Mode_GameManager::GamePlay)
       .op("Enemy_Count", &Free_Mode_GameManager::Enemy_Count)
       .op("OnFail", &Free_Mode_GameManager::OnFail);
+  TypeBuilder<LevelEnemies>::component("LevelEnemies")
+      .field("speedScale", &LevelEnemies::speedScale)
+      .field("healthScale", &LevelEnemies::healthScale)
+      .field("aggression", &LevelEnemies::aggression)
+      .field("windUpTime", &LevelEnemies::windUpTime)
+      .field("mineKeepOut", &LevelEnemies::mineKeepOut)
+      .field("blastKeepOut", &LevelEnemies::blastKeepOut)
+      .computed("appliedLevel", [](LevelEnemies& l) { return l.appliedLevel(); });
 }
 
 }  // namespace iw

@@ -1,12 +1,15 @@
 #include "game/level/ObjectiveHandler.h"
 
+#include "game/level/GameManager.h"
 #include "game/level/Progress.h"
 #include "game/level/StoreKeys.h"
 
 namespace iw {
 
 void ObjectiveHandler::start() {
-  currentLevel = iw::progress(*this).getInt(keys::SelectedLevelIndex, 0);
+  // The level manager's level, which it has brought into range.
+  currentLevel = GameManager::instance ? GameManager::instance->Level_Index
+                                       : iw::progress(*this).getInt(keys::SelectedLevelIndex, 0);
   Level* lvl = tableEntry(AllObjectives, currentLevel, "ObjectiveHandler", "AllObjectives");
   if (!lvl) return;
   Objective* step = tableEntry(lvl->All, progress, "ObjectiveHandler", "All");

@@ -1,5 +1,6 @@
 #include "game/ocean/Ocean.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/Quality.h"
 #include "platform/render/Shader.h"
 
 namespace iw {
@@ -51,16 +53,25 @@ vec2 scrollStep(float windAngle, float angle, float speed, float dt) {
 
 // ---------------------------------------------------------------- settings with side effects
 
+// A grid too large to build is refused before it is stored: the setting keeps describing the
+// mesh that stays, and a later change of the other axis starts from it.
+bool Ocean::gridFits(int32_t resX, int32_t resY) const {
+  if (int64_t(resX) * int64_t(resY) <= ocean::kMaxGridVertices) return true;
+  log::error("Ocean on '{}': a {} x {} grid is too large (at most {} vertices); the setting and the mesh stay at {} x {}",
+             entity().name, resX, resY, ocean::kMaxGridVertices, meshResolutionX, meshResolutionY);
+  return false;
+}
+
 void Ocean::ScreenSpaceMeshResolutionX(int32_t v) {
   v = v < 1 ? 1 : v;
-  if (v == meshResolutionX) return;
+  if (v == meshResolutionX || !gridFits(v, meshResolutionY)) return;
   meshResolutionX = v;
   CreateQuadMesh();
 }
 
 void Ocean::ScreenSpaceMeshResolutionY(int32_t v) {
   v = v < 1 ? 1 : v;
-  if (v == meshResolutionY) return;
+  if (v == meshResolutionY || !gridFits(meshResolutionX, v)) return;
   meshResolutionY = v;
   CreateQuadMesh();
 }
@@ -132,7 +143,11 @@ void Ocean::CreateQuadMesh() {
   }
   std::vector<vec3> positions;
   std::vector<uint32_t> indices;
-  if (!ocean::buildGridArrays(meshResolutionX, meshResolutionY, positions, indices)) {
+  // The lower graphics levels thin the grid out (the settings keep their stored values).
+  const float gridScale = std::min(1.0f, Quality::level().oceanGridScale);
+  auto thinned = [gridScale](int32_t r) { return gridScale >= 1.0f ? r : std::max(2, int32_t(std::lround(float(r) * gridScale))); };
+  builtGridScale_ = gridScale;
+  if (!ocean::buildGridArrays(thinned(meshResolutionX), thinned(meshResolutionY), positions, indices)) {
     log::error("Ocean on '{}': a {} x {} grid is too large (at most {} vertices); the previous mesh stays",
                entity().name, meshResolutionX, meshResolutionY, ocean::kMaxGridVertices);
     return;
@@ -191,6 +206,9 @@ void Ocean::PreRender(Camera& camera) {
   std::array<ocean::CornerRay, 4> rays;
   lastSkip_ = ocean::computeGridCorners(points, camera.entity().position(), camera.entity().forward(),
                                         camera.projectionMatrix(), position, scaleSum, g, &rays);
+  // A camera whose frustum misses the wave slab would draw the grid only to clip all of it
+  // (the minimap's, which looks down from above the waves): it skips the draw instead.
+  if (lastSkip_ == ocean::GridSkip::NoPoints && meshRenderer) meshRenderer->skipForThisCamera = true;
   if (lastSkip_ != ocean::GridSkip::None) return;
   ShaderGlobals::setMatrix(kProj, g.proj);
   ShaderGlobals::setMatrix(kInvView, g.invView);
@@ -211,7 +229,19 @@ float Ocean::GetHeightAt(vec3 point) const {
   const vec4 dp(d0.x * p.x + d0.y * p.y, d1.x * p.x + d1.y * p.y, d2.x * p.x + d2.y * p.y, d3.x * p.x + d3.y * p.y);
   const vec4 phi = VectorHelpers::Mul(dp + waveOffsets, waveConstants);
   const vec4 s = VectorHelpers::Sin(phi) * 0.5f + 0.5f;
-  const vec4 h = VectorHelpers::Mul(waveScales, VectorHelpers::Pow(s, waveExponents));
+  // Whole exponents (the usual sharpness values) by multiplication: the same value within a
+  // few ulps, at a fraction of the cost of pow.
+  auto power = [](float b, float e) {
+    if (e >= 1.0f && e <= 8.0f && e == float(int(e))) {
+      float r = b;
+      for (int k = int(e); k > 1; --k) r *= b;
+      return r;
+    }
+    return std::pow(b, e);
+  };
+  const vec4 sp(power(s.x, waveExponents.x), power(s.y, waveExponents.y), power(s.z, waveExponents.z),
+                power(s.w, waveExponents.w));
+  const vec4 h = VectorHelpers::Mul(waveScales, sp);
   return VectorHelpers::Sum(h) + position;
 }
 
@@ -253,6 +283,7 @@ void Ocean::update() {
   // A render system added after the ocean was enabled still gets the hooks.
   if (!preCullHook_ || !postRenderHook_) registerHooks();
   if (meshRenderer && meshRenderer->sharedMaterial() != mat.material) meshRenderer->setSharedMaterial(mat.material);
+  if (meshFilter && meshFilter->mesh() && std::min(1.0f, Quality::level().oceanGridScale) != builtGridScale_) CreateQuadMesh();
   UpdateParams();
   SendParamsToShader();
 }
@@ -272,21 +303,29 @@ void Ocean::drawDebugRays(Camera& camera, const std::array<ocean::CornerRay, 4>&
   if (!rs) return;
   static const Color colours[4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 1}};
   static std::shared_ptr<Material> mats[4];
-  static std::shared_ptr<Mesh> box;
-  if (!box) box = makeBox(vec3(1));
+  // A real line, one pixel wide: a ray starts at the camera's corners, where anything with a
+  // width covers the edge of the view.
+  static std::shared_ptr<Mesh> line;
+  if (!line) {
+    line = std::make_shared<Mesh>();
+    line->name = "Ocean Debug Ray";
+    line->setLines(true);
+    line->setPositions({vec3(0), vec3(0, 0, 1)});
+    line->setIndices({0, 1});
+    line->recalculateBounds();
+  }
   for (int i = 0; i < 4; ++i) {
     const auto& r = rays[size_t(i)];
     if (!(r.t > 0.0f)) continue;
     if (!mats[i]) mats[i] = debugMaterial(colours[i]);
-    // A thin box from a to the midpoint of a and the crossing stands in for a line.
+    // From a to the midpoint of a and the crossing.
     const vec3 mid = (r.a + r.hit) * 0.5f;
     const vec3 d = mid - r.a;
     const float len = glm::length(d);
     if (!(len > 0.0f)) continue;
-    const float w = std::max(0.05f, len * 0.002f);
-    const mat4 model = glm::translate(mat4(1), (r.a + mid) * 0.5f) * glm::mat4_cast(lookRotation(d / len)) *
-                       glm::scale(mat4(1), vec3(w, w, len));
-    rs->drawMesh(box, model, mats[i], 0, &camera);
+    const mat4 model = glm::translate(mat4(1), r.a) * glm::mat4_cast(lookRotation(d / len)) *
+                       glm::scale(mat4(1), vec3(1, 1, len));
+    rs->drawMesh(line, model, mats[i], 0, &camera);
   }
 }
 
@@ -297,7 +336,14 @@ void Ocean::drawDebugPoints(Camera& camera, const ocean::PointList& points) {
   static std::shared_ptr<Mesh> sphere;
   if (!red) red = debugMaterial(Color(1, 0, 0, 1));
   if (!sphere) sphere = makeSphere(1.0f, 12, 8);
-  for (const vec3& p : points) rs->drawMesh(sphere, glm::translate(mat4(1), p), red, 0, &camera);
+  // A unit radius, but never more than about a hundredth of the distance to the viewer: the
+  // main camera's own points lie on its near plane, where a unit sphere would hide the view.
+  const vec3 eye = camera.entity().position();
+  for (const vec3& p : points) {
+    const float r = std::min(1.0f, 0.01f * glm::length(p - eye));
+    if (!(r > 0.0f)) continue;
+    rs->drawMesh(sphere, glm::scale(glm::translate(mat4(1), p), vec3(r)), red, 0, &camera);
+  }
 }
 
 // ---------------------------------------------------------------- OceanCamera

@@ -92,13 +92,13 @@ class Ocean : public Component, public WaterSurface {
   float WaveScale3() const { return waveScales.w; }
   void WaveScale3(float v) { waveScales.w = atLeast(v, 0); }
   float WaveLength0() const { return waveLengths.x; }
-  void WaveLength0(float v) { waveLengths.x = atLeast(v, kMinLength); }
+  void WaveLength0(float v) { waveLengths.x = atLeastLength(v); }
   float WaveLength1() const { return waveLengths.y; }
-  void WaveLength1(float v) { waveLengths.y = atLeast(v, kMinLength); }
+  void WaveLength1(float v) { waveLengths.y = atLeastLength(v); }
   float WaveLength2() const { return waveLengths.z; }
-  void WaveLength2(float v) { waveLengths.z = atLeast(v, kMinLength); }
+  void WaveLength2(float v) { waveLengths.z = atLeastLength(v); }
   float WaveLength3() const { return waveLengths.w; }
-  void WaveLength3(float v) { waveLengths.w = atLeast(v, kMinLength); }
+  void WaveLength3(float v) { waveLengths.w = atLeastLength(v); }
   float WaveSharpness0() const { return waveExponents.x; }
   void WaveSharpness0(float v) { waveExponents.x = atLeast(v, 1); }
   float WaveSharpness1() const { return waveExponents.y; }
@@ -160,17 +160,26 @@ class Ocean : public Component, public WaterSurface {
   void start() override;
   void update() override;
 
-  static constexpr float kMinLength = std::numeric_limits<float>::denorm_min();
+  // The shortest wave a write accepts. The wave number 2 pi / L multiplies positions and
+  // offsets and then the heights and sharpness; from lengths near the smallest floats it
+  // overflows, and one infinity makes every height NaN (a flat wave too: 0 x NaN). A centimetre
+  // keeps the wave number at most 628, so every derived value stays finite for any position a
+  // level can hold, and no grid could draw a shorter wave anyway.
+  static constexpr float kMinLength = 0.01f;
+  // NaN too becomes the minimum.
+  static float atLeastLength(float v) { return v >= kMinLength ? v : kMinLength; }
   static float clampAngle(float v) { return std::clamp(v, 0.0f, 360.0f); }
   static float atLeast(float v, float lo) { return v < lo ? lo : v; }
 
  private:
+  bool gridFits(int32_t resX, int32_t resY) const;
   void registerHooks();
   void drawDebugRays(Camera& camera, const std::array<ocean::CornerRay, 4>& rays);
   void drawDebugPoints(Camera& camera, const ocean::PointList& points);
   RenderHook preCullHook_, postRenderHook_;
   ocean::GridSkip lastSkip_ = ocean::GridSkip::None;
   int meshBuilds_ = 0;
+  float builtGridScale_ = 1.0f;  // the quality's grid factor the mesh was built with
 };
 
 // An extra camera setting for the ocean's shaders: makes its camera render depth and normals.

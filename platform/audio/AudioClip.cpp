@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/core/AssetFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
@@ -61,7 +62,13 @@ AudioClipPtr AudioClip::fromWav(const std::string& file, std::string name, std::
   SDL_AudioSpec spec;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) return fail(SDL_GetError());
+  std::string bytes, readError;
+  if (!assets::readFile(file, bytes, &readError)) {
+    if (error) *error = readError;
+    return nullptr;
+  }
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, &spec, &buf, &len))
+    return fail(SDL_GetError());
   const int outChannels = spec.channels >= 2 ? 2 : 1;
   SDL_AudioCVT cvt;
   if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, Uint8(outChannels), spec.freq) < 0) {

@@ -1,5 +1,6 @@
 #include "platform/core/Component.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/World.h"
 
 namespace iw {
@@ -9,7 +10,10 @@ const std::string& Component::typeName() const {
   return type_ ? type_->name : unnamed;
 }
 
-World& Component::world() const { return entity_->world(); }
+World& Component::world() const {
+  IW_ASSERT(entity_, "a component used after its entity was removed, or before it was attached");
+  return entity_->world();
+}
 
 void Component::setEnabled(bool e) {
   if (enabled_ == e) return;

@@ -21,21 +21,36 @@ class Component : public Object {
   Component() = default;
   ~Component() override = default;
 
-  // Hooks
+  // Hooks, in the order a frame meets them (docs/architecture.md has the whole frame).
+  // Once, when the component is created with an active entity (or first activated); other
+  // components of the same scene may not be awake yet.
   virtual void awake() {}
+  // Each time it becomes enabled and its entity active in the hierarchy, after awake.
   virtual void onEnable() {}
+  // Each time it stops receiving hooks (disabled, entity deactivated, or about to be removed).
   virtual void onDisable() {}
+  // Once, at the start of the first frame it is live in, before any update or physics step;
+  // every component of its scene is awake by then.
   virtual void start() {}
+  // Every frame, after the physics steps due; the frame's scaled time is time().deltaTime.
   virtual void update() {}
+  // Every frame, after every update, the timed calls and the routines (cameras follow here).
   virtual void lateUpdate() {}
+  // Every physics step (0.02 s of game time), before the simulation; none while paused.
   virtual void fixedUpdate() {}
+  // After a physics step's simulation (never inside Bullet), on the components of both sides'
+  // collider and body entities. A hook may remove or deactivate anything; a side switched off
+  // by the other side's hook hears nothing more of this contact.
   virtual void onContactEnter(const Contact&) {}
   virtual void onContactStay(const Contact&) {}
   virtual void onContactExit(const Contact&) {}
+  // The same moment as contacts, for trigger colliders; the argument is the other collider.
   virtual void onTriggerEnter(Collider&) {}
   virtual void onTriggerStay(Collider&) {}
   virtual void onTriggerExit(Collider&) {}
+  // During the GUI pass, after the cameras have drawn: immediate-mode drawing only.
   virtual void onGui() {}
+  // At the end of the frame of its removal (or its scene's unload), after onDisable.
   virtual void onDestroy() {}
 
   Entity& entity() const { return *entity_; }

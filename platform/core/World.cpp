@@ -1,9 +1,11 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cmath>
 #include <sstream>
 
+#include "platform/core/Assert.h"
+#include "platform/core/AssetFile.h"
 #include "platform/core/Log.h"
 
 namespace iw {
@@ -176,11 +178,25 @@ void World::runGuiPass() {
 
 // ---------------------------------------------------------------- frame
 
+float World::frameDeltaFor(float unscaledDt) const {
+  const float raw = std::max(unscaledDt, 0.0f);
+  if (raw <= time_.maxDeltaTime) return raw;
+  // The shortest of the last frames says what the frame rate is now: one long frame among
+  // quick ones is a stall and stays capped; a run of slow frames is the frame rate, and a
+  // frame up to half as long again as that run is taken as it is.
+  float steady = recentDt_[0];
+  for (float r : recentDt_) steady = std::min(steady, r);
+  const float cap = std::clamp(steady * 1.5f, time_.maxDeltaTime, std::max(time_.maxDeltaTime, time_.maxSteadyDeltaTime));
+  return std::min(raw, cap);
+}
+
 void World::step(float unscaledDt) {
   World* prev = t_current;
   t_current = this;
   inFrame_ = true;
-  const float dt = std::clamp(unscaledDt, 0.0f, time_.maxDeltaTime);
+  const float dt = frameDeltaFor(unscaledDt);
+  recentDt_[recentNext_] = std::max(unscaledDt, 0.0f);
+  recentNext_ = (recentNext_ + 1) % 4;
   time_.frameCount++;
   time_.unscaledDeltaTime = dt;
   time_.unscaledTime += dt;
@@ -195,7 +211,9 @@ void World::step(float unscaledDt) {
   accumulator_ += scaled;
   const float fdt = time_.fixedDeltaTime;
   int steps = 0;
-  while (accumulator_ >= fdt - 1e-5f && steps < 8) {
+  // Enough steps for the longest frame that counts in full; more only after a clock jump.
+  const int maxSteps = int(std::ceil(std::max(time_.maxDeltaTime, time_.maxSteadyDeltaTime) / fdt)) + 1;
+  while (accumulator_ >= fdt - 1e-5f && steps < maxSteps) {
     ++steps;
     time_.inFixedStep = true;
     time_.deltaTime = fdt;
@@ -206,8 +224,9 @@ void World::step(float unscaledDt) {
     accumulator_ -= fdt;
     runStarts();
   }
-  if (steps == 8) accumulator_ = 0;
+  if (steps == maxSteps) accumulator_ = 0;
   time_.inFixedStep = false;
+  time_.fixedAlpha = std::clamp(accumulator_ / fdt, 0.0f, 1.0f);
   time_.deltaTime = scaled;
 
   runStarts();
@@ -271,6 +290,7 @@ void World::scheduleInvoke(Component* c, std::string_view op, float delay, float
   t.due = time_.gameTimeExact + double(std::max(0.0f, delay));
   t.rate = rate;
   t.seq = ++timerSeq_;
+  IW_ASSERT(c && c->entityPtr(), "a timed call on a component that has no entity");
   if (!c->typeInfo().findOp(op, 0))
     log::warn("timed call '{}' on {} names no operation of that type", t.op, c->typeName());
   timers_.push_back(std::move(t));
@@ -715,6 +735,8 @@ void World::unloadScene(Scene& s) {
 }
 
 void World::applySceneLoad(const std::string& name) {
+  // Loads wait for the end of the step that asked for them; never under a running hook list.
+  IW_ASSERT(iterating_ == 0 && !inGui_, "a scene replaced while hooks of the old one are running");
   std::shared_ptr<Template> t;
   try {
     t = sceneTemplate(name);
@@ -793,17 +815,10 @@ Json parseJson(std::string_view text, const std::string& what) {
 }
 
 Json readJsonFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw LoadError(path + ": cannot open file");
-  // Read in pieces up to the limit, so an endless or huge file is an error, not all the memory.
-  std::string text;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, size_t(in.gcount()));
-    if (text.size() > kMaxJsonBytes)
-      throw LoadError(path + ": larger than " + std::to_string(kMaxJsonBytes >> 20) + " MB; not read");
-  }
-  if (in.bad()) throw LoadError(path + ": cannot read file");
+  // Read up to the limit, so an endless or huge file is an error, not all the memory.
+  std::string text, error;
+  if (!assets::readFile(path, text, &error, kMaxJsonBytes))
+    throw LoadError(error);
   return parseJson(text, path);
 }
 

@@ -23,6 +23,10 @@ struct Time {
   float fixedTime = 0;          // game time of the latest physics step
   float timeScale = 1;
   float maxDeltaTime = 0.1f;    // a stall never becomes a huge step
+  // A steady low frame rate is not a stall: once several frames in a row are slow, frames up
+  // to this long count in full, so the game keeps real speed at 4 fps and above.
+  float maxSteadyDeltaTime = 0.25f;
+  float fixedAlpha = 0;         // how far this frame is between the last physics step and the next (0..1)
   int64_t frameCount = 0;
   bool inFixedStep = false;
   double gameTimeExact = 0;     // accumulated in double so long runs keep their precision
@@ -92,6 +96,9 @@ class World {
 
   // ---- frame loop ----
   void step(float unscaledDt);
+  // The frame time step() uses for a raw one: capped at maxDeltaTime for a stall, but in full
+  // (up to maxSteadyDeltaTime) when the frames before it were as slow.
+  float frameDeltaFor(float unscaledDt) const;
   void addSystem(WorldSystem* s) { systems_.push_back(s); }
   void removeSystem(WorldSystem* s);
   template <class T>
@@ -232,6 +239,8 @@ class World {
   Store* store_ = nullptr;
   Time time_;
   float accumulator_ = 0;
+  float recentDt_[4] = {0, 0, 0, 0};  // the last raw frame times, for telling stalls from slow play
+  int recentNext_ = 0;
   std::vector<WorldSystem*> systems_;
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;

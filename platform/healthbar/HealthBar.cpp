@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -107,6 +108,13 @@ Color HealthBar::colorFor(float f) {
   return f > 0.5f ? mix(yellow, green, (f - 0.5f) * 2) : mix(red, yellow, f * 2);
 }
 
+float HealthBar::worldWidthFor(float depth, float fovDegrees, float px) {
+  // The view is 2 d tan(fov / 2) world units high at depth d; on any screen the bar takes the
+  // same share of the height as `px` pixels do of 720.
+  const float viewHeight = 2.0f * depth * std::tan(glm::radians(fovDegrees) * 0.5f);
+  return viewHeight * px / 720.0f;
+}
+
 void HealthBar::SetValue(int32_t v) {
   value = std::clamp(v, int32_t(0), std::max(maxValue, int32_t(0)));
   refresh();
@@ -187,8 +195,8 @@ void HealthBar::drawFor(Camera& cam) {
   const vec3 toBar = anchor - camPos;
   const float along = glm::dot(toBar, camFwd);
   if (along <= cam.nearClipPlane) return;  // behind the camera
-  // Grow with distance so far bars stay readable, never shrink below the authored size.
-  const float s = std::clamp(along / 30.0f, 1.0f, 4.0f);
+  // One size on screen: a close enemy's bar must not fill the view, a far one stays readable.
+  const float s = worldWidthFor(along, cam.fieldOfView, pixelWidth) / std::max(width, 1e-3f);
   const vec3 right = ce.right(), up = ce.up();
   const float w = width * s, h = 0.28f * s;
   auto model = [&](vec3 centre, float sx, float sy, float towardCam) {

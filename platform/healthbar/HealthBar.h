@@ -25,7 +25,8 @@ class HealthBar : public Component {
   // Cloned (inactive, at the scene's root) when the bar is created; shown by death().
   TemplateRef deathEffect;
   float offset = 3.0f;      // bar height above the entity, world units
-  float width = 2.6f;       // world units at close range; grows with distance to stay readable
+  float width = 2.6f;       // proportions: the bar is `width` by 0.28, the digits 0.5 high
+  float pixelWidth = 84;    // the bar's width on screen, pixels on a 720-pixel-high screen
   bool showValue = true;    // the number above the bar
   bool visible = true;      // false: kept, not drawn
 
@@ -44,6 +45,11 @@ class HealthBar : public Component {
   Entity* deathEffectInstance() const { return effect_.get(); }
   // How many times the bar was refreshed (writes, creation).
   int refreshCount() const { return refreshes_; }
+
+  // The world width that shows `pixelWidth` pixels of a 720-pixel-high screen (the same share on
+  // any screen) at a view depth of `depth` in a perspective camera of vertical field of view
+  // `fovDegrees`: the bar keeps one size on screen however near or far it is.
+  static float worldWidthFor(float depth, float fovDegrees, float pixelWidth);
 
   // Green at full health through yellow to red.
   static Color colorFor(float fraction);

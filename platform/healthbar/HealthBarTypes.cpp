@@ -11,6 +11,7 @@ void registerHealthBarTypes() {
       .field("deathEffect", &HealthBar::deathEffect)
       .field("offset", &HealthBar::offset)
       .field("width", &HealthBar::width)
+      .field("pixelWidth", &HealthBar::pixelWidth)
       .field("showValue", &HealthBar::showValue)
       .field("visible", &HealthBar::visible)
       .computed("dead", [](HealthBar& h) { return h.dead(); })

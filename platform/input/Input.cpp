@@ -78,6 +78,8 @@ const std::pair<const char*, const char*> kAliases[] = {
     {"leftshift", "left shift"}, {"rightshift", "right shift"}, {"uparrow", "up"},
     {"downarrow", "down"},      {"leftarrow", "left"},      {"rightarrow", "right"},
     {"spacebar", "space"},
+    // The phone's back button is Escape: pause in a level, back in the menus.
+    {"ac back", "escape"},
 };
 
 const ButtonState* findKey(std::string_view name) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -946,6 +947,7 @@ int32_t PhysicsSystem::layerNamed(const std::string& name) const {
 }
 
 void PhysicsSystem::physicsStep(float dt) {
+  IW_ASSERT(dt > 0, "physics stepped by a time that is not positive");
   if (dt <= 0) return;
   impl_->step(dt);
 }

@@ -33,6 +33,7 @@ std::shared_ptr<Mesh> Mesh::clone() const {
   m->format_ = format_;
   m->formatForced_ = formatForced_;
   m->dynamic_ = dynamic_;
+  m->lines_ = lines_;
   return m;
 }
 
@@ -42,6 +43,7 @@ const std::vector<uint32_t>& Mesh::indices(int subMesh) const {
 }
 
 size_t Mesh::triangleCount() const {
+  if (lines_) return 0;
   size_t n = 0;
   for (auto& s : subMeshes_) n += s.size() / 3;
   return n;
@@ -87,7 +89,7 @@ void Mesh::clear() {
 void Mesh::recalculateNormals() {
   std::vector<vec3> n(positions_.size(), vec3(0));
   for (auto& sm : subMeshes_)
-    for (size_t i = 0; i + 2 < sm.size(); i += 3) {
+    for (size_t i = 0; !lines_ && i + 2 < sm.size(); i += 3) {
       const uint32_t a = sm[i], b = sm[i + 1], c = sm[i + 2];
       if (a >= n.size() || b >= n.size() || c >= n.size()) continue;
       // Front faces are clockwise as seen, so with our mirrored view this cross faces the viewer.
@@ -127,8 +129,9 @@ bool Mesh::validate(std::string& why) const {
     return false;
   }
   for (size_t s = 0; s < subMeshes_.size(); ++s) {
-    if (subMeshes_[s].size() % 3) {
-      why = "sub-mesh " + std::to_string(s) + " has " + std::to_string(subMeshes_[s].size()) + " indices (not whole triangles)";
+    if (subMeshes_[s].size() % (lines_ ? 2 : 3)) {
+      why = "sub-mesh " + std::to_string(s) + " has " + std::to_string(subMeshes_[s].size()) + " indices (not whole " +
+            (lines_ ? "lines)" : "triangles)");
       return false;
     }
     for (uint32_t i : subMeshes_[s])
@@ -236,7 +239,7 @@ bool Mesh::bind() {
 void Mesh::drawSubMesh(int subMesh) {
   if (subMesh < 0 || subMesh >= int(ranges_.size()) || ranges_[subMesh].count == 0) return;
   const GLenum type = uploadedFormat_ == IndexFormat::UInt16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-  glDrawElements(GL_TRIANGLES, ranges_[subMesh].count, type, reinterpret_cast<const void*>(ranges_[subMesh].offsetBytes));
+  glDrawElements(lines_ ? GL_LINES : GL_TRIANGLES, ranges_[subMesh].count, type, reinterpret_cast<const void*>(ranges_[subMesh].offsetBytes));
 }
 
 }  // namespace iw

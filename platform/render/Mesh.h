@@ -47,7 +47,11 @@ class Mesh {
   std::vector<vec2>& editUvs() { vertsDirty_ = true; return uvs_; }
   std::vector<vec4>& editColors() { vertsDirty_ = true; return colors_; }
 
-  // Triangle lists. Indices out of range are rejected at upload with a logged error.
+  // Index pairs drawn as one-pixel lines instead of triangles (debug drawing).
+  void setLines(bool lines) { lines_ = lines; }
+  bool isLines() const { return lines_; }
+
+  // Triangle lists (or line pairs). Indices out of range are rejected at upload with a logged error.
   void setSubMeshCount(int n);
   void setIndices(std::vector<uint32_t> idx, int subMesh = 0);
   std::vector<uint32_t>& editIndices(int subMesh = 0);
@@ -82,6 +86,7 @@ class Mesh {
   IndexFormat format_ = IndexFormat::UInt16;
   bool formatForced_ = false;
   bool dynamic_ = false;
+  bool lines_ = false;
   bool vertsDirty_ = true, indicesDirty_ = true;
   bool broken_ = false;
   // GPU side

@@ -22,6 +22,9 @@ class MeshRenderer : public Component {
   std::string textureName;
   vec2 tiling{1, 1};
   bool visible = true;          // false: kept but not drawn
+  // Set by a pre-cull hook: the camera about to render would see nothing of it (cleared once
+  // that camera has built its draw list).
+  bool skipForThisCamera = false;
   bool frustumCulling = true;   // false for meshes that move their vertices per camera
   int sortingOrder = 0;         // added to the material's queue
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 
+#include "platform/core/AssetFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
@@ -255,12 +255,14 @@ std::shared_ptr<Mesh> makeHull(const HullShape& s) {
 // ---------------------------------------------------------------- OBJ
 
 std::shared_ptr<Mesh> loadObj(const std::string& path, std::string* error) {
-  std::ifstream in(path);
+  std::string text;
+  const bool opened = assets::readFile(path, text);
+  std::istringstream in(text);
   auto fail = [&](int line, const std::string& what) -> std::shared_ptr<Mesh> {
     if (error) *error = path + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what;
     return nullptr;
   };
-  if (!in) return fail(0, "cannot open");
+  if (!opened) return fail(0, "cannot open");
   std::vector<vec3> vs, vns;
   std::vector<vec2> vts;
   std::vector<vec3> pos, nrm;

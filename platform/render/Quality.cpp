@@ -1,6 +1,7 @@
 #include "platform/render/Quality.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "platform/core/Log.h"
@@ -9,15 +10,17 @@
 namespace iw {
 
 namespace {
-// Six levels, lowest first; the settings menu picks 0, 2 and 5.
+// Six levels, lowest first; the settings menu picks 0, 2 and 5. The lower ones draw the scene
+// at a fraction of the screen's size and upscale it (the GUI stays sharp at full size).
 std::vector<QualityLevel> builtInTable() {
+  //       name      scale msaa fx lights grid aniso vsync depthNormals detail
   return {
-      {"Lowest", 0.5f, 0, 0, 0, 0.4f, 1, false},
-      {"Low", 0.75f, 0, 0, 2, 0.6f, 1, false},
-      {"Medium", 1.0f, 0, 1, 4, 0.8f, 2, true},
-      {"High", 1.0f, 0, 1, 6, 1.0f, 4, true},
-      {"Higher", 1.0f, 2, 2, 8, 1.0f, 8, true},
-      {"Ultra", 1.0f, 4, 2, 8, 1.0f, 16, true},
+      {"Lowest", 0.5f, 0, 0, 0, 0.5f, 1, false, 0.5f, 0},
+      {"Low", 0.6f, 0, 0, 2, 0.7f, 1, false, 0.5f, 0},
+      {"Medium", 0.75f, 0, 1, 4, 1.0f, 2, true, 0.5f, 1},
+      {"High", 1.0f, 0, 1, 6, 1.0f, 4, true, 1.0f, 1},
+      {"Higher", 1.0f, 2, 2, 8, 1.0f, 8, true, 1.0f, 1},
+      {"Ultra", 1.0f, 4, 2, 8, 1.0f, 16, true, 1.0f, 1},
   };
 }
 
@@ -25,6 +28,7 @@ struct State {
   std::vector<QualityLevel> table = builtInTable();
   int current = 2;
   int version = 0;
+  bool chosen = false;
 };
 State& state() {
   static State s;
@@ -58,6 +62,8 @@ void Quality::load(const std::string& file) {
     num("maxPointLights", q.maxPointLights, 0, 8);
     num("oceanGridScale", q.oceanGridScale, 0.05, 4.0);
     num("anisotropy", q.anisotropy, 1, 16);
+    num("depthNormalsScale", q.depthNormalsScale, 0.0, 1.0);
+    num("shaderDetail", q.shaderDetail, 0, 1);
     if (e.contains("vsync")) {
       if (!e["vsync"].is_boolean()) throw LoadError(where + " (" + q.name + "): \"vsync\" must be true or false");
       q.vsync = e["vsync"].get<bool>();
@@ -86,6 +92,13 @@ std::vector<std::string> Quality::names() {
 }
 
 void Quality::set(int index) {
+  state().chosen = true;
+  apply(index);
+}
+
+void Quality::setAutomatic(int index) { apply(index); }
+
+void Quality::apply(int index) {
   State& s = state();
   if (index < 0 || index >= int(s.table.size())) {
     log::warn("quality level {} does not exist (0..{}); using the nearest", index, int(s.table.size()) - 1);
@@ -104,5 +117,52 @@ const QualityLevel& Quality::level(int index) {
   return s.table[size_t(std::clamp(index, 0, int(s.table.size()) - 1))];
 }
 int Quality::version() { return state().version; }
+
+int Quality::parse(const std::string& text) {
+  std::string t;
+  for (char c : text) t += char(std::tolower(static_cast<unsigned char>(c)));
+  // The settings menu's buttons: its low, medium and high are these rows of the table.
+  if (t == "low") return 0;
+  if (t == "medium") return std::min(2, count() - 1);
+  if (t == "high") return count() - 1;
+  const State& s = state();
+  for (size_t i = 0; i < s.table.size(); ++i) {
+    std::string n;
+    for (char c : s.table[i].name) n += char(std::tolower(static_cast<unsigned char>(c)));
+    if (n == t) return int(i);
+  }
+  if (!t.empty() && t.size() < 4 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const int i = std::stoi(t);
+    if (i < count()) return i;
+  }
+  return -1;
+}
+
+bool Quality::chosen() { return state().chosen; }
+void Quality::forgetChoice() { state().chosen = false; }
+
+void QualityGovernor::frame(float seconds, bool inPlay) {
+  if (decided_) return;
+  if (Quality::chosen()) {
+    decided_ = true;
+    return;
+  }
+  if (!inPlay) {
+    seen_ = 0;
+    return;
+  }
+  if (++seen_ <= kWarmup) return;
+  times_[seen_ - kWarmup - 1] = seconds;
+  if (seen_ < kWarmup + kWindow) return;
+  decided_ = true;
+  std::nth_element(times_, times_ + kWindow / 2, times_ + kWindow);
+  const float median = times_[kWindow / 2];
+  const int low = Quality::parse("low");
+  if (median > kSlowest && Quality::current() > low) {
+    log::info("graphics quality: {:.1f} ms a frame at {} is below 30 fps, so {} from now on", median * 1000.0f,
+              Quality::level().name, Quality::level(low).name);
+    Quality::setAutomatic(low);
+  }
+}
 
 }  // namespace iw

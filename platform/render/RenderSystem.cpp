@@ -85,7 +85,7 @@ const std::string kModel = "iw_model", kView = "iw_view", kProj = "iw_proj", kVi
                   kSkyTop = "iw_skyTop", kSkyHorizon = "iw_skyHorizon", kSkyBottom = "iw_skyBottom",
                   kSunParams = "iw_sunParams", kClipPlanes = "iw_clipPlanes", kMainTexName = "u_mainTex",
                   kMainTexAlias = "_MainTex", kTexelSize = "u_mainTex_texelSize", kDepthNormalsTex = "iw_cameraDepthNormals",
-                  kDepthTex = "iw_cameraDepth";
+                  kDepthTex = "iw_cameraDepth", kQuality = "iw_quality";
 
 constexpr int kMaxPoints = 8;
 constexpr int kSkyQueue = 2500;  // the sky fills what opaque geometry left, before transparents
@@ -159,6 +159,18 @@ struct RenderSystem::Impl {
   std::shared_ptr<Material> copy, sky, depthNormals;
   std::shared_ptr<DepthView> depthView = std::make_shared<DepthView>();
   std::shared_ptr<RenderTexture> msaaTarget;
+  std::shared_ptr<Texture> noDepth;
+  // 1x1 depth-and-normals texture that says "sky" (up normal, depth at the far plane).
+  std::shared_ptr<Texture> noDepthNormals() {
+    if (!noDepth) {
+      noDepth = std::make_shared<Texture>(1, 1, false);
+      noDepth->wrapMode = WrapMode::Clamp;
+      noDepth->filterMode = FilterMode::Point;
+      noDepth->setPixel(0, 0, Color(0.5f, 0.5f, 1.0f, 1.0f));
+      noDepth->apply();
+    }
+    return noDepth;
+  }
   CameraState cam;
   LightState light;
   // Where "the camera's final target" is while a camera renders.
@@ -314,6 +326,7 @@ void setFrameUniforms(Shader& s, const CameraState& c, const LightState& l, cons
   s.setVector(kSkyHorizon, env.skyHorizon.toVec4());
   s.setVector(kSkyBottom, env.skyBottom.toVec4());
   s.setVector(kSunParams, vec4(env.sunSize, env.sunGlow, 0, 0));
+  s.setVector(kQuality, vec4(float(Quality::level().shaderDetail), 0, 0, 0));
 }
 
 void setLightsFor(Shader& s, const Bounds& b, const LightState& l, const std::vector<Light*>& points) {
@@ -455,7 +468,9 @@ void RenderSystem::renderCamera(Camera& cam) {
     if (&r->world() != &world_ || !r->isActiveAndEnabled()) continue;
     r->prepareForDraw();
     auto mesh = r->mesh();
-    if (!r->visible || !mesh) {
+    const bool skip = r->skipForThisCamera;
+    r->skipForThisCamera = false;
+    if (!r->visible || skip || !mesh) {
       r->wasVisible_ = false;
       continue;
     }
@@ -520,34 +535,46 @@ void RenderSystem::renderCamera(Camera& cam) {
   im.finalTarget = target;
   im.finalViewport = rect;
 
-  // Extra textures first: view normals and linear depth of the opaque scene.
-  if (cam.depthTextureMode & kDepthNormals) {
-    if (!cam.depthNormals_) cam.depthNormals_ = std::make_shared<RenderTexture>(pw, ph, DepthBuffer::Depth24);
-    cam.depthNormals_->resize(pw, ph);
-    if (cam.depthNormals_->bindAsTarget()) {
-      glDisable(GL_SCISSOR_TEST);
-      glDepthMask(GL_TRUE);
-      glClearColor(0.5f, 0.5f, 1.0f, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      for (Draw& d : im.draws) {
-        if (d.transparent || d.queue >= kSkyQueue) continue;
-        Material& dn = *im.depthNormals;
-        dn.cull = d.material->cull;
-        drawOne(d, dn, C, im.light, im.points, world_, stats_);
-      }
-      ShaderGlobals::setTexture(kDepthNormalsTex, cam.depthNormals_);
-    }
-  }
-
   // The scene goes through an offscreen target when effects follow, when the quality asks for
   // a scaled resolution or multisampling, or when the camera wants its depth as a texture.
   const QualityLevel& q = Quality::level();
   const float scale = target ? 1.0f : std::clamp(q.resolutionScale, 0.1f, 2.0f);
+  const int sceneW = std::max(1, int(std::lround(pw * scale))), sceneH = std::max(1, int(std::lround(ph * scale)));
+
+  // Extra textures first: view normals and linear depth of the opaque scene. Shaders read it by
+  // screen position (0..1), so it may be smaller than the scene: it only tints and lights the
+  // water's edges, where half the resolution does not show.
+  if (cam.depthTextureMode & kDepthNormals) {
+    const float dnScale = std::clamp(q.depthNormalsScale, 0.0f, 1.0f);
+    if (dnScale <= 0.0f) {
+      // Off at this quality: shaders see "nothing there" (the far plane) everywhere.
+      ShaderGlobals::setTexture(kDepthNormalsTex, im.noDepthNormals());
+    } else {
+      const int dw = std::max(1, int(std::lround(sceneW * dnScale))), dh = std::max(1, int(std::lround(sceneH * dnScale)));
+      if (!cam.depthNormals_) cam.depthNormals_ = std::make_shared<RenderTexture>(dw, dh, DepthBuffer::Depth24);
+      cam.depthNormals_->resize(dw, dh);
+      if (cam.depthNormals_->bindAsTarget()) {
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearColor(0.5f, 0.5f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        C.screenSize = vec4(float(dw), float(dh), 1.0f / float(dw), 1.0f / float(dh));
+        for (Draw& d : im.draws) {
+          if (d.transparent || d.queue >= kSkyQueue) continue;
+          Material& dn = *im.depthNormals;
+          dn.cull = d.material->cull;
+          drawOne(d, dn, C, im.light, im.points, world_, stats_);
+        }
+        ShaderGlobals::setTexture(kDepthNormalsTex, cam.depthNormals_);
+      }
+    }
+  }
+
   const bool wantDepthTex = (cam.depthTextureMode & kDepthTexture) != 0;
   const bool offscreen = !im.effects.empty() || wantDepthTex || scale != 1.0f || (!target && q.msaa > 0);
   std::shared_ptr<RenderTexture> scene;
   if (offscreen) {
-    const int sw = std::max(1, int(std::lround(pw * scale))), sh = std::max(1, int(std::lround(ph * scale)));
+    const int sw = sceneW, sh = sceneH;
     const bool needDepth = !im.effects.empty() || wantDepthTex;
     if (needDepth || q.msaa <= 0) {
       scene = im.temporary(sw, sh, DepthBuffer::DepthTexture);
@@ -570,7 +597,9 @@ void RenderSystem::renderCamera(Camera& cam) {
     glScissor(int(rect.x), int(rect.y), pw, ph);
     glEnable(GL_SCISSOR_TEST);
   }
-  C.screenSize = vec4(float(pw), float(ph), 1.0f / float(pw), 1.0f / float(ph));
+  // The size of what is drawn into: gl_FragCoord over it is the position on screen (0..1).
+  const float tw = float(offscreen ? sceneW : pw), th = float(offscreen ? sceneH : ph);
+  C.screenSize = vec4(tw, th, 1.0f / tw, 1.0f / th);
 
   glDepthMask(GL_TRUE);
   GLbitfield clear = 0;
@@ -615,13 +644,17 @@ void RenderSystem::renderCamera(Camera& cam) {
     if (im.effects.empty()) {
       blit(scene.get(), nullptr, nullptr);
     } else {
+      // At a reduced resolution the effects run at the scene's size too, and one plain copy
+      // upscales the result: a full-screen effect costs by the pixel, the copy least of all.
+      const bool scaled = scene->width() != pw || scene->height() != ph;
       std::shared_ptr<RenderTexture> src = scene;
       for (size_t i = 0; i < im.effects.size(); ++i) {
-        const bool last = i + 1 == im.effects.size();
+        const bool last = i + 1 == im.effects.size() && !scaled;
         std::shared_ptr<RenderTexture> dst = last ? nullptr : im.temporary(scene->width(), scene->height(), DepthBuffer::None);
         im.effects[i]->onRenderImage(*src, dst.get());
         if (dst) src = dst;
       }
+      if (scaled) blit(src.get(), nullptr, nullptr);
     }
   } else if (target) {
     target->resolve();

@@ -1,11 +1,11 @@
 #include "platform/render/Shader.h"
 
 #include <cstring>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <variant>
 
+#include "platform/core/AssetFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/GlUtil.h"
@@ -19,14 +19,7 @@ std::map<std::string, std::shared_ptr<Shader>, std::less<>>& shaderCache() {
   return c;
 }
 
-bool readText(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::stringstream ss;
-  ss << f.rdbuf();
-  out = ss.str();
-  return true;
-}
+bool readText(const std::string& path, std::string& out) { return assets::readFile(path, out); }
 
 std::string shaderDir() {
   const World* w = World::currentOrNull();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/core/AssetFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/GlUtil.h"
@@ -40,7 +41,10 @@ Image Image::loadPng(const std::string& path, std::string* error) {
   Image img;
   int w = 0, h = 0, n = 0;
   stbi_set_flip_vertically_on_load(1);
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  std::string bytes;
+  if (!assets::readFile(path, bytes, error)) return img;
+  unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &w,
+                                              &h, &n, 4);
   if (!data) {
     if (error) *error = path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot read image");
     return img;

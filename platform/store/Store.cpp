@@ -330,6 +330,17 @@ void Store::open() {
   spdlog::info("store: {} opened with {} entries", path_, values_.size());
 }
 
+bool Store::flush() {
+  if (!db_ || !upsert_) return false;
+  int logFrames = 0, copied = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
+  if (rc != SQLITE_OK) {
+    spdlog::warn("store: flushing {} failed: {}", path_, sqlite3_errstr(rc));
+    return false;
+  }
+  return true;
+}
+
 void Store::writeThrough(std::string_view key, const StoreValue& v) {
   if (!upsert_) return;
   if (batchDepth_ > 0 && !inTransaction_) {

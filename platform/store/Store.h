@@ -48,6 +48,10 @@ class Store {
   bool hasKey(std::string_view key) const;
   std::optional<StoreValue> get(std::string_view key) const;
   void deleteAll();  // only for test automation ("clear_store")
+  // Folds the write-ahead log back into the file, so the file alone holds every write (when
+  // the app goes to the background, where the system may end it without notice). True when
+  // the file is up to date, false when running memory-only or the checkpoint failed.
+  bool flush();
   std::vector<std::pair<std::string, StoreValue>> entries() const;  // sorted by key
   const std::string& path() const;
   bool persistent() const;  // false when running memory-only (e.g. the folder was not writable)

@@ -28,8 +28,9 @@ void Canvas::onDisable() { std::erase(enabledList(), this); }
 Canvas::~Canvas() { std::erase(enabledList(), this); }
 
 float Canvas::scaleFactor() const {
-  if (auto* s = getComponent<CanvasScaler>(); s && s->enabled())
-    return s->scaleFor(vec2(float(Screen::width()), float(Screen::height())));
+  float safe[4];
+  Screen::safeRect(safe);
+  if (auto* s = getComponent<CanvasScaler>(); s && s->enabled()) return s->scaleFor(vec2(safe[2], safe[3]));
   return 1.0f;
 }
 

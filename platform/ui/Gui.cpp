@@ -81,6 +81,22 @@ void Gui::DrawTexture(const GuiRect& r, Texture* texture, Color tint) {
   if (texture) p->image(r.toVec4(), texture, vec4(0, 1, 1, 0), tint);
 }
 
+void Gui::DrawPolygon(std::span<const vec2> corners, Color color) {
+  ui::Painter* p = g_pass.painter;
+  if (!p || corners.size() < 3) return;
+  vec2 lo = corners[0], hi = corners[0];
+  for (vec2 c : corners) {
+    lo = glm::min(lo, c);
+    hi = glm::max(hi, c);
+  }
+  if (ui::DrawRecord* rec = p->record(ui::DrawRecord::Kind::Box, vec4(lo, hi - lo))) {
+    rec->text = "polygon";
+    rec->color = color;
+    rec->gui = true;
+  }
+  p->fan(corners.data(), nullptr, int(corners.size()), nullptr, color);
+}
+
 void Gui::Label(const GuiRect& r, std::string_view text, const GuiStyle& style) {
   ui::Painter* p = g_pass.painter;
   if (!p) return;

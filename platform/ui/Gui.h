@@ -8,6 +8,7 @@
 //     Gui::Label(GuiRect(x + 40, Screen::height() - y, 200, 30), name + " 12m.");
 //   }
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/core/Math.h"
@@ -49,6 +50,9 @@ class Gui {
   static void DrawTexture(const GuiRect& r, const std::shared_ptr<Texture>& texture, Color tint = Color(1, 1, 1, 1)) {
     DrawTexture(r, texture.get(), tint);
   }
+  // A filled convex polygon (corners in order, GUI pixels); recorded as a Box over its bounds with
+  // the text "polygon".
+  static void DrawPolygon(std::span<const vec2> corners, Color color);
   static void Label(const GuiRect& r, std::string_view text) { Label(r, text, GuiStyle::label()); }
   static void Label(const GuiRect& r, std::string_view text, const GuiStyle& style);
   static void Box(const GuiRect& r, std::string_view text = {}) { Box(r, text, GuiStyle::box()); }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/core/AssetFile.h"
 #include "platform/core/Log.h"
 #include "platform/render/Texture.h"
 
@@ -43,6 +44,7 @@ struct Painter::Impl {
   ImFont* fonts[2][kFontCount] = {};
   bool backends = false;
   std::vector<std::pair<const char*, const char*>> lines;
+  std::string fontBytes[2];  // the atlas reads from these while it builds; it does not own them
 
   ImFont* pick(FontStyle fs, float px) const {
     const int s = fs == FontStyle::Bold ? 1 : 0;
@@ -90,12 +92,16 @@ bool Painter::initGpu(void* sdlWindow, void* glContext) {
   const char* files[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
   for (int s = 0; s < 2; ++s) {
     const std::string path = dir + "/" + files[s];
-    if (!std::filesystem::exists(path)) {
-      log::warn("font {} missing; text uses the built-in font", path);
+    std::string& bytes = impl_->fontBytes[s];
+    std::string err;
+    if (!assets::readFile(path, bytes, &err) || bytes.empty()) {
+      log::warn("font {} missing; text uses the built-in font", err.empty() ? path : err);
       continue;
     }
+    cfg.FontDataOwnedByAtlas = false;
     for (int i = 0; i < kFontCount; ++i)
-      impl_->fonts[s][i] = io.Fonts->AddFontFromFileTTF(path.c_str(), kFontSizes[i], &cfg, kGlyphRanges);
+      impl_->fonts[s][i] = io.Fonts->AddFontFromMemoryTTF(bytes.data(), int(bytes.size()), kFontSizes[i], &cfg,
+                                                          kGlyphRanges);
   }
   if (!impl_->fonts[0][0]) io.Fonts->AddFontDefault();
   else io.FontDefault = impl_->fonts[0][0];

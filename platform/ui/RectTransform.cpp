@@ -17,7 +17,7 @@ vec2 RectTransform::localPosition() const { return anchorReference(parentRect_) 
 
 void RectTransform::setLocalPosition(vec2 p) { anchoredPosition = p - anchorReference(parentRect_); }
 
-void RectTransform::layoutAsCanvas(vec2 screen, float s) {
+void RectTransform::layoutAsCanvas(vec2 screen, float s, vec2 origin) {
   scale_ = s > 0 ? s : 1;
   const vec2 size = screen / scale_;
   sizeDelta = size;
@@ -26,7 +26,7 @@ void RectTransform::layoutAsCanvas(vec2 screen, float s) {
   rect_ = vec4(-size * 0.5f, size);
   parentRect_ = rect_;
   // Canvas units (y up, origin at the centre) to GUI pixels (y down, origin top-left).
-  toScreen_ = mat3(vec3(scale_, 0, 0), vec3(0, -scale_, 0), vec3(screen.x * 0.5f, screen.y * 0.5f, 1));
+  toScreen_ = mat3(vec3(scale_, 0, 0), vec3(0, -scale_, 0), vec3(origin.x + screen.x * 0.5f, origin.y + screen.y * 0.5f, 1));
   parentToScreen_ = toScreen_;
   rotated_ = false;
   laidOut_ = true;

@@ -54,7 +54,8 @@ class RectTransform : public Component {
 
   // The UI system's layout steps.
   void layoutIn(vec4 parentRect, const mat3& parentToScreen, float scaleFactor);
-  void layoutAsCanvas(vec2 screenSize, float scaleFactor);
+  // origin: the top-left GUI pixel of the area the canvas covers (the safe area of the screen).
+  void layoutAsCanvas(vec2 screenSize, float scaleFactor, vec2 origin = vec2(0));
 
  private:
   vec2 anchorReference(vec4 parentRect) const;

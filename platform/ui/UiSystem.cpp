@@ -157,13 +157,14 @@ void UiSystem::layout() {
     for (; j > 0 && c->sortingOrder < canvases_[j - 1]->sortingOrder; --j) canvases_[j] = canvases_[j - 1];
     canvases_[j] = c;
   }
-  const vec2 screen{float(Screen::width()), float(Screen::height())};
+  float safe[4];
+  Screen::safeRect(safe);
   for (Canvas* c : canvases_) {
     Entity& e = c->entity();
     RectTransform* rt = c->rectTransform();
     if (!rt) rt = e.addComponent<RectTransform>();
     const float scale = c->scaleFactor();
-    rt->layoutAsCanvas(screen, scale);
+    rt->layoutAsCanvas(vec2(safe[2], safe[3]), scale, vec2(safe[0], safe[1]));
     float alpha = 1;
     bool interactable = true, raycast = true;
     if (auto* g = e.getComponent<CanvasGroup>(); g && g->enabled()) {

@@ -101,41 +101,75 @@ void BoatController::applyWaterForces(float dt) {
   Rigidbody* rb = body_.get();
   if (!rb || rb->isKinematic() || dt <= 0) return;
   const PhysicsSystem* ps = PhysicsSystem::of(world());
-  const float g = ps ? std::max(0.0f, -ps->gravity().y) : 9.81f;
+  const float g = ps && rb->useGravity() ? std::max(0.0f, -ps->gravity().y) : (ps ? 0.0f : 9.81f);
+  const float gw = std::max(g, 9.81f);  // the water's own scale: buoyancy works on a boat without gravity too
   const float m = rb->mass();
   const vec3 pos = rb->position();
   const quat rot = rb->rotation();
+  const vec3 up = rot * kUp;
   const size_t n = points_.size();
+  vec3 v = rb->velocity();
+
+  // ---- launches: a rise our own forces did not make came from a ramp, a blast or a push, and
+  // the water lets such a boat fly until it is back down
+  if (!std::isnan(predictedRise_) && v.y - predictedRise_ > launchKick) launched_ = true;
 
   // ---- buoyancy: a damped spring per point, so the waterline sits `draft` above the points
   // At speed the hull planes: the water pushes harder, so it rides higher and follows the
   // waves more tightly.
-  const float plane = 1.0f + (planingSpeed > 0 ? std::abs(glm::dot(rb->velocity(), rot * kForward)) / planingSpeed : 0.0f);
-  const float share = n ? m * g / float(n) : 0.0f;
+  const float plane = 1.0f + (planingSpeed > 0 ? std::abs(glm::dot(v, rot * kForward)) / planingSpeed : 0.0f);
+  const float share = n ? m * gw / float(n) : 0.0f;
   const float k = share / draft * plane;
-  const float omega = std::sqrt(std::max(g, 0.01f) / draft * plane);
+  const float omega = std::sqrt(gw / draft * plane);
   const float c = buoyancyDamping * 2.0f * m * omega / float(std::max<size_t>(n, 1));
   int wet = 0;
   if (surfaceHeights_.size() != n) surfaceHeights_.assign(n, std::nanf(""));
+  pointForces_.assign(n, 0.0f);
+  float lift = 0, hold = 0;
   for (size_t i = 0; i < n; ++i) {
     const vec3 wp = pos + rot * points_[i];
     const float h = WaterSurface::height(wp);
     // How fast the surface under this point rises or falls, as the point sees it (waves
     // passing and the boat running over them): the damping works against the motion relative
-    // to the water, so a fast boat rides up a crest instead of ploughing under it.
+    // to the water, so a boat rides up a swell instead of ploughing under it. Only up to
+    // waveFollow: a steep crest under a fast boat would throw it into the air.
     const float prev = surfaceHeights_[i];
-    const float surfaceRise = std::isnan(prev) ? 0.0f : clampf((h - prev) / dt, -25, 25);
+    const float surfaceRise = std::isnan(prev) ? 0.0f : clampf((h - prev) / dt, -25, waveFollow);
     surfaceHeights_[i] = h;
     const float depth = h - wp.y;
-    if (depth <= 0) continue;
+    if (depth <= 0) {
+      // A dry point close above the water is held down to it (arcade water: boats run on the
+      // sea, not over it); upright, at the point, so a bow in the air comes down first.
+      if (!launched_ && depth > -3.0f) hold += m * waterHold / float(n);
+      continue;
+    }
     ++wet;
-    float f = std::min(k * depth, maxBuoyancy * share * plane);
+    float f = std::min(k * depth, maxBuoyancy * share);
     f -= c * (rb->pointVelocity(wp).y - surfaceRise);
     f = std::max(f, -share);  // water holds a rising hull back, it does not pull it under
-    rb->addForceAtPosition(vec3(0, f, 0), wp, ForceMode::Force);
+    pointForces_[i] = f;
+    lift += f;
   }
   submerged_ = n ? float(wet) / float(n) : 0.0f;
   const float w = submerged_;
+  // The water lifts the hull no faster than waveFollow (a launched boat is left alone).
+  float scale = 1;
+  const float liftCap = m * ((waveFollow - v.y) / dt + g);
+  if (!launched_ && lift > 0 && lift > liftCap) scale = std::max(0.0f, liftCap) / lift;
+  for (size_t i = 0; i < n; ++i) {
+    if (pointForces_[i] == 0.0f) {
+      if (hold > 0 && up.y > 0.7f) {
+        const vec3 wp = pos + rot * points_[i];
+        if (WaterSurface::height(wp) - wp.y > -3.0f) rb->addForceAtPosition(vec3(0, -m * waterHold / float(n), 0), wp, ForceMode::Force);
+      }
+      continue;
+    }
+    rb->addForceAtPosition(vec3(0, pointForces_[i] * scale, 0), pos + rot * points_[i], ForceMode::Force);
+  }
+  // Tipped far over, the hold pulls at the centre: at the points it would roll the boat further.
+  if (hold > 0 && up.y <= 0.7f) rb->addForce(vec3(0, -hold, 0), ForceMode::Force);
+  float forceY = lift * scale - hold;
+  if (launched_ && w >= 0.25f && v.y <= 0) launched_ = false;  // back down in the water
 
   // ---- heading in the water plane
   vec3 fwd3 = rot * kForward;
@@ -151,7 +185,6 @@ void BoatController::applyWaterForces(float dt) {
 
   // ---- drag: the keel grips sideways; part of the lost slip carries on forward, so turns
   // keep their speed
-  vec3 v = rb->velocity();
   float vF = glm::dot(v, fwd), vL = glm::dot(v, right);
   if (w > 0) {
     const float vL2 = vL * std::exp(-lateralDrag * w * dt);
@@ -161,7 +194,8 @@ void BoatController::applyWaterForces(float dt) {
     rb->setVelocity(v);
   }
 
-  // ---- thrust, only with the propeller in the water
+  // ---- thrust, only with the propeller in the water; level, so a raised bow does not lift
+  // the boat out of the water
   const vec3 stern = pos + rot * thrustPoint;
   sternInWater_ = WaterSurface::height(stern) - stern.y > -0.25f;
   if (sternInWater_ && std::abs(throttle) > 0.01f) {
@@ -179,8 +213,9 @@ void BoatController::applyWaterForces(float dt) {
       a = acc * 0.6f * throttle * clampf((cap + vF) / std::max(0.15f * reverseSpeed, 0.5f), 0, 1);
       if (vF < 0 && -vF < cap) a += forwardDrag * w * vF;
     }
-    rb->addForce(fwd3 * (a * m), ForceMode::Force);
+    rb->addForce(fwd * (a * m), ForceMode::Force);
   }
+  predictedRise_ = v.y + dt * (forceY / m - g);
 
   // ---- rudder and righting
   vec3 av = rb->angularVelocity();
@@ -194,15 +229,18 @@ void BoatController::applyWaterForces(float dt) {
     yaw += (want - yawNow) * blend(yawGrip * w, dt);
     tilt *= std::exp(-angularDrag * w * dt);
   }
-  const vec3 up = rot * kUp;
-  if (up.y < 0.5f && (w > 0 || glm::length(v) < 2)) {
+  // Righting: hard over in the water (or lying still on something), and gently toward level
+  // in the air so a boat thrown by a ramp or a blast comes down on its keel.
+  const bool capsizing = up.y < 0.5f && (w > 0 || glm::length(v) < 2);
+  const float rate = capsizing ? uprightStrength : (w == 0 ? airLevelling : 0.0f);
+  if (rate > 0 && up.y < 0.999f) {
     vec3 axis = glm::cross(up, kUp);
     const float al = glm::length(axis);
     axis = al > 1e-3f ? axis / al : fwd;  // upside down: roll over about the heading
     const float angle = std::acos(clampf(up.y, -1, 1));
-    const float want = uprightStrength * angle;
+    const float want = rate * angle;
     const float now = glm::dot(tilt, axis);
-    tilt += axis * (want - now) * blend(3.0f, dt);
+    tilt += axis * (want - now) * blend(capsizing ? 6.0f : 3.0f, dt);
   }
   rb->setAngularVelocity(tilt + vec3(0, yaw, 0));
 }

@@ -4,6 +4,7 @@
 // Whoever drives the boat (the drive controls, a computer driver) writes throttle and steering
 // in -1..1 and the boost flag every frame; the controller turns them into forces on the
 // Rigidbody of its entity in each physics step.
+#include <limits>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -40,7 +41,13 @@ class BoatController : public Component {
   float angularDrag = 2.5f;     // 1/s, roll and pitch in the water
   float yawGrip = 4;            // 1/s, how fast the yaw rate follows the rudder
   vec3 thrustPoint{0, -0.3f, -2.5f};  // local, at the stern below the waterline
-  float uprightStrength = 2.5f; // 1/s, righting a boat tipped past 60 degrees
+  float uprightStrength = 4;    // 1/s, righting a boat tipped past 60 degrees
+  // Arcade water: a hull never follows the water up faster than this (units/s); a crest that
+  // rises faster under a fast boat is ploughed through instead of launching it.
+  float waveFollow = 4;
+  float waterHold = 22;         // extra pull down (units/s^2) while the hull rides just above the water
+  float launchKick = 1.2f;      // a vertical kick (units/s in one step) beyond the boat's own forces: a ramp, blast or push
+  float airLevelling = 2;       // 1/s, how fast a boat in the air turns toward level
 
   // ---- optional parts ----
   Ref<Entity> model;            // leans into turns when set
@@ -60,6 +67,9 @@ class BoatController : public Component {
   float nitro() const { return nitro_; }  // tank 0..1
   bool boosting() const { return boosting_; }
   bool sternInWater() const { return sternInWater_; }
+  // Thrown into the air by something other than the water (see launchKick); the water's hold
+  // lets go until the boat is back down.
+  bool launched() const { return launched_; }
   float submergedFraction() const { return submerged_; }  // of the buoyancy points
   // The local buoyancy points in use (the authored ones or the defaults).
   const std::vector<vec3>& points() const { return points_; }
@@ -87,10 +97,13 @@ class BoatController : public Component {
   Ref<Rigidbody> body_;
   std::vector<vec3> points_;
   std::vector<float> surfaceHeights_;  // per point, the last step's water height
+  std::vector<float> pointForces_;     // per point, this step's buoyancy (kept: no allocation per step)
   float nitro_ = 1;
   bool boosting_ = false;
   bool sternInWater_ = false;
   float submerged_ = 0;
+  bool launched_ = false;
+  float predictedRise_ = std::numeric_limits<float>::quiet_NaN();  // vertical speed our forces alone would give
   float leanNow_ = 0;
   float lastImpactSpeed_ = 0;
   float lastImpactTime_ = -1;

@@ -33,9 +33,7 @@ void ComputerDriver::start() {
   if (!boat_) boat_ = getComponent<BoatController>();
   const uint32_t s = seed != 0 ? uint32_t(seed) : uint32_t(Random::range(1, 0x7fffffff));
   rng_.seed(s);
-  wobblePhase_ = random01() * 6.283f;
-  wobbleRate_ = 0.4f + random01() * 0.8f;
-  flank_ = (random01() * 2 - 1) * 25.0f;  // degrees off the direct line on the run in
+  flank_ = (random01() * 2 - 1) * 20.0f;  // degrees off the direct line on the run in
   lead_ = 0.6f + random01() * 0.6f;
   circleDir_ = random01() < 0.5f ? -1.0f : 1.0f;
 }
@@ -126,6 +124,9 @@ void ComputerDriver::driveDirect(const Entity& t, vec3 tv, float dt, float& thr,
   if (vF < -0.5f) steer = -steer;  // the rudder works the other way going astern
   // Far off the line: ease off so the turn is tight and the hull stops sliding.
   thr = off > 75 && vF > 12 ? 0.3f : 1.0f;
+  // Close and off the line: slower turns tighter, so a target turning on the spot is not
+  // passed by a few metres again and again.
+  if (dist < 30 && off > 20 && vF > 18) thr = std::min(thr, 0.4f);
   const float turnRadius = std::max(std::abs(vF), 4.0f) / glm::radians(std::max(boat_->turnRate, 1.0f));
   const bool abeam = off > 60 && dist < 2 * turnRadius + 5;
   orbit_ = abeam ? orbit_ + dt : 0.0f;
@@ -138,6 +139,115 @@ void ComputerDriver::driveDirect(const Entity& t, vec3 tv, float dt, float& thr,
   if (mode_ == Mode::Hunt && lined && dist < ramDistance) enter(Mode::Ram, 0);
   else if (mode_ == Mode::Ram && !lined) enter(Mode::Hunt, 0);
   boost = mode_ == Mode::Ram;
+}
+
+// An enemy's run: approach, line up, wind up where the target can see and hear it, commit to
+// the ram, and after a miss turn back tightly instead of running on past.
+void ComputerDriver::driveEnemy(const Entity& t, vec3 tv, float dt, float& thr, float& steer, bool& boost) {
+  (void)dt;
+  const vec3 me = entity().position();
+  const vec3 tp = t.position();
+  const vec3 to = flat(tp - me);
+  const float dist = glm::length(to);
+  const float cruise = clampf(speedFactor, 0.1f, 1.0f);
+  const float aggr = clampf(aggression, 0, 1);
+  const float vF = boat_->forwardSpeed();
+  const float a = angleTo(tp);
+  const float off = std::abs(a);
+  float yawRate = 0;
+  if (Rigidbody* rb = boat_->body()) yawRate = glm::degrees(rb->angularVelocity().y);
+  // Steers on where the bow will point a moment from now, so it settles on the line.
+  auto steerAt = [&](vec3 p) { return clampf((angleTo(p) - yawRate * 0.3f) / 30.0f * turnSkill, -1, 1); };
+  const float windUpRange = ramDistance + 20.0f * aggr;
+
+  switch (mode_) {
+    case Mode::Hunt: {
+      const float closing = std::max(8.0f, std::abs(vF));
+      vec3 aim = tp + flat(tv) * (clampf(dist / closing, 0, 1.5f) * lead_);
+      // From afar each driver comes in from its own angle, so a pack does not arrive in a line.
+      if (dist > windUpRange * 1.5f) aim = me + angleAxis(flank_, kUp) * (aim - me);
+      steer = steerAt(aim);
+      thr = cruise;
+      // A target abeam inside the turning circle: turn tightly now rather than orbit it.
+      const float turnRadius = std::max(std::abs(vF), 4.0f) / glm::radians(std::max(boat_->turnRate, 1.0f));
+      if (off > 70 && dist < 3 * turnRadius + 10) {
+        enter(Mode::TurnBack, 4.0f);
+        break;
+      }
+      if (off > 45 && vF > 14) thr = 0.5f * cruise;
+      if (dist < windUpRange && off < 20) enter(Mode::WindUp, windUpTime);
+      break;
+    }
+    case Mode::WindUp:
+      // Coiled: slows, brings the bow onto the target and holds it there until the charge.
+      steer = steerAt(tp + flat(tv) * 0.5f);
+      thr = 0.3f;
+      // A wind-up once shown is seen through; only a ram that would start off the line is
+      // called off (a charge into empty water teaches the player nothing).
+      if (modeLeft_ <= 0) enter(off < 40 || dist < 8 ? Mode::Ram : Mode::TurnBack, off < 40 || dist < 8 ? chargeTime : 4.0f);
+      else if (dist > windUpRange * 2) enter(Mode::Hunt, 0);
+      break;
+    case Mode::Ram: {
+      // Committed: full ahead with only a little steering, so a target that sees it coming can
+      // get out of the way.
+      const float commit = 0.15f + 0.3f * aggr;
+      steer = clampf(steerAt(tp), -commit, commit);
+      thr = 1;
+      boost = true;
+      const bool behind = glm::dot(flat(entity().forward()), to) < 0;
+      if (modeLeft_ <= 0 || (behind && dist > 4)) enter(Mode::TurnBack, 4.0f);
+      break;
+    }
+    case Mode::TurnBack:
+      // Missed: brake and swing round on full rudder towards the target.
+      steer = a >= 0 ? 1.0f : -1.0f;
+      thr = vF > 12 ? -0.4f : 0.5f;
+      if (off < 30) enter(Mode::Hunt, 0);
+      // Chasing each other's tails: run out straight and come back for a run at it.
+      else if (modeLeft_ <= 0) enter(Mode::Extend, 2.0f);
+      break;
+    case Mode::BackOff:
+      thr = -0.8f;
+      steer = -circleDir_ * 0.6f;
+      if (modeLeft_ <= 0) enter(Mode::Extend, std::max(0.4f, 1.8f - 1.2f * aggr));
+      break;
+    case Mode::Extend:
+      // After a hit: open the distance, bow away from the target, for the next run-up.
+      thr = cruise;
+      steer = off < 100 ? (a > 0 ? -1.0f : 1.0f) : 0.25f * circleDir_;
+      if (modeLeft_ <= 0 || dist > windUpRange) enter(Mode::TurnBack, 4.0f);
+      break;
+    default:
+      enter(Mode::Hunt, 0);
+      break;
+  }
+}
+
+// Steering away from the hazards in the boat's path ahead; cuts the throttle when one is close.
+float ComputerDriver::hazardSteer(float speed, float& thr) const {
+  if (hazards.empty()) return 0;
+  const vec3 me = entity().position();
+  const vec3 fwd = glm::normalize(flat(entity().forward()) + vec3(1e-5f, 0, 0));
+  const float look = 12 + std::max(speed, 0.0f) * 2.0f;
+  float push = 0;
+  for (const vec4& h : hazards) {
+    const vec3 d = flat(vec3(h) - me);
+    const float r = h.w;
+    const float along = glm::dot(d, fwd);
+    if (along < -r || along > look + r) continue;
+    const float lat = glm::dot(glm::cross(fwd, d), kUp);  // > 0: it is on the right
+    const float band = r + 3;
+    if (std::abs(lat) > band) continue;
+    const float near = 1 - clampf(along / (look + r), 0, 1);
+    push += (lat > 0 ? -1.0f : 1.0f) * (0.6f + near) * (1.2f - std::abs(lat) / band);
+    if (along < r + 6 && std::abs(lat) < r) thr = std::min(thr, 0.3f);
+  }
+  return push;
+}
+
+float ComputerDriver::windUpProgress() const {
+  if (mode_ != Mode::WindUp) return 0;
+  return windUpTime > 0 ? clampf(modeTime_ / windUpTime, 0, 1) : 1;
 }
 
 void ComputerDriver::update() {
@@ -158,98 +268,27 @@ void ComputerDriver::update() {
     // Nothing to hunt: patrol in a wide circle.
     thr = 0.5f * cruise;
     steer = 0.3f * circleDir_;
+    if (mode_ != Mode::Unstick) enter(Mode::Hunt, 0);
   } else {
-    const vec3 tp = t->position();
     vec3 tv(0);
     if (auto* rb = t->getComponentInParent<Rigidbody>()) tv = rb->velocity();
-    const vec3 to = flat(tp - me);
-    const float dist = glm::length(to);
-
-    switch (mode_) {
-      case Mode::Hunt:
-      case Mode::Ram: {
-        if (directRam) {
-          driveDirect(*t, tv, dt, thr, steer, boost);
-          break;
-        }
-        // Lead the target by where it will be, and come in from this driver's own angle
-        // until close, so a pack does not arrive in a line.
-        const float closing = std::max(8.0f, std::abs(vF));
-        const float tLead = clampf(dist / closing, 0, 2.0f) * lead_;
-        vec3 aim = tp + flat(tv) * tLead;
-        if (dist > ramDistance * 1.5f) {
-          const vec3 off = angleAxis(flank_, kUp) * (aim - me);
-          aim = me + off;
-        }
-        aim += glm::cross(kUp, glm::normalize(to + vec3(1e-4f, 0, 0))) *
-               (std::sin(wobblePhase_ + modeTime_ * wobbleRate_) * std::min(dist * 0.08f, 4.0f));
-        steer = steerTowards(aim);
-        thr = cruise;
-        // A target inside the turning circle is never reached at speed: ease off, and if it
-        // still stays abeam, run out straight and come back at it head on.
-        const float turnRadius = std::max(std::abs(vF), 4.0f) / glm::radians(std::max(boat_->turnRate, 1.0f));
-        const bool abeam = std::abs(angleTo(tp)) > 60 && dist < 3 * turnRadius + 5;
-        if (abeam) thr = 0.6f;
-        else if (std::abs(steer) > 0.8f && vF > 15) thr *= 0.75f;
-        orbit_ = abeam ? orbit_ + dt : 0.0f;
-        if (orbit_ > 1.5f) {
-          orbit_ = 0;
-          enter(Mode::Extend, 3.0f);
-          break;
-        }
-        const bool lined = std::abs(steerTowards(tp)) < 0.3f;
-        if (mode_ == Mode::Hunt && lined && dist < ramDistance * (0.6f + 0.6f * aggression)) enter(Mode::Ram, 3.0f);
-        if (mode_ == Mode::Ram) {
-          thr = 1;
-          boost = lined && random01() < 0.6f + 0.4f * aggression;
-          // Overshot: the target is behind and moving away from it.
-          const bool behind = glm::dot(flat(entity().forward()), to) < 0;
-          if (modeLeft_ <= 0 || (behind && dist > 8)) enter(Mode::Circle, circleTime);
-        }
-        break;
-      }
-      case Mode::BackOff:
+    if (mode_ == Mode::Unstick) {
+      thr = -1;
+      steer = -circleDir_;
+      if (modeLeft_ <= 0) enter(directRam ? Mode::Hunt : Mode::TurnBack, 4.0f);
+    } else if (directRam) {
+      if (mode_ == Mode::BackOff) {
         thr = -0.8f;
         steer = -circleDir_ * 0.6f;
-        // Then open the distance before swinging round, so the next run comes in at speed
-        // instead of a string of bumps.
-        if (modeLeft_ <= 0) {
-          if (directRam) {
-            enter(Mode::Hunt, 0);
-            break;
-          }
-          enter(Mode::Extend, 2.5f);
-          circleAfterExtend_ = true;
-        }
-        break;
-      case Mode::Circle:
-        // Swing round in a wide arc to get a run-up.
-        thr = cruise;
-        steer = circleDir_;
-        if (modeLeft_ <= 0 || (dist > 35 && std::abs(steerTowards(tp)) < 0.5f)) {
-          enter(Mode::Hunt, 0);
-          if (random01() < 0.3f) circleDir_ = -circleDir_;
-        }
-        break;
-      case Mode::Extend:
-        thr = cruise;
-        steer = 0;
-        if (circleAfterExtend_) {
-          // Turn the bow away from the boat just hit, then run on in a gentle curve.
-          const float a = angleTo(tp);
-          steer = std::abs(a) < 100 ? (a > 0 ? -1.0f : 1.0f) : 0.25f * circleDir_;
-        }
-        if (modeLeft_ <= 0 || dist > 35) {
-          if (circleAfterExtend_) enter(Mode::Circle, circleTime * (0.7f + 0.6f * random01()));
-          else enter(Mode::Hunt, 0);
-          circleAfterExtend_ = false;
-        }
-        break;
-      case Mode::Unstick:
-        thr = -1;
-        steer = -circleDir_;
         if (modeLeft_ <= 0) enter(Mode::Hunt, 0);
-        break;
+      } else if (mode_ == Mode::Extend) {
+        thr = cruise;
+        if (modeLeft_ <= 0 || glm::length(flat(t->position() - me)) > 35) enter(Mode::Hunt, 0);
+      } else {
+        driveDirect(*t, tv, dt, thr, steer, boost);
+      }
+    } else {
+      driveEnemy(*t, tv, dt, thr, steer, boost);
     }
   }
 
@@ -260,23 +299,26 @@ void ComputerDriver::update() {
     thr = std::max(thr, 0.6f);
   }
 
-  // Steer clear of other boats that are not the target.
-  // The autopilot hunts every boat around it, so it steers clear of none.
-  if (mode_ != Mode::BackOff && mode_ != Mode::Unstick && !directRam) {
-    const vec3 fwd = glm::normalize(flat(entity().forward()) + vec3(1e-5f, 0, 0));
-    float push = 0;
-    for (BoatController* other : BoatController::enabledBoats()) {
-      Entity& oe = other->entity();
-      if (other == boat_ || &other->world() != &world() || (t && (&oe == t || t->isChildOf(&oe) || oe.isChildOf(t)))) continue;
-      const vec3 d = flat(oe.position() - me);
-      const float len = glm::length(d);
-      if (len > avoidRadius || len < 1e-3f) continue;
-      const float ahead = glm::dot(d / len, fwd);
-      if (ahead < -0.2f) continue;
-      const float side = glm::dot(glm::cross(fwd, d / len), kUp);  // > 0: it is on the right
-      push += (side > 0 ? -1.0f : 1.0f) * (1 - len / avoidRadius) * (0.5f + ahead);
+  if (mode_ != Mode::BackOff && mode_ != Mode::Unstick) {
+    steer = clampf(steer + hazardSteer(vF, thr) * 1.5f, -1, 1);
+    // Steer clear of other boats that are not the target. The autopilot hunts every boat
+    // around it, so it steers clear of none.
+    if (!directRam) {
+      const vec3 fwd = glm::normalize(flat(entity().forward()) + vec3(1e-5f, 0, 0));
+      float push = 0;
+      for (BoatController* other : BoatController::enabledBoats()) {
+        Entity& oe = other->entity();
+        if (other == boat_ || &other->world() != &world() || (t && (&oe == t || t->isChildOf(&oe) || oe.isChildOf(t)))) continue;
+        const vec3 d = flat(oe.position() - me);
+        const float len = glm::length(d);
+        if (len > avoidRadius || len < 1e-3f) continue;
+        const float ahead = glm::dot(d / len, fwd);
+        if (ahead < -0.2f) continue;
+        const float side = glm::dot(glm::cross(fwd, d / len), kUp);  // > 0: it is on the right
+        push += (side > 0 ? -1.0f : 1.0f) * (1 - len / avoidRadius) * (0.5f + ahead);
+      }
+      steer = clampf(steer + push * 1.5f, -1, 1);
     }
-    steer = clampf(steer + push * 1.5f, -1, 1);
   }
 
   // Stuck: pushing hard and not moving (against a wall, a pier, another boat).

@@ -1,8 +1,9 @@
 #pragma once
-// Drives a boat on its own: hunts a target, lines up and rams at speed, backs off after a hit
-// and comes round again, keeps inside the play area, steers clear of other boats it is not
-// hunting and reverses out when stuck. Each driver varies its approach from its own random
-// stream, which is seeded (a fixed seed repeats a fight exactly).
+// Drives a boat on its own: hunts a target, lines up, winds up a ram that the target can see
+// and hear coming (WindUp), commits to it (Ram), turns back tightly after a miss, backs off
+// after a hit and comes round again. It keeps inside the play area, clear of hazards (mines)
+// and of other boats it is not hunting, and reverses out when stuck. Each driver varies its
+// approach from its own random stream, which is seeded (a fixed seed repeats a fight exactly).
 #include <cstdint>
 #include <random>
 #include <string>
@@ -17,7 +18,7 @@ class BoatController;
 
 class ComputerDriver : public Component {
  public:
-  enum class Mode { Hunt, Ram, BackOff, Circle, Unstick, Extend };
+  enum class Mode { Hunt, Ram, BackOff, Circle, Unstick, Extend, WindUp, TurnBack };
 
   // ---- template settings ----
   Ref<Entity> target;            // empty: the nearest active entity tagged targetTag
@@ -25,9 +26,11 @@ class ComputerDriver : public Component {
   float aggression = 0.6f;       // 0..1: how early it boosts and how little it backs off
   float speedFactor = 0.9f;      // share of the boat's top speed it cruises at
   float turnSkill = 1.0f;        // steering gain: higher lines up faster
-  float ramDistance = 30;        // boosts into the target from this close when lined up
+  float ramDistance = 30;        // winds up (the autopilot: boosts) from this close when lined up
+  float windUpTime = 1.0f;       // seconds the wind-up before a ram lasts
+  float chargeTime = 2.5f;       // longest a committed ram runs before it counts as a miss
   float backOffTime = 1.2f;      // seconds of reversing after a hit
-  float circleTime = 2.0f;       // seconds of swinging round before the next run
+  float circleTime = 2.0f;       // kept for older templates; the drivers no longer circle
   vec3 arenaCenter{0};
   float arenaRadius = 350;       // turns back inside beyond this distance from arenaCenter
   float avoidRadius = 14;        // keeps this far from boats it is not hunting
@@ -36,6 +39,10 @@ class ComputerDriver : public Component {
   // hit backs off only briefly before the next run. Set on the autopilot's driver, which has
   // to win against the clock; enemy personalities leave it off.
   bool directRam = false;
+
+  // Places to keep clear of: centre (xyz) and keep-out radius (w). Written by the game (its
+  // mines); a boat rammed onto one is not steered out of it.
+  std::vector<vec4> hazards;
 
   // The player's boat drives itself when this is set (the --autopilot run).
   static inline bool autopilotPlayer = false;
@@ -46,6 +53,10 @@ class ComputerDriver : public Component {
   Mode mode() const { return mode_; }
   Entity* currentTarget() const { return current_.get(); }
   int hits() const { return hits_; }
+  // 0..1 through the wind-up of a ram, 0 in every other mode.
+  float windUpProgress() const;
+  // Seconds into the current mode.
+  float modeTime() const { return modeTime_; }
 
   void awake() override;
   void start() override;
@@ -61,6 +72,8 @@ class ComputerDriver : public Component {
   void enter(Mode m, float seconds);
   bool isTargetPart(const Entity* e, const Entity* t) const;
   void driveDirect(const Entity& t, vec3 tv, float dt, float& thr, float& steer, bool& boost);
+  void driveEnemy(const Entity& t, vec3 tv, float dt, float& thr, float& steer, bool& boost);
+  float hazardSteer(float speed, float& thr) const;
 
   BoatController* boat_ = nullptr;
   Ref<Entity> current_;
@@ -69,9 +82,8 @@ class ComputerDriver : public Component {
   float modeLeft_ = 0;
   float stuckTime_ = 0;
   float orbit_ = 0;
-  bool circleAfterExtend_ = false;
   float retarget_ = 0;
-  float wobblePhase_ = 0, wobbleRate_ = 1, flank_ = 0, lead_ = 1;
+  float flank_ = 0, lead_ = 1;
   float circleDir_ = 1;
   int hits_ = 0;
   std::mt19937 rng_;

@@ -1,6 +1,7 @@
 #include "platform/vehicle/DriveControls.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -8,6 +9,23 @@
 #include "platform/vehicle/ComputerDriver.h"
 
 namespace iw {
+
+namespace {
+DriveSettings::Source& steerSource() {
+  static DriveSettings::Source s;
+  return s;
+}
+}  // namespace
+
+void DriveSettings::setSteerSensitivitySource(Source s) { steerSource() = std::move(s); }
+
+float DriveSettings::steerSensitivity(World& w) {
+  const Source& s = steerSource();
+  const float v = s ? s(w) : 1.0f;
+  return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+}
+
+void DriveControls::start() { steerSensitivity_ = DriveSettings::steerSensitivity(world()); }
 
 BoatController* DriveControls::findBoat() {
   if (Entity* v = vehicle.get()) {
@@ -78,7 +96,7 @@ void DriveControls::update() {
     }
   }
   throttle_ = v[kAccel] - v[kReverse];
-  steering_ = v[kRight] - v[kLeft];
+  steering_ = (v[kRight] - v[kLeft]) * DriveSettings::steerScale(steerSensitivity_);
   bool boost = boostKey;
   if (Entity* b = boostButton.get(); b && b->activeInHierarchy())
     if (DriveInput* in = findDriveInput(b)) boost |= in->driveValue() > 0.5f;

@@ -4,12 +4,25 @@
 // (WASD, arrows) and gamepad (left stick, triggers, d-pad) press the same hold inputs, so
 // every input ramps alike; with no inputs set the controls keep their own ramps for the keys.
 // Space, Left Shift or the gamepad's A button boost (or a fifth hold input, `boostButton`).
+#include <functional>
+
 #include "platform/core/Component.h"
+#include "platform/vehicle/BoatController.h"
 #include "platform/vehicle/DriveInput.h"
 
 namespace iw {
 
-class BoatController;
+// The player's steering sensitivity, 0..1 (1, the default, steers fully; 0 still turns at half
+// the rate, so no setting leaves the boat unable to turn). The game supplies where the value
+// lives (its settings store); the drive controls ask when they start.
+struct DriveSettings {
+  using Source = std::function<float(World&)>;
+  static void setSteerSensitivitySource(Source s);
+  // The source's value for this world, clamped to 0..1 (not finite, or no source: 1).
+  static float steerSensitivity(World& w);
+  // Factor on the player's steering for a sensitivity.
+  static float steerScale(float sensitivity) { return 0.5f + 0.5f * sensitivity; }
+};
 
 class DriveControls : public Component {
  public:
@@ -27,8 +40,11 @@ class DriveControls : public Component {
   // What the controls fed the boat this frame.
   float throttle() const { return throttle_; }
   float steering() const { return steering_; }
+  // The steering setting in use, read from DriveSettings when the controls start.
+  float steerSensitivity() const { return steerSensitivity_; }
   BoatController* boat() const { return boat_.get(); }
 
+  void start() override;
   void update() override;
   void onDisable() override;
 
@@ -46,6 +62,7 @@ class DriveControls : public Component {
   Channel ch_[kSlots];
   Ref<BoatController> boat_;
   float throttle_ = 0, steering_ = 0;
+  float steerSensitivity_ = 1;
 };
 
 }  // namespace iw

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/vehicle/BoatController.h"
 #include "platform/vehicle/WaterSurface.h"
 
@@ -11,6 +13,21 @@ namespace iw {
 
 namespace {
 float blend(float rate, float dt) { return 1.0f - std::exp(-rate * dt); }
+
+bool partOf(const Entity* e, const Entity& root) {
+  for (; e; e = e->parent())
+    if (e == &root) return true;
+  return false;
+}
+
+// The highest water around the eye: the near plane reaches about a metre out, so a crest
+// beside or in front of the camera must not cut through the view either.
+float waterAround(vec3 p, vec3 heading) {
+  const vec3 side = glm::cross(kUp, heading);
+  float h = WaterSurface::height(p);
+  for (vec3 o : {heading, -heading, side, -side}) h = std::max(h, WaterSurface::height(p + o));
+  return h;
+}
 }  // namespace
 
 void FollowCamera::Shake(float strength) { shake_ = std::max(shake_, strength); }
@@ -47,7 +64,21 @@ void FollowCamera::lateUpdate() {
   look_ = snap ? lookWant : glm::mix(look_, lookWant, blend(rotationSmoothing, dt));
   placed_ = true;
 
-  const float floor = WaterSurface::height(pos) + waterClearance;
+  // Geometry between the boat and the eye: come in front of it at once; the position
+  // smoothing eases the camera back out once it is gone.
+  const vec3 pivot = tp + vec3(0, lookHeight, 0);
+  vec3 toEye = pos - pivot;
+  const float eyeDist = glm::length(toEye);
+  if (eyeDist > 1e-3f) {
+    toEye /= eyeDist;
+    for (const RaycastHit& h : Physics::raycastAll(pivot, toEye, eyeDist + wallClearance, kAllLayers, QueryTriggers::Ignore)) {
+      if (partOf(h.entity(), *t) || (boat && partOf(h.entity(), boat->entity()))) continue;
+      pos = pivot + toEye * std::max(0.0f, std::min(eyeDist, h.distance - wallClearance));
+      break;
+    }
+  }
+
+  const float floor = waterAround(pos, heading_) + waterClearance;
   if (pos.y < floor) pos.y = floor;
 
   if (boat && boat->impactCount() != seenImpacts_) {

@@ -1,6 +1,8 @@
 #pragma once
-// The chase camera: behind and above the boat, smoothed, looking a little ahead of it, never
-// under the water, with a short shake on hard hits. Put it on the camera's entity.
+// The chase camera: behind and above the boat, smoothed, swinging round behind it on turns,
+// looking a little ahead of it, never under the water or inside a collider (it moves in front
+// of whatever stands between it and the boat), with a short shake on hard hits. Put it on the
+// camera's entity.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -19,6 +21,7 @@ class FollowCamera : public Component {
   float positionSmoothing = 5;  // 1/s
   float rotationSmoothing = 8;  // 1/s
   float waterClearance = 0.8f;  // stays this far above the surface
+  float wallClearance = 0.5f;   // stays this far in front of geometry between it and the boat
   float shakeOnImpact = 0.02f;  // shake strength per unit/s of a hit's speed
   bool snapOnStart = true;      // starts in place instead of swooping in
 

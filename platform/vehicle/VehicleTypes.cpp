@@ -35,6 +35,10 @@ void registerVehicleTypes() {
       .field("yawGrip", &BoatController::yawGrip)
       .field("thrustPoint", &BoatController::thrustPoint)
       .field("uprightStrength", &BoatController::uprightStrength)
+      .field("waveFollow", &BoatController::waveFollow)
+      .field("waterHold", &BoatController::waterHold)
+      .field("launchKick", &BoatController::launchKick)
+      .field("airLevelling", &BoatController::airLevelling)
       .field("model", &BoatController::model)
       .field("engineAudio", &BoatController::engineAudio)
       .field("throttle", &BoatController::throttle)
@@ -47,7 +51,7 @@ void registerVehicleTypes() {
       .computed("submerged", [](BoatController& b) { return b.submergedFraction(); })
       .op("setInput", &BoatController::setInput);
 
-  registerEnum<ComputerDriver::Mode>({{"Hunt", 0}, {"Ram", 1}, {"BackOff", 2}, {"Circle", 3}, {"Unstick", 4}, {"Extend", 5}});
+  registerEnum<ComputerDriver::Mode>({{"Hunt", 0}, {"Ram", 1}, {"BackOff", 2}, {"Circle", 3}, {"Unstick", 4}, {"Extend", 5}, {"WindUp", 6}, {"TurnBack", 7}});
   TypeBuilder<ComputerDriver>::component("ComputerDriver")
       .field("target", &ComputerDriver::target)
       .field("targetTag", &ComputerDriver::targetTag)
@@ -57,12 +61,15 @@ void registerVehicleTypes() {
       .field("ramDistance", &ComputerDriver::ramDistance)
       .field("backOffTime", &ComputerDriver::backOffTime)
       .field("circleTime", &ComputerDriver::circleTime)
+      .field("windUpTime", &ComputerDriver::windUpTime)
+      .field("chargeTime", &ComputerDriver::chargeTime)
       .field("arenaCenter", &ComputerDriver::arenaCenter)
       .field("arenaRadius", &ComputerDriver::arenaRadius)
       .field("avoidRadius", &ComputerDriver::avoidRadius)
       .field("seed", &ComputerDriver::seed)
       .computed("mode", [](ComputerDriver& d) { return d.mode(); })
       .computed("hits", [](ComputerDriver& d) { return int32_t(d.hits()); })
+      .computed("windUpProgress", [](ComputerDriver& d) { return d.windUpProgress(); })
       .staticField("autopilotPlayer", &ComputerDriver::autopilotPlayer);
 
   TypeBuilder<HoldInput>::component("HoldInput")
@@ -83,7 +90,8 @@ void registerVehicleTypes() {
       .field("gamepad", &DriveControls::gamepad)
       .field("sensitivity", &DriveControls::sensitivity)
       .computed("throttle", [](DriveControls& d) { return d.throttle(); })
-      .computed("steering", [](DriveControls& d) { return d.steering(); });
+      .computed("steering", [](DriveControls& d) { return d.steering(); })
+      .computed("steerSensitivity", [](DriveControls& d) { return d.steerSensitivity(); });
 
   TypeBuilder<FollowCamera>::component("FollowCamera")
       .field("target", &FollowCamera::target)

@@ -185,3 +185,57 @@ TEST_F(CollisionDamageTest, ARealRamDamagesBothSidesByTheContactSpeed) {
   EXPECT_EQ(bar(target).GetValue(), 100 - 50) << "boosted: 2 x 30 - 10";
   EXPECT_EQ(bar(player).GetValue(), 100 - 10) << "30 / 3";
 }
+
+// One real contact with a fatal blow: the wreck still deals its own damage, whichever side
+// the physics hears first (the colliders' creation order decides that).
+struct FatalRamCase {
+  bool playerFirst;
+  int32_t playerHealth;
+};
+class FatalRamTest : public CombatTest, public ::testing::WithParamInterface<FatalRamCase> {};
+
+TEST_P(FatalRamTest, TheBlowThatKillsStillHurtsThePlayer) {
+  const FatalRamCase p = GetParam();
+  GameManager& gm = level();
+  const int32_t before = gm.count();
+  Entity* player = nullptr;
+  Entity* enemy = nullptr;
+  auto makePlayer = [&] {
+    player = vessel("Player", "Player", p.playerHealth);
+    player->addComponent<DoublePowerHit>();
+    player->addComponent<EnemyCollision>();
+  };
+  auto makeEnemy = [&] {
+    // The scenes' enemies: collider, bar and handler all on the root.
+    enemy = vessel("Enemy", "EnemyCollider", 10, vec3(0, 0, 6));
+    enemy->addComponent<PlayerCollision>();
+  };
+  if (p.playerFirst) makePlayer(), makeEnemy();
+  else makeEnemy(), makePlayer();
+  HealthBar* playerBar = &bar(player);
+  Ref<Entity> wreck(enemy);
+  player->getComponent<Rigidbody>()->setVelocity(vec3(0, 0, 22));
+  for (int i = 0; i < 50 && wreck && wreck->activeSelf(); ++i) frames(1);
+  ASSERT_TRUE(!wreck || !wreck->activeSelf()) << "the ram killed the enemy";
+
+  if (p.playerHealth > 7) {
+    EXPECT_EQ(playerBar->GetValue(), p.playerHealth - 7) << "22 / 3";
+    seconds(3.1f);
+    EXPECT_EQ(gm.count(), before - 1);
+    EXPECT_FALSE(gm.fail);
+  } else {
+    // Both die: the loss (2 s) comes before the kill (3 s) and ends the level.
+    seconds(2.1f);
+    EXPECT_TRUE(gm.fail);
+    EXPECT_FALSE(gm.success);
+    EXPECT_EQ(gm.count(), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, FatalRamTest,
+                         ::testing::Values(FatalRamCase{true, 100}, FatalRamCase{false, 100}, FatalRamCase{true, 2},
+                                           FatalRamCase{false, 2}),
+                         [](const auto& info) {
+                           return std::string(info.param.playerFirst ? "PlayerHeardFirst" : "EnemyHeardFirst") +
+                                  (info.param.playerHealth > 7 ? "PlayerSurvives" : "BothDie");
+                         });

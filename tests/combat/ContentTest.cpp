@@ -104,4 +104,13 @@ TEST_F(ContentTest, TheExplosionShattersItsWreckAndFlingsCratesAndBuoys) {
   EXPECT_NE(fx->getComponent<AudioSource>(), nullptr);
   seconds(3.1f);
   EXPECT_EQ(world.find("Explosion(Clone)"), nullptr) << "the effect clears itself away";
+  // The shards fall into the sea and sink out of sight instead of rising for ever.
+  float highest = -1e9f;
+  for (auto& r : world.activeScene().roots)
+    if (r->name.rfind("Tri", 0) == 0) highest = std::max(highest, r->position().y);
+  EXPECT_LT(highest, 0.0f);
+  seconds(4.5f);
+  pieces = 0;
+  for (auto& r : world.activeScene().roots) pieces += r->name.rfind("Tri", 0) == 0 && !r->isBeingDestroyed();
+  EXPECT_EQ(pieces, 0);
 }

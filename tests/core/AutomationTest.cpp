@@ -45,7 +45,9 @@ TEST_F(AutomationTest, PassingScriptCoversTheLanguage) {
     {"expect": {"Plain.number": 8, "Panel/Ok.activeInHierarchy": true}},
     {"expect_near": {"Holder.position": [[1, 2, 3], 0.001], "Plain.ratio": [0.5, 0.01]}},
     {"expect_range": {"Plain.number": [8, 9]}},
-    {"call": "Plain.Twice", "args": [21], "expect": 42},
+    {"call": "Plain.Twice", "args": [21], "expect": 42, "expect_near": [41.5, 0.5], "expect_range": [40, 44]},
+    {"set": {"Plain.where": [1, 2, 3]}},
+    {"call": "Plain.Where", "expect_near": [[1, 2.05, 3], 0.1]},
     {"call": "Holder/Child:Recorder.Ping"},
     {"frames": 3},
     {"seconds": 0.5},
@@ -66,14 +68,16 @@ TEST_F(AutomationTest, FailedExpectationsAreReportedOneLineEach) {
   const int rc = run(R"({"steps": [
     {"expect": {"Plain.number": 7}},
     {"expect": {"Plain.number": 6, "store.Currency": 5}},
-    {"until": {"Plain.number": 100}, "timeout_seconds": 0.1}
+    {"until": {"Plain.number": 100}, "timeout_seconds": 0.1},
+    {"call": "Plain.Where", "expect_near": [[9, 9, 9], 0.1]}
   ]})");
   EXPECT_EQ(rc, 1);
   const std::string s = out.str();
   EXPECT_NE(s.find("step 2: Plain.number: expected 6, found 7"), std::string::npos) << s;
   EXPECT_NE(s.find("step 2: store.Currency: expected 5, found null"), std::string::npos) << s;
   EXPECT_NE(s.find("step 3: Plain.number: expected 100"), std::string::npos) << s;
-  EXPECT_NE(s.find("1 passed, 3 failed"), std::string::npos) << s;
+  EXPECT_NE(s.find("step 4: Plain.Where: expected [9,9,9] +- 0.1, found ["), std::string::npos) << s;
+  EXPECT_NE(s.find("1 passed, 4 failed"), std::string::npos) << s;
 }
 
 TEST_F(AutomationTest, ScriptErrorsExitWithTwo) {

@@ -19,7 +19,8 @@ void registerTestTypes() {
       .field("prefab", &Plain::prefab)
       .field("numbers", &Plain::numbers)
       .field("others", &Plain::others)
-      .op("Twice", &Plain::Twice);
+      .op("Twice", &Plain::Twice)
+      .op("Where", &Plain::Where);
   TypeBuilder<Stage>::record("Stage").field("title", &Stage::title).field("seconds", &Stage::seconds).field("marks", &Stage::marks);
   TypeBuilder<StageList>::component("StageList").field("stages", &StageList::stages);
 }

@@ -48,6 +48,7 @@ class Plain : public Component {
   std::vector<int32_t> numbers;
   std::vector<Ref<Entity>> others;
   int32_t Twice(int32_t x) { return 2 * x; }
+  vec3 Where() { return where; }
 };
 
 struct Stage {

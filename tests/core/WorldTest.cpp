@@ -54,7 +54,38 @@ class Waiter : public Component {
   }
 };
 
+// Writes each hook of a frame to the journal, and a timed call and a routine that fire every frame.
+class FrameSteps : public Component {
+ public:
+  void fixedUpdate() override { journal().push_back("physics"); }
+  void update() override { journal().push_back("update"); }
+  void lateUpdate() override { journal().push_back("late"); }
+  Routine everyFrame() {
+    for (;;) {
+      co_await NextFrame{};
+      journal().push_back("routine");
+    }
+  }
+};
+
 }  // namespace
+
+// Followers (cameras, health bars) read positions in the late step: it must come after every
+// update, timed call and routine of the same frame, and physics before all of them.
+TEST_F(WorldTest, FrameRunsPhysicsThenUpdateThenTimedCallsAndRoutinesThenLate) {
+  Entity* e = world.createEntity("E");
+  auto* f = e->addComponent<FrameSteps>();
+  Recorder* timer = rec(e, "timer");
+  f->startRoutine(f->everyFrame());
+  frames(1, 0.02f);
+  timer->invokeRepeating("Ping", 0.0f, 0.02f);
+  journal().clear();
+  frames(2, 0.02f);
+  const Journal frame = {"physics", "update", "timer.ping", "routine", "late"};
+  Journal both = frame;
+  both.insert(both.end(), frame.begin(), frame.end());
+  EXPECT_EQ(journal(), both);
+}
 
 TEST_F(WorldTest, HooksRunInOrderAndStartBeforeFirstUpdate) {
   Entity* e = world.createEntity("E");
@@ -188,6 +219,29 @@ TEST_F(WorldTest, FrameTimeIsCappedAndPhysicsStepsAreFixed) {
   EXPECT_EQ(c->steps, 5);
   EXPECT_FLOAT_EQ(world.time().deltaTime, 0);
   EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, 0.1f);
+}
+
+// A stall is capped; a steady low frame rate is the frame rate and plays at real speed.
+TEST_F(WorldTest, SteadySlowFramesKeepRealTime) {
+  struct Counter : Component {
+    int steps = 0;
+    void fixedUpdate() override { ++steps; }
+  };
+  auto* c = world.createEntity("E")->addComponent<Counter>();
+  for (int i = 0; i < 10; ++i) world.step(1.0f / 60);
+  world.step(0.5f);  // one hitch among quick frames
+  EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, 0.1f);
+  const double before = world.time().gameTimeExact;
+  const int stepsBefore = c->steps;
+  for (int i = 0; i < 80; ++i) world.step(0.125f);  // 8 fps for 10 s
+  // The first few slow frames are still taken for stalls; after that every frame counts in full.
+  EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, 0.125f);
+  EXPECT_NEAR(world.time().gameTimeExact - before, 10.0, 0.1);
+  EXPECT_NEAR(c->steps - stepsBefore, 500, 5);
+  world.step(3.0f);  // a stall while slow: capped at the longest frame that counts in full
+  EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, 0.1875f);
+  world.step(0.5f);  // below 4 fps it is slow motion again
+  EXPECT_LE(world.time().unscaledDeltaTime, 0.25f);
 }
 
 TEST_F(WorldTest, TransformsComposeThroughParents) {

@@ -40,6 +40,9 @@ class MainMenuTest : public ::testing::Test {
     select = world.createEntity("Select", root);
     balance = world.createEntity("Balance", root)->addComponent<ui::Text>();
     counter = world.createEntity("Counter", root)->addComponent<ui::Text>();
+    notEnough = world.createEntity("NotEnough", root);
+    notEnough->setActive(false);
+    notEnoughText = world.createEntity("Message", notEnough)->addComponent<ui::Text>();
     auto* m = root->addComponent<MainMenuHandler>();
     for (Entity* p : panels) m->Menus.push_back(p);
     m->loadingScreen = loading;
@@ -48,7 +51,8 @@ class MainMenuTest : public ::testing::Test {
     m->selectCarButton = select;
     m->currency = balance;
     m->Count_Text = counter;
-    m->lastEnemySlot = 3;
+    m->notEnoughPanel = notEnough;
+    m->notEnoughText = notEnoughText;
     root->setActive(true);
     return m;
   }
@@ -66,8 +70,8 @@ class MainMenuTest : public ::testing::Test {
   Store store;
   AnalyticsService analytics{world, ""};
   std::vector<Entity*> panels;
-  Entity *loading = nullptr, *spot = nullptr, *buy = nullptr, *select = nullptr;
-  ui::Text *label = nullptr, *balance = nullptr, *counter = nullptr;
+  Entity *loading = nullptr, *spot = nullptr, *buy = nullptr, *select = nullptr, *notEnough = nullptr;
+  ui::Text *label = nullptr, *balance = nullptr, *counter = nullptr, *notEnoughText = nullptr;
 };
 
 TEST_F(MainMenuTest, ShowroomClonesHiddenWithStableNamesAndWrapsAround) {
@@ -108,14 +112,28 @@ TEST_F(MainMenuTest, BuyingNeedsTheWholePrice) {
   EXPECT_FALSE(select->activeSelf());
   EXPECT_EQ(label->text, "BUY FOR\n25000");
 
+  // A refused purchase changes nothing and says how much is missing.
+  const std::vector<std::pair<int32_t, std::string>> refused = {
+      {24999, "You need 1 more"}, {0, "You need 25000 more"}, {-50, "You need 25050 more"}};
+  for (auto& [balance, says] : refused) {
+    store.setInt("Currency", balance);
+    m->BuyCar();
+    EXPECT_EQ(store.getInt("Currency"), balance);
+    EXPECT_FALSE(store.hasKey("ShowBoatB(Clone)Owned"));
+    EXPECT_TRUE(buy->activeSelf());
+    EXPECT_TRUE(notEnough->activeSelf());
+    EXPECT_EQ(notEnoughText->text, "NOT ENOUGH COINS\n" + says);
+  }
+  // Showing another boat takes the message away.
+  m->PositiveCarIndex();
+  EXPECT_FALSE(notEnough->activeSelf());
+  m->NegativeCarIndex();
+
   store.setInt("Currency", 24999);
   m->BuyCar();
-  EXPECT_EQ(store.getInt("Currency"), 24999);
-  EXPECT_FALSE(store.hasKey("ShowBoatB(Clone)Owned"));
-  EXPECT_TRUE(buy->activeSelf());
-
   store.setInt("Currency", 25000);
   m->BuyCar();
+  EXPECT_FALSE(notEnough->activeSelf());
   EXPECT_EQ(store.getInt("Currency"), 0);
   EXPECT_EQ(store.getInt("ShowBoatB(Clone)Owned"), 1);
   EXPECT_TRUE(select->activeSelf());
@@ -183,10 +201,10 @@ TEST_F(MainMenuTest, BalanceAndEnemyCounterTexts) {
   EXPECT_EQ(counter->text, "-1");
   m->EnemyNegativeCarIndex();
   EXPECT_EQ(store.getInt("Seleced_Vehicle_cars"), -1);
-  // ... and up to the free mode's last enemy slot.
-  for (int i = 0; i < 10; ++i) m->EnemyPositiveCarIndex();
-  EXPECT_EQ(m->Count, 3);
-  EXPECT_EQ(store.getInt("Seleced_Vehicle_cars"), 3);
+  // ... and up without a bound of its own: the free mode keeps it within its slots.
+  for (int i = 0; i < 12; ++i) m->EnemyPositiveCarIndex();
+  EXPECT_EQ(m->Count, 11);
+  EXPECT_EQ(store.getInt("Seleced_Vehicle_cars"), 11);
 }
 
 TEST_F(MainMenuTest, LevelSelectionStoresReportsAndOpensTheShowroom) {

@@ -3,7 +3,9 @@
 #include "platform/core/World.h"
 #include "platform/healthbar/HealthBar.h"
 #include "platform/healthbar/HealthBarTypes.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
 #include "platform/render/RenderTypes.h"
 
 using namespace iw;
@@ -153,6 +155,29 @@ TEST_F(HealthBarTest, OperationsAreReachableByName) {
   t.findOp("SetValue", 1)->call(bar, {Json(40)}, nullptr);
   EXPECT_EQ(t.findOp("GetValue", 0)->call(bar, {}, nullptr).i, 40);
   ASSERT_NE(t.findOp("death", 0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A close enemy's bar must not fill the view: the bar keeps one width on screen at any depth,
+// and on a taller screen it takes the same share of the height.
+TEST_F(HealthBarTest, BarKeepsOneSizeOnScreenAtAnyDistance) {
+  for (int screenH : {720, 1080}) {
+    Screen::setSize(screenH * 16 / 9, screenH);
+    Entity* ce = world.createEntity("Cam");
+    auto* cam = ce->addComponent<Camera>();
+    cam->fieldOfView = 60;
+    for (float depth : {2.0f, 12.0f, 150.0f}) {
+      const float w = HealthBar::worldWidthFor(depth, cam->fieldOfView, 84);
+      const vec3 a = cam->worldToScreenPoint(vec3(-w / 2, 0, depth));
+      const vec3 b = cam->worldToScreenPoint(vec3(w / 2, 0, depth));
+      EXPECT_NEAR(b.x - a.x, 84.0f * float(screenH) / 720.0f, 0.01f) << depth << " at " << screenH;
+    }
+    world.destroyImmediate(ce);
+  }
+  Screen::setSize(1280, 720);
 }
 
 }  // namespace

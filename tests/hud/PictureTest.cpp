@@ -25,6 +25,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/support/TestOutput.h"
 
 using namespace iw;
 
@@ -157,10 +158,10 @@ TEST(HudPicture, HarbourWithMarkersCrosshairMinimapAndCrowd) {
   const iw::Image shot = ui.captureScreen();
   ASSERT_EQ(shot.width, 1280);
   const char* out = std::getenv("IW_HUD_SHOT");
-  ASSERT_TRUE(shot.savePng(out ? out : "hud_play.png", &err)) << err;
+  ASSERT_TRUE(shot.savePng(out ? out : test::outputPath("hud_play.png"), &err)) << err;
   auto mini = std::dynamic_pointer_cast<RenderTexture>(Texture::find("MiniMap"));
   ASSERT_TRUE(mini);
-  mini->savePng("hud_minimap.png");
+  mini->savePng(test::outputPath("hud_minimap.png"));
 
   // Two enemies ahead get markers, the one off to the right does not.
   int markers = 0, crosshairs = 0;
@@ -188,7 +189,7 @@ TEST(HudPicture, HarbourWithMarkersCrosshairMinimapAndCrowd) {
   camE->setPosition({-36, 4.5f, 41});
   camE->lookAt({-24, 3.5f, 48});
   for (int i = 0; i < 6; ++i) world.step(1.0f / 60.0f);
-  ASSERT_TRUE(ui.captureScreen().savePng("hud_crowd.png", &err)) << err;
+  ASSERT_TRUE(ui.captureScreen().savePng(test::outputPath("hud_crowd.png"), &err)) << err;
   world.removeSystem(&ui);
   world.removeSystem(&input);
   Input::reset();
@@ -234,7 +235,7 @@ TEST(HudPicture, GamePlayLevelInPlay) {
   for (int i = 0; i < 170; ++i) world.step(1.0f / 30.0f);
   const iw::Image shot = ui.captureScreen();
   const char* out = std::getenv("IW_HUD_LEVEL_SHOT");
-  ASSERT_TRUE(shot.savePng(out ? out : "hud_level.png", &err)) << err;
+  ASSERT_TRUE(shot.savePng(out ? out : test::outputPath("hud_level.png"), &err)) << err;
   int crosshairs = 0;
   for (auto& r : ui.drawRecords()) crosshairs += r.gui && r.texture == loc->CrosshairTexture.get();
   EXPECT_EQ(crosshairs, 1);

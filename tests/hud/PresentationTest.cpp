@@ -118,6 +118,8 @@ class MiniMap : public Presentation {
     camE->setLocalEulerAngles({0, 0, 90});
     miniCam = camE->addComponent<Camera>();
     miniCam->orthographic = true;
+    miniCam->orthographicSize = 200;  // as the level's rig: everything here lies on the map
+    miniCam->setAspect(1);            // its picture is square
     player = world.createEntity("Player");
     player->tag = "Player";
     item(player, true);
@@ -213,6 +215,66 @@ TEST_F(MiniMap, MarkersAreSeenOnlyByTheMinimapCamera) {
   frame();
   ASSERT_EQ(seen.size(), 2u);
   for (auto& [c, visible] : seen) EXPECT_EQ(visible, c == miniCam);
+}
+
+// In a scene without a minimap camera (the free mode) no camera may show the markers: they would
+// hang in the sky of the main view.
+TEST_F(Presentation, WithoutAMinimapNoCameraSeesMapMarkers) {
+  mainCamera({0, 5, -20});
+  Entity* boat = world.createEntity("Boat");
+  auto* it = boat->addComponent<MiniMapItem>();
+  it->FollowThisTranform = true;
+  it->RepresentativeTemplate.name = "MiniMapMarkerEnemy";
+  it->RepresentativeTemplate.tmpl = world.loadTemplate("MiniMapMarkerEnemy");
+  int drawnFor = 0;
+  RenderHook h = render->addPostRender([&](Camera&) {
+    std::vector<MeshRenderer*> rs;
+    it->RepresentativeInst->getComponentsInChildren<MeshRenderer>(rs, true);
+    ASSERT_FALSE(rs.empty());
+    for (MeshRenderer* r : rs) EXPECT_FALSE(r->visible);
+    ++drawnFor;
+  });
+  frame();
+  EXPECT_EQ(drawnFor, 1);
+}
+
+TEST_F(MiniMap, MarkersKeepTheirHeadingOnlyAndEnemiesWaitOnTheEdge) {
+  Entity* enemy = world.createEntity("Enemy");
+  item(enemy, false);
+  // Rolled and pitched hulls: the markers keep only the heading, so the map shape stays whole.
+  player->setEulerAngles({25, 40, 70});
+  enemy->setEulerAngles({-30, 200, 45});
+  frame();
+  Entity* pm = player->getComponent<MiniMapItem>()->RepresentativeInst.get();
+  Entity* em = enemy->getComponent<MiniMapItem>()->RepresentativeInst.get();
+  expectVec(pm->up(), kUp);
+  expectVec(em->up(), kUp);
+  EXPECT_NEAR(pm->eulerAngles().y, player->eulerAngles().y, 1e-3f);
+
+  // Inside the map an enemy's marker is where the enemy is; far out, it waits on the edge in
+  // the enemy's direction. The player's own marker is never moved.
+  struct Case {
+    vec3 pos;
+    bool pinned;
+  } cases[] = {{{100, 0, 50}, false}, {{900, 0, 0}, true}, {{-400, 2, -700}, true}};
+  for (auto& c : cases) {
+    enemy->setPosition(c.pos);
+    frame();
+    const vec3 m = em->position(), p = player->position();
+    EXPECT_FLOAT_EQ(m.y, c.pos.y) << "the marker keeps its height";
+    if (!c.pinned) {
+      expectVec(m, c.pos);
+      continue;
+    }
+    const vec2 want = glm::normalize(vec2(c.pos.x - p.x, c.pos.z - p.z));
+    const vec2 got(m.x - p.x, m.z - p.z);
+    EXPECT_NEAR(glm::dot(glm::normalize(got), want), 1.0f, 1e-4f) << "toward the enemy";
+    // Along the map's own axes (it turns with the player's heading): on the map, at its edge.
+    const vec3 rel = m - p;
+    const float x = std::abs(glm::dot(rel, miniCam->entity().right())), y = std::abs(glm::dot(rel, miniCam->entity().up()));
+    EXPECT_LE(std::max(x, y), 200.0f) << "on the map";
+    EXPECT_NEAR(std::max(x, y), 180.0f, 0.5f) << "at its edge";
+  }
 }
 
 TEST_F(MiniMap, ARemovedTargetStopsTheRig) {

@@ -97,12 +97,18 @@ TEST_F(Locator, SwitchesOnActiveShowHudSeekerAndCrosshair) {
   EXPECT_EQ(markers(), 1u);
   EXPECT_EQ(crosshairs(), 1u);
 
-  loc->ShowHUD = false;  // paused or failed: markers go, the crosshair stays
+  loc->ShowHUD = false;  // paused or failed: a panel is up, markers and crosshair go
   frame();
   EXPECT_EQ(markers(), 0u);
-  EXPECT_EQ(crosshairs(), 1u);
+  EXPECT_EQ(crosshairs(), 0u);
 
   loc->ShowHUD = true;
+  world.setTimeScale(0);  // completed or timed out: ShowHUD stays set, but time stops under the panel
+  frame();
+  EXPECT_EQ(markers(), 0u);
+  EXPECT_EQ(crosshairs(), 0u);
+
+  world.setTimeScale(1);
   loc->Seeker = false;
   frame();
   EXPECT_EQ(markers(), 0u);

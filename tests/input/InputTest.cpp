@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/core/World.h"
@@ -25,6 +26,21 @@ class InputTest : public ::testing::Test {
   World world;
   InputSystem input{false};
 };
+
+// SDL's key for the phone's back button arrives as Escape, which every back and pause button
+// listens to.
+TEST_F(InputTest, PhoneBackButtonIsEscape) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_AC_BACK;
+  input.handleEvent(e);
+  frame();
+  EXPECT_TRUE(Input::getKeyDown("Escape"));
+  e.type = SDL_KEYUP;
+  input.handleEvent(e);
+  frame();
+  EXPECT_TRUE(Input::getKeyUp("Esc"));
+}
 
 TEST_F(InputTest, KeysGoDownHoldAndUpByNameAndAlias) {
   Input::injectKey("Left Shift", true);

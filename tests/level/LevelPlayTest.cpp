@@ -8,6 +8,7 @@
 #include "game/level/Typing.h"
 #include "game/level/UiManager.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/services/AnalyticsService.h"
 #include "platform/store/Store.h"
 
@@ -139,6 +140,56 @@ TEST_F(LevelPlay, FailAndTimesUp) {
   EXPECT_EQ(world.time().timeScale, 0);
   gm().OnFail();
   EXPECT_TRUE(gm().fail);
+}
+
+// Focus and background events as SDL reports them, applied like the start of a frame would.
+void lifecycle(bool focused, bool background) {
+  Input::injectFocus(focused);
+  Input::injectBackground(background);
+  Input::newFrame();
+}
+
+TEST_F(LevelPlay, FocusLossPausesAndNothingResumesByItself) {
+  play(0);
+  seconds(1);
+  lifecycle(false, false);
+  EXPECT_TRUE(gm().pause);
+  EXPECT_EQ(world.time().timeScale, 0);
+  EXPECT_TRUE(active("Canvas/PausePanel"));
+  const double paused = world.time().gameTimeExact;
+  lifecycle(false, true);  // then to the background, and back
+  lifecycle(true, false);
+  seconds(2);
+  EXPECT_TRUE(gm().pause);
+  EXPECT_TRUE(active("Canvas/PausePanel"));
+  EXPECT_EQ(world.time().gameTimeExact, paused);
+  EXPECT_EQ(events(), (std::vector<std::string>{"level_started_PauseGame_0"}));
+  gm().ResumeGame();
+  EXPECT_EQ(world.time().timeScale, 1);
+  Input::reset();
+}
+
+// Escape and the pause button stay live under the end panels; neither they nor a focus loss
+// may pause a finished level (which would run on and time out after a resume).
+TEST_F(LevelPlay, OnlyALevelInPlayPauses) {
+  const std::vector<std::pair<const char*, void (GameManager::*)()>> ends = {
+      {"completed", &GameManager::OnSuccess}, {"failed", &GameManager::OnFail},
+      {"time's up", &GameManager::OnTimesUp}, {"paused", &GameManager::PauseGame}};
+  for (auto& [name, end] : ends) {
+    SCOPED_TRACE(name);
+    play(0);
+    (gm().*end)();
+    const bool wasPaused = gm().pause;
+    const size_t logged = events().size();
+    gm().PauseGame();
+    lifecycle(false, false);
+    lifecycle(true, false);
+    EXPECT_EQ(gm().pause, wasPaused);
+    EXPECT_EQ(active("Canvas/PausePanel"), wasPaused);
+    EXPECT_EQ(events().size(), logged);
+    EXPECT_EQ(world.time().timeScale, 0);
+  }
+  Input::reset();
 }
 
 TEST_F(LevelPlay, NextLevelStoresRaisedIndexAndLoadsAfterTheStep) {
@@ -274,11 +325,27 @@ TEST_F(LevelPlay, UiManagerButtonsTouchOnlyTimeAndPanels) {
   EXPECT_EQ(gm().Level_Index, 5);
 }
 
-TEST_F(LevelPlay, OutOfRangeStoredLevelIsSafe) {
-  play(42);
-  EXPECT_NE(GameManager::instance, nullptr);
-  frames(5);  // no out-of-bounds read (the sanitizer build checks), a warning instead
-  EXPECT_EQ(world.findAllWithTag("Enemy").size(), 0u);
+// A damaged store: every table reads the one nearest level, and that level can be won.
+TEST_F(LevelPlay, OutOfRangeStoredLevelPlaysTheNearestLevelThroughout) {
+  const int32_t totals[10] = {1, 2, 3, 4, 5, 4, 4, 5, 5, 4};
+  const float limits[10] = {125, 600, 90, 90, 90, 90, 90, 90, 90, 59};
+  for (auto [stored, played] : {std::pair{10, 9}, {42, 9}, {-1, 0}}) {
+    SCOPED_TRACE(stored);
+    play(stored);
+    frames(5);  // no out-of-bounds read (the sanitizer build checks)
+    EXPECT_EQ(gm().Level_Index, played);
+    EXPECT_EQ(store.getInt("SelectedLevelIndex"), played) << "the repaired index is kept";
+    EXPECT_EQ(gm().total(), totals[played]);
+    EXPECT_EQ(int32_t(world.findAllWithTag("Enemy").size()), totals[played]) << "as many to beat as spawned";
+    auto* timer = world.findComponent<TimeController>();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_NEAR(timer->remaining(), limits[played], 0.2f);
+    EXPECT_EQ(ObjectiveHandler::instance->level(), played);
+    EXPECT_EQ(gm().Tutorial_Text->entity().getComponent<Typing>()->message, "Level " + std::to_string(played + 1));
+    for (int32_t i = totals[played]; i > 0; --i) gm().Enemy_Count();
+    EXPECT_TRUE(gm().success);
+    world.setTimeScale(1);
+  }
 }
 
 TEST_F(LevelPlay, EnemiesCountOnlyFallsWhenCalled) {

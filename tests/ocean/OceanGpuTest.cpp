@@ -196,3 +196,28 @@ TEST_F(OceanGpuTest, WaterReachesEveryScreenEdgeBelowTheHorizon) {
     EXPECT_EQ(gaps, 0) << v.what;
   }
 }
+
+// Debug drawing marks the projector's corner rays with thin lines and the slab points with
+// small spheres: seen from the main camera, whose near plane they start on, the view stays the water's.
+TEST_F(OceanGpuTest, DebugRaysAreThinLines) {
+  world.loadSceneNow("OceanTest");
+  Camera* cam = Camera::main();
+  ASSERT_NE(cam, nullptr);
+  const int W = 320, H = 180;
+  cam->targetTexture = std::make_shared<RenderTexture>(W, H);
+  cam->entity().setPosition(vec3(0, 2.5f, 0));
+  cam->entity().setEulerAngles(vec3(4, 30, 0));
+  Ocean::DebugMode = true;
+  for (int i = 0; i < 3; ++i) world.step(1.0f / 30);
+  Ocean::DebugMode = false;
+  const Image img = cam->targetTexture->readPixels();
+  ASSERT_EQ(img.width, W);
+  // Pixels of exactly one of the four ray colours (the unlit debug colours).
+  int ray = 0;
+  for (size_t i = 0; i < size_t(W * H); ++i) {
+    const uint8_t* p = &img.rgba[i * 4];
+    const auto is = [&](int r, int g, int b) { return p[0] == r && p[1] == g && p[2] == b; };
+    ray += is(255, 0, 0) || is(0, 255, 0) || is(0, 0, 255) || is(0, 0, 0);
+  }
+  EXPECT_LT(ray, W * H / 50) << ray << " of " << W * H << " pixels";
+}

@@ -80,7 +80,7 @@ TEST_F(OceanTest, WriteOperationsClampAndReadOperationsReturnTheStoredValue) {
       {"WindAngle", 400, 360},         {"WindAngle", -5, 0},           {"WindAngle", 123.5f, 123.5f},
       {"WaveAngle2", 720, 360},        {"WaveSpeed3", -1, 0},          {"WaveScale0", -2, 0},
       {"WaveScale1", 3, 3},            {"WaveSharpness1", 0.5f, 1},    {"WaveSharpness0", 2.5f, 2.5f},
-      {"WaveLength2", -4, std::numeric_limits<float>::denorm_min()},   {"WaveLength3", 0, std::numeric_limits<float>::denorm_min()},
+      {"WaveLength2", -4, Ocean::kMinLength},                          {"WaveLength3", 0, Ocean::kMinLength},
       {"NormalMapAngle1", 361, 360},   {"NormalMapSpeed0", -0.1f, 0},  {"FoamMapAngle", -90, 0},
       {"FoamMapSpeed", -1, 0},         {"SceneCameraFarPlane", -5, 0}, {"SceneCameraFarPlane", 500, 500},
   };
@@ -98,6 +98,37 @@ TEST_F(OceanTest, WriteOperationsClampAndReadOperationsReturnTheStoredValue) {
   EXPECT_TRUE(call(o, "MainCameraOnly").b);
   call(o, "SceneCameraFixFarPlane", {false});
   EXPECT_FALSE(o->sceneCameraFixFarPlane);
+}
+
+// Bad lengths written to any wave: the water stays finite and inside its slab, also far out
+// and when the wave with the bad length is flat.
+TEST_F(OceanTest, BadWaveLengthsKeepEveryValueFinite) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  const float bad[] = {0, -4, -inf, std::numeric_limits<float>::denorm_min(), 2e-38f, 1e-30f,
+                       std::numeric_limits<float>::quiet_NaN(), 0.001f};
+  const vec3 points[] = {vec3(0), vec3(7, 0, 9), vec3(-3000, 5, 2500), vec3(1e5f, 0, -1e5f)};
+  Ocean* o = makeOcean(-3);
+  o->waveScales = vec4(0.5f, 2, 0.7f, 0);  // wave 3 flat
+  world.step(0.02f);
+  for (float length : bad) {
+    for (int w = 0; w < 4; ++w) {
+      SCOPED_TRACE("WaveLength" + std::to_string(w) + "(" + std::to_string(length) + ")");
+      o->waveLengths = vec4(8, 30, 10, 10);
+      call(o, "WaveLength" + std::to_string(w), {length});
+      EXPECT_EQ(o->waveLengths[w], Ocean::kMinLength);
+      world.step(0.05f);
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(std::isfinite(o->waveConstants[i]));
+        EXPECT_TRUE(std::isfinite(o->waveDerivativeConstants[i]));
+      }
+      for (const vec3& p : points) {
+        const float h = o->GetHeightAt(p);
+        ASSERT_TRUE(std::isfinite(h)) << p.x << ", " << p.z;
+        EXPECT_GE(h, o->position);
+        EXPECT_LE(h, o->position + o->scaleSum);
+      }
+    }
+  }
 }
 
 TEST_F(OceanTest, SceneValuesBypassTheWriteRules) {
@@ -145,6 +176,25 @@ TEST_F(OceanTest, GridIsBuiltAtStartAndRebuiltOnlyWhenAResolutionOrTheBoundsChan
   EXPECT_EQ(o->meshBoundsSize, 0.0f);
   EXPECT_EQ(o->meshBuilds(), 5);
   EXPECT_EQ(r->mesh()->bounds().extents, vec3(0));
+}
+
+TEST_F(OceanTest, ARefusedOversizeGridLeavesTheSettingWithTheMesh) {
+  Ocean* o = makeOcean();
+  world.step(0.02f);
+  auto* r = o->entity().getComponent<MeshRenderer>();
+  call(o, "ScreenSpaceMeshResolutionX", {4000});
+  const int32_t y = o->meshResolutionY;
+  const Mesh* built = r->mesh().get();
+  const int builds = o->meshBuilds();
+  for (int32_t tooMany : {5000, std::numeric_limits<int32_t>::max()}) {
+    call(o, "ScreenSpaceMeshResolutionY", {tooMany});
+    EXPECT_EQ(call(o, "ScreenSpaceMeshResolutionY").i, y) << tooMany;
+    EXPECT_EQ(r->mesh().get(), built);
+    EXPECT_EQ(o->meshBuilds(), builds);
+  }
+  // The next change of the other axis builds from the size that stayed.
+  call(o, "ScreenSpaceMeshResolutionX", {3});
+  EXPECT_EQ(r->mesh()->vertexCount(), size_t(3 * y));
 }
 
 TEST_F(OceanTest, AMeshAlreadyPresentStaysInPlace) {

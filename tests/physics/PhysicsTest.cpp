@@ -209,6 +209,11 @@ enum class Removal { Deactivate, Destroy, DestroyImmediate, DeactivateParent };
 
 class RemovalTest : public PhysicsTest, public ::testing::WithParamInterface<Removal> {};
 
+std::string removalName(const ::testing::TestParamInfo<Removal>& p) {
+  constexpr const char* names[] = {"Deactivate", "Destroy", "DestroyImmediate", "DeactivateParent"};
+  return names[int(p.param)];
+}
+
 TEST_P(RemovalTest, RemovingAPartnerInAHookSendsExitToTheSurvivorOnly) {
   ground();
   Entity* holder = world.createEntity("Holder");
@@ -250,7 +255,8 @@ TEST_P(RemovalTest, RemovingAPartnerInAHookSendsExitToTheSurvivorOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, RemovalTest,
                          ::testing::Values(Removal::Deactivate, Removal::Destroy, Removal::DestroyImmediate,
-                                           Removal::DeactivateParent));
+                                           Removal::DeactivateParent),
+                         removalName);
 
 TEST_F(PhysicsTest, ChildCollidersFormOneCompoundWithScale) {
   ground();

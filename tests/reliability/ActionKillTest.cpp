@@ -30,7 +30,12 @@ int envInt(const char* name, int def) {
 }
 
 constexpr int kBoat = 1;  // the first boat that costs something
-constexpr int32_t kPrice = 25000;
+// The boat's price as the catalogue has it, so a change of prices does not break the test.
+int32_t boatPrice() {
+  static const int32_t price =
+      readJsonFile(std::string(IW_TEST_DIR) + "/../assets/data/PlayerCars.json")["cars"][kBoat]["price"].get<int32_t>();
+  return price;
+}
 
 // The saved state that the actions change.
 struct Progress {
@@ -54,7 +59,7 @@ Action actionOf(int w) {
 
 Progress apply(Progress p, int w) {
   switch (actionOf(w)) {
-    case Action::Buy: p.currency -= kPrice, p.owned = 1; break;
+    case Action::Buy: p.currency -= boatPrice(), p.owned = 1; break;
     case Action::GiveBack: p.owned = 0; break;
     case Action::WinLevel: p.currency += 300, p.unlocked += 1; break;
   }

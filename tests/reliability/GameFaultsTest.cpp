@@ -84,6 +84,7 @@ TEST(GameKill, KilledWhilePlayingAlwaysRestartsWithWholeProgress) {
   const auto fullUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
   int32_t currency = Store(store).getInt("Currency");
   ASSERT_GT(currency, 0) << "the game paid nothing; the run did not play";
+  int prevSeq = Store(store).getInt("Seq");
 
   int midWrite = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -104,8 +105,12 @@ TEST(GameKill, KilledWhilePlayingAlwaysRestartsWithWholeProgress) {
     const int n = std::atoi(note.c_str());
     EXPECT_EQ(note, noteFor(n)) << "a torn text";
     const int seq = s.getInt("Seq");
-    EXPECT_TRUE(seq == n || seq == n - 1 || seq == 399) << "Seq " << seq << " Note " << n;
-    midWrite += seq == n - 1;
+    // Each round starts the script again at step 0, which saves Note 0 and then Seq 0: killed
+    // between the two, Seq still holds what the round before left.
+    const bool betweenNoteAndSeq = n == 0 && seq == prevSeq;
+    EXPECT_TRUE(seq == n || seq == n - 1 || betweenNoteAndSeq) << "Seq " << seq << " Note " << n << " previous Seq " << prevSeq;
+    midWrite += seq == n - 1 || (betweenNoteAndSeq && seq != 0);
+    prevSeq = seq;
   }
   std::cout << "game kills survived: " << rounds << " (" << midWrite << " between two saves of one step), currency "
             << currency << ", one full run " << fullUs / 1000 << " ms\n";

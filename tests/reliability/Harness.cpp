@@ -39,8 +39,13 @@ fs::path gameExecutable() {
 }
 
 Child spawnGame(const std::vector<std::string>& args, const fs::path& output, const std::function<void()>& beforeExec) {
-  const std::string exe = gameExecutable().string();
+  std::string exe = gameExecutable().string();
   std::vector<std::string> all{exe};
+  // A cross-built game runs through its emulator (qemu-user for the aarch64 build).
+  if (const char* emu = std::getenv("IW_GAME_EMULATOR"); emu && *emu) {
+    all.insert(all.begin(), emu);
+    exe = emu;
+  }
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
@@ -59,7 +64,7 @@ Child spawnGame(const std::vector<std::string>& args, const fs::path& output, co
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (beforeExec) beforeExec();
     alarm(300);  // survives exec: a game that hangs is ended (signal 14) instead of the test
-    execv(exe.c_str(), argv.data());
+    execvp(exe.c_str(), argv.data());
     _exit(127);
   }
   return c;

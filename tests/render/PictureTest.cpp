@@ -2,6 +2,7 @@
 // SDL_VIDEODRIVER=offscreen), checked pixel by pixel with generous tolerances.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,10 +12,12 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/Quality.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Window.h"
+#include "tests/support/TestOutput.h"
 
 using namespace iw;
 
@@ -93,7 +96,7 @@ TEST_F(Picture, LitCubeOnSky) {
   const Image img = frame();
   ASSERT_EQ(img.width, 160);
   ASSERT_EQ(img.height, 120);
-  img.savePng("picture_lit_cube.png");  // left in the working folder to look at
+  img.savePng(test::outputPath("picture_lit_cube.png"));  // left in the build tree to look at
   const Color centre = img.pixel(80, 60);
   EXPECT_TRUE(reddish(centre)) << centre.r << " " << centre.g << " " << centre.b;
   // Top corners are sky above the horizon: blue over red.
@@ -198,16 +201,25 @@ TEST_F(Picture, DepthNormalsTextureAndQueuedDraws) {
   RenderHook hook = rs->addPreCull([&](Camera& cam) {
     rs->drawMesh(sphere, glm::translate(mat4(1), vec3(1.6f, 0, 0)), mat, 0, &cam);
   });
-  const Image img = frame();
-  ASSERT_NE(c->depthNormalsTexture(), nullptr);
-  const Image dn = c->depthNormalsTexture()->readPixels();
-  ASSERT_EQ(dn.width, 160);
-  // Cube depth is a small fraction of the far plane; empty pixels read as far.
-  const Color onCube = dn.pixel(80, 60), empty = dn.pixel(2, 117);
-  const float dCube = onCube.b + onCube.a / 255.0f, dEmpty = empty.b + empty.a / 255.0f;
-  EXPECT_GT(dCube, 0.0f);
-  EXPECT_LT(dCube, 0.02f);
-  EXPECT_GT(dEmpty, 0.99f);
+  // The scene's size where the quality asks for it, half of it at the levels that save the fill.
+  const int before = Quality::current();
+  Image img;
+  for (int q : {3, 2}) {
+    Quality::setAutomatic(q);
+    img = frame();
+    ASSERT_NE(c->depthNormalsTexture(), nullptr);
+    const Image dn = c->depthNormalsTexture()->readPixels();
+    const QualityLevel& ql = Quality::level();
+    const int w = int(std::lround(std::lround(160 * ql.resolutionScale) * ql.depthNormalsScale));
+    ASSERT_EQ(dn.width, w) << Quality::level().name;
+    // Cube depth is a small fraction of the far plane; empty pixels read as far.
+    const Color onCube = dn.pixel(w / 2, w * 3 / 8), empty = dn.pixel(1, dn.height - 2);
+    const float dCube = onCube.b + onCube.a / 255.0f, dEmpty = empty.b + empty.a / 255.0f;
+    EXPECT_GT(dCube, 0.0f);
+    EXPECT_LT(dCube, 0.02f);
+    EXPECT_GT(dEmpty, 0.99f);
+  }
+  Quality::setAutomatic(before);
   // The sphere lands where the camera maths says it does (world +x is screen right).
   const vec3 s = c->worldToScreenPoint({1.6f, 0, 0});
   const Color blue = img.pixel(int(s.x), int(s.y));
@@ -271,7 +283,7 @@ TEST_F(Picture, ShowcaseBlendsAndSun) {
   world->step(1.0f / 60.0f);
   const Image img = cam->targetTexture->readPixels();
   ASSERT_EQ(img.width, 640);
-  img.savePng("render_showcase.png");
+  img.savePng(test::outputPath("render_showcase.png"));
 
   // The glass sphere: greener than the ground beside it, yet the ground still shows through.
   const vec3 g = cam->worldToScreenPoint({-0.3f, 0.6f, -2.2f});
@@ -285,6 +297,52 @@ TEST_F(Picture, ShowcaseBlendsAndSun) {
   const Color away = img.pixel(int(sunScreen.x) + 60, int(sunScreen.y) + 40);
   EXPECT_GT(disc.r + disc.g + disc.b, 2.7f);
   EXPECT_GT(disc.r + disc.g + disc.b, away.r + away.g + away.b + 0.3f);
+}
+
+// Blended surfaces are drawn back to front whatever order they were made in: the nearer
+// pane's colour lies on top. Both colour orders, so neither tint can pass by itself.
+TEST_F(Picture, TransparentPanesDrawFarthestFirst) {
+  struct Case {
+    const char* name;
+    Color nearColor, farColor;
+    bool nearIsRed;
+  };
+  for (const Case& c : {Case{"red near", Color(1, 0, 0, 0.5f), Color(0, 0, 1, 0.5f), true},
+                        Case{"blue near", Color(0, 0, 1, 0.5f), Color(1, 0, 0, 0.5f), false}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Entity* cam = world->createEntity("Cam");
+    cam->setPosition({0, 0, -5});
+    cam->lookAt({0, 0, 0});
+    Camera* camera = cam->addComponent<Camera>();
+    auto pane = [&](const char* name, float z, float size, Color color, bool blended) {
+      Entity* e = world->createEntity(name);
+      e->setPosition({0, 0, z});
+      e->setLocalScale({size, size, 0.05f});
+      auto* r = e->addComponent<MeshRenderer>();
+      r->meshName = "cube";
+      auto m = Material::create("unlit");
+      m->setColor(color);
+      if (blended) {
+        m->blend = BlendMode::Transparent;
+        m->depthWrite = false;
+        m->renderQueue = kQueueTransparent;
+      }
+      r->setSharedMaterials({m});
+    };
+    // Made nearest first, so drawing in the order made would be wrong.
+    pane("Near", -2, 1, c.nearColor, true);
+    pane("Far", 2, 3, c.farColor, true);
+    pane("Backdrop", 5, 30, Color(0, 0, 0, 1), false);
+    const Image img = frame();
+    const vec3 mid = camera->worldToScreenPoint({0, 0, -2});
+    const Color p = img.pixel(int(mid.x), int(mid.y));
+    // Far then near over black: the near colour at 0.5, the far one at 0.25.
+    const float nearPart = c.nearIsRed ? p.r : p.b, farPart = c.nearIsRed ? p.b : p.r;
+    EXPECT_NEAR(nearPart, 0.5f, 0.08f) << p.r << " " << p.g << " " << p.b;
+    EXPECT_NEAR(farPart, 0.25f, 0.08f) << p.r << " " << p.g << " " << p.b;
+  }
 }
 
 // Every shader file of the game compiles and links on the GL ES driver, with its includes.

@@ -166,6 +166,25 @@ TEST_F(StoreFileTest, ReopenKeepsValues) {
   EXPECT_TRUE(warnings().empty());
 }
 
+// After a flush the main file alone holds every write: a copy of it without its log reads
+// them all back (the system may end a backgrounded app and leave only the file).
+TEST_F(StoreFileTest, FlushLeavesEveryWriteInTheFileItself) {
+  Store s(path_);
+  ASSERT_TRUE(s.persistent());
+  writeSample(s);
+  ASSERT_TRUE(s.flush());
+  EXPECT_EQ(fs::file_size(path_ + "-wal"), 0u);
+  const fs::path copy = dir_ / "copy.db";
+  fs::copy_file(path_, copy);
+  Store c(copy.string());
+  expectSample(c);
+  // Writes after a flush still land.
+  s.setInt("after", 3);
+  EXPECT_EQ(Store(path_).getInt("after"), 3);
+  EXPECT_FALSE(Store().flush());  // memory only: nothing to flush to
+  EXPECT_TRUE(warnings().empty());
+}
+
 TEST_F(StoreFileTest, LaterWriteReplacesValueAndType) {
   {
     Store s(path_);

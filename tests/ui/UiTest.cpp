@@ -17,6 +17,7 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/Widgets.h"
+#include "tests/support/TestOutput.h"
 
 namespace iw {
 namespace {
@@ -207,6 +208,30 @@ TEST_F(UiTest, CanvasScaleAndNestingCompose) {
   expectRect(left->getComponent<RectTransform>()->screenRect(), {0, 0, 800, 900});
   // 100x50 canvas units in the bottom-right of the left half, 10 units in: pixels x2.
   expectRect(inner->getComponent<RectTransform>()->screenRect(), {800 - 20 - 200, 900 - 20 - 100, 200, 100});
+}
+
+// A notch: the canvas lays out in what the insets leave, and presses find widgets where they are drawn.
+TEST_F(UiTest, CanvasKeepsInsideTheSafeAreaOfANotchedScreen) {
+  Screen::setSize(2400, 1080);
+  Screen::setSafeInsets(90, 0, 30, 0);
+  Entity* c = canvas(1920);  // scale from the safe width: 2280 / 1920
+  Entity* full = widget(c, "Full", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  Entity* topLeft = widget(c, "TopLeft", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {100, 50});
+  Entity* bottomRight = widget(c, "BottomRight", {1, 0}, {1, 0}, {1, 0}, {0, 0}, {100, 50});
+  ui->layoutNow();
+  const float k = 2280.0f / 1920.0f;
+  EXPECT_NEAR(c->getComponent<ui::Canvas>()->scaleFactor(), k, 1e-4f);
+  expectRect(topLeft->getComponent<RectTransform>()->screenRect(), {90, 0, 100 * k, 50 * k});
+  expectRect(bottomRight->getComponent<RectTransform>()->screenRect(), {2400 - 30 - 100 * k, 1080 - 50 * k, 100 * k, 50 * k});
+  expectRect(full->getComponent<RectTransform>()->screenRect(), {90, 0, 2280, 1080});
+  EXPECT_EQ(ui->raycast({95, 10}), topLeft);
+  EXPECT_EQ(ui->raycast({85, 10}), nullptr);  // under the notch nothing is laid out
+
+  // Insets that would leave less than half the screen are a mistake, not a notch.
+  Screen::setSafeInsets(1500, 0, 0, 0);
+  ui->layoutNow();
+  expectRect(full->getComponent<RectTransform>()->screenRect(), {0, 0, 2400, 1080});
+  Screen::setSafeInsets(0, 0, 0, 0);
 }
 
 TEST_F(UiTest, EntityPositionAndWidgetPositionStayInStep) {
@@ -579,7 +604,7 @@ TEST(UiPictureTest, MenuRendersOffscreen) {
   world.removeSystem(&input);
   ASSERT_EQ(shot.width, 1280);
   const char* out = std::getenv("IW_UI_SHOT");
-  ASSERT_TRUE(shot.savePng(out ? out : "ui_menu.png", &err)) << err;
+  ASSERT_TRUE(shot.savePng(out ? out : test::outputPath("ui_menu.png"), &err)) << err;
 
   // Spot checks (y from the bottom): the play button is orange, the background blue-black,
   // the title white.

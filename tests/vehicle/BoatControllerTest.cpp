@@ -142,6 +142,26 @@ TEST_F(BoatControllerTest, LandsFromAJumpAndSettles) {
   EXPECT_GT(b->entity().up().y, 0.99f);
 }
 
+// The water holds a fast boat down on waves, but lets a ramp throw it.
+TEST_F(BoatControllerTest, ARampStillThrowsTheBoat) {
+  Entity* ramp = world->createEntity("Ramp");
+  ramp->setPosition({0, 0.6f, 40});
+  ramp->setEulerAngles({-15, 0, 0});  // rises toward +z, its low end under the water
+  ramp->addComponent<BoxCollider>()->setSize({8, 0.5f, 14});
+  BoatController* b = boat({0, 0, 0});
+  float highest = -10;
+  bool launched = false;
+  run(6, [&] {
+    b->setInput(1, 0);
+    highest = std::max(highest, b->entity().position().y);
+    launched |= b->launched();
+  });
+  EXPECT_TRUE(launched);
+  EXPECT_GT(highest, 4.6f);  // held down by the water it tops out near 3.9
+  EXPECT_GT(b->entity().position().z, 70.0f) << "flew on past the ramp";
+  EXPECT_GT(b->entity().up().y, 0.9f) << "and came down on its keel";
+}
+
 TEST_F(BoatControllerTest, RamReportsTheImpact) {
   BoatController* a = boat({0, 0, 0}, vec3(0), "Rammer");
   BoatController* t = boat({0, 0, 60}, {0, 90, 0}, "Target");

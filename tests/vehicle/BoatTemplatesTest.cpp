@@ -121,6 +121,65 @@ TEST_F(BoatTemplatesTest, EveryBoatFloatsUprightAtItsWaterline) {
   }
 }
 
+// Capsized boats come back quickly, whatever put them over: upright (within 25 degrees) from
+// then on, and never upside down for more than two seconds.
+TEST_F(BoatTemplatesTest, EveryPlayerBoatRightsItselfWithinTwoSeconds) {
+  struct Case {
+    const char* what;
+    vec3 position, euler, velocity, spin;
+    float uprightBy = 2;  // seconds from placement
+  };
+  const Case cases[] = {
+      {"upside down on the water", {0, 0.3f, 0}, {0, 0, 180}, vec3(0), vec3(0)},
+      {"upside down at speed", {0, 0.3f, 0}, {0, 0, 178}, {0, 0, 20}, vec3(0)},
+      {"on its side", {0, 0.3f, 0}, {0, 0, 95}, vec3(0), vec3(0)},
+      {"on its nose", {0, 1.5f, 0}, {85, 0, 0}, vec3(0), vec3(0)},
+      // As a ramp flip leaves it: in the air, rolling and pitching over.
+      // About two seconds of that are spent in the air.
+      {"flipped off a ramp", {0, 4, 0}, {-25, 0, 120}, {0, 8, 25}, {2, 0, 9}, 3},
+  };
+  // All side by side, far apart, in one sea.
+  struct Run {
+    std::string what;
+    Entity* e;
+    float uprightBy;
+    float uprightFrom = 0;   // stays upright from then on
+    float capsizedSince = -1, longestCapsized = 0;
+  };
+  std::vector<Run> runs;
+  float x = 0;
+  for (const char* name : kPlayers)
+    for (const Case& c : cases) {
+      Entity* e = world->instantiate(*world->loadTemplate(name), c.position + vec3(x += 60, 0, 0), quat(glm::radians(c.euler)));
+      runs.push_back({std::string(name) + ", " + c.what, e, c.uprightBy});
+    }
+  run(kStep);  // the bodies exist after the first step
+  size_t i = 0;
+  for (const char* name : kPlayers)
+    for (const Case& c : cases) {
+      (void)name;
+      auto* rb = runs[i++].e->getComponent<Rigidbody>();
+      rb->setVelocity(c.velocity);
+      rb->setAngularVelocity(c.spin);
+    }
+  float t = 0;
+  run(4, [&] {
+    t += kStep;
+    for (Run& r : runs) {
+      const float up = r.e->up().y;
+      if (up <= 0.9f) r.uprightFrom = t;
+      if (up >= 0) r.capsizedSince = -1;
+      else if (r.capsizedSince < 0) r.capsizedSince = t;
+      if (r.capsizedSince >= 0) r.longestCapsized = std::max(r.longestCapsized, t - r.capsizedSince);
+    }
+  });
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.what);
+    EXPECT_LE(r.uprightFrom, r.uprightBy);
+    EXPECT_LE(r.longestCapsized, 2.0f);
+  }
+}
+
 TEST_F(BoatTemplatesTest, ShowcaseModelsAreStillModels) {
   for (int i = 0; i < 4; ++i) {
     Entity* e = world->instantiate(*world->loadTemplate("PlayerBoatShowcase_" + std::to_string(i)), vec3(0), quat(1, 0, 0, 0));

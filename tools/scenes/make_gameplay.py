@@ -20,12 +20,9 @@ HAVE = {
     "combat": os.path.exists(os.path.join(ROOT, "game/combat/CombatTypes.h")),
 }
 
-# Slots spawned per level (mirrors the level manager's table); totals are what can be destroyed.
-SLOTS = [(0, 0), (0, 1), (0, 2), (0, 3), (0, 4), (0, 3), (3, 6), (3, 7), (4, 8), (6, 9)]
-TOTALS = [b - a + 1 for a, b in SLOTS]
-# The vessel of each slot: raiders early, ironclads and brutes in the slots the last levels use.
-SLOT_BOATS = [0, 0, 1, 1, 2, 2, 1, 3, 2, 3]
-LIMITS = [120, 150, 180, 210, 240, 210, 210, 240, 240, 210]
+from levels import (AGGRESSION, HEALTH, LIMITS, SLOT_BOATS, SPEED, TOTALS, WIND_UP,  # noqa: E402
+                    enemy_spawn, mines, player_spawn, polar)
+
 MESSAGES = [
     "A raider is loose in the bay. Ram it until it sinks!",
     "Two raiders this time. Hit them hard and fast.",
@@ -38,23 +35,6 @@ MESSAGES = [
     "The fleet is gathering. Sink all five!",
     "The last stand. Sink the flagship squadron!",
 ]
-
-
-def ring(k, radius=95.0):
-    a = math.radians(k * 36.0 + 18.0)
-    return [round(radius * math.sin(a), 2), 0.3, round(radius * math.cos(a), 2)], round((k * 36.0 + 18.0 + 180.0) % 360, 1)
-
-
-def player_spawn(level):
-    a, b = SLOTS[level]
-    xs = [ring(k)[0] for k in range(a, b + 1)]
-    cx = sum(p[0] for p in xs) / len(xs)
-    cz = sum(p[2] for p in xs) / len(xs)
-    # Start on the far side of the centre, facing the enemies.
-    d = math.hypot(cx, cz) or 1.0
-    px, pz = -cx / d * 40.0, -cz / d * 40.0
-    yaw = math.degrees(math.atan2(cx - px, cz - pz))
-    return [round(px, 2), 0.3, round(pz, 2)], round(yaw, 1)
 
 
 def build():
@@ -82,7 +62,7 @@ def build():
     ents.append(node("PlayerSpawns", [], pspawns, id="pspawns"))
     espawns = []
     for k in range(10):
-        pos, yaw = ring(k)
+        pos, yaw = enemy_spawn(k)
         e = node(f"Slot{k}", [], id=f"espawn{k}")
         e["position"], e["euler"] = pos, [0, yaw, 0]
         espawns.append(e)
@@ -100,6 +80,13 @@ def build():
     pier = {"id": "pier", "name": "CrowdPier", "template": "CrowdPier", "position": [-70, 0, -90], "euler": [0, 35, 0]}
     ents.append(pier)
     ents.append(hud())
+    # Sparks, spray, numbers, shake, hit-stop and sound on every ram; wrecks that burn and sink.
+    ents.append(node("HitFeedback", [{"type": "HitFeedback", "lightClip": "hit_light", "heavyClip": "hit_heavy"}],
+                     id="hit_feedback"))
+    # Edge arrows toward enemies out of view (drawn in the GUI pass, over the canvas).
+    # They keep clear of the opaque HUD boxes: the readouts on the left, pause, the minimap.
+    ents.append(node("EnemyArrows", [{"type": "EnemyArrows", "KeepOut": [[0, 0, 260, 350], [1150, 0, 130, 124],
+                                                                         [1020, 460, 260, 260]]}], id="enemy_arrows"))
 
     gm = node("GameManager", [
         {"type": "GameManager",
@@ -117,11 +104,18 @@ def build():
         {"type": "ImageHandler", "powerBar": "boost_bar", "power": "boost_fill", "shield": "shield_bar",
          "shieldBar": "shield_fill"},
         {"type": "ObjectiveHandler", "progress": 0, "AllObjectives": [
-            {"All": [{"ObjsToEnable": [{"AObject": f"level{lv}"}],
-                      "ObjsToDisable": [{"AObject": f"level{o}"} for o in range(10) if o != lv]}]}
+            {"All": [{"ObjsToEnable": [{"AObject": f"level{lv}"}] + ([{"AObject": "controls_card"}] if lv == 0 else []),
+                      "ObjsToDisable": [{"AObject": f"level{o}"} for o in range(10) if o != lv]
+                      + ([] if lv == 0 else [{"AObject": "controls_card"}])}]}
             for lv in range(10)]},
     ], id="gm")
     ents.append(gm)
+    # The level's enemy settings and the ram wind-up cue; after the level manager, which spawns.
+    ents.append(node("Enemies", [
+        {"type": "LevelEnemies", "speedScale": SPEED, "healthScale": HEALTH, "aggression": AGGRESSION,
+         "windUpTime": WIND_UP},
+        {"type": "RamWarning", "marker": "RamWarningMarker"},
+    ], id="enemies"))
     return {"entities": ents}
 
 
@@ -134,11 +128,6 @@ def placed(template, pos, yaw=0.0, **over):
 
 
 _placed = []
-
-
-def polar(r, deg, y=0.0):
-    a = math.radians(deg)
-    return [r * math.sin(a), y, r * math.cos(a)]
 
 
 def level_group(lv):
@@ -158,9 +147,8 @@ def level_group(lv):
     for i in range(3 + lv % 3):
         kids.append(placed("DriftCrate", polar(60 + 9 * i, spin + 15 + 47 * i, 0.2), yaw=i * 31.0))
     # Mines from the seventh level on, and on two earlier ones as a taste.
-    if lv >= 6 or lv in (3, 5):
-        for i in range(2 + max(0, lv - 5)):
-            kids.append(placed("Bomb", polar(70 + 8 * (i % 3), spin + 100 + 55 * i, 0.0)))
+    for p in mines(lv):
+        kids.append(placed("Bomb", p))
     # Push zones guard the far edge on the last levels.
     if lv >= 7:
         for i in range(lv - 6):
@@ -203,7 +191,8 @@ def hud():
     top.append(effect_bar("ShieldBar", "SHIELD", "#4fd1ff", -300, "shield_bar", "shield_fill"))
 
     brief = node("Briefing", [rect((0.5, 1), (760, 70), (0, -24), pivot=(0.5, 1)), image("#0d1b2ad9", 20)], [
-        node("Line", [rect((0.5, 0.5), (720, 60)), text("", 28, "#ffffff", "MiddleCenter"), {"type": "Typing"}], id="brief_line")
+        node("Line", [rect((0.5, 0.5), (720, 60)), text("", 28, "#ffffff", "MiddleCenter"), {"type": "Typing"}], id="brief_line"),
+        controls_card(),
     ], id="briefing")
 
     timeup = node("TimeUpBanner", [rect((0.5, 0.5), (640, 90), (0, 240)), image("#c0392bee", 22)], [
@@ -217,7 +206,8 @@ def hud():
                    id="minimap", active=False)
 
     controls = node("DriveControls", [stretch(), {"type": "DriveControls", "accelerate": "ctl_accelerate",
-                                                  "reverse": "ctl_reverse", "left": "ctl_left", "right": "ctl_right"}],
+                                                  "reverse": "ctl_reverse", "left": "ctl_left", "right": "ctl_right",
+                                                  "boostButton": "ctl_boost"}],
                     controls_children(), id="controls")
 
     panels = [
@@ -239,21 +229,45 @@ def hud():
     canvas = node("Canvas", [{"type": "Canvas", "sortingOrder": 0},
                              {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                               "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}, stretch()],
-                  top + [brief, timeup, minimap, controls] + panels, id="canvas")
+                  # The time's-up banner comes with the fail panel: drawn after it, above its dimming.
+                  top + [brief, minimap, controls] + panels + [timeup], id="canvas")
     return canvas
 
 
 def controls_children():
-    def pad(name, caption, anchor, pos, key):
-        return node(name, [rect(anchor, (130, 130), pos, pivot=anchor), image("#ffffff30", 65, outline="#ffffff80"),
-                           {"type": "PointerHoldButton", "sensitivity": 3}],
-                    [node("Glyph", [stretch(), text(caption, 54, "#ffffffdd", bold=True)])], id=f"ctl_{name.lower()}")
+    def pad(name, caption, anchor, pos, key, size=54, fill="#ffffff30", outline="#ffffff80", sensitivity=3):
+        return node(name, [rect(anchor, (130, 130), pos, pivot=anchor), image(fill, 65, outline=outline),
+                           {"type": "PointerHoldButton", "sensitivity": sensitivity}],
+                    [node("Glyph", [stretch(), text(caption, size, "#ffffffdd", bold=True)])], id=f"ctl_{name.lower()}")
     return [
         pad("Left", "\u25c0", (0, 0), (40, 40), "Left"),
         pad("Right", "\u25b6", (0, 0), (200, 40), "Right"),
         pad("Accelerate", "\u25b2", (1, 0), (-300, 190), "Up"),
         pad("Reverse", "\u25bc", (1, 0), (-300, 40), "Down"),
+        # Boost beside the throttle column, clear of the minimap; it acts the moment it is held.
+        pad("Boost", "BOOST", (1, 0), (-450, 115), "Space", size=24, fill="#ff7a3d55", outline="#ffb08a", sensitivity=12),
     ]
+
+
+# How to drive, under the first level's briefing; the objective step of level 0 shows it.
+CONTROLS = [
+    ("KEYBOARD", ["W / S or \u2191 \u2193  throttle", "A / D or \u2190 \u2192  steer", "Space / Left Shift  boost",
+                  "Esc  pause"]),
+    ("GAMEPAD", ["Right trigger  throttle", "Left trigger  reverse", "Left stick / d-pad  steer", "A  boost"]),
+    ("TOUCH", ["\u25b2 \u25bc  throttle", "\u25c0 \u25b6  steer", "BOOST pad  boost", "II  pause"]),
+]
+
+
+def controls_card():
+    cols = []
+    for i, (title, lines) in enumerate(CONTROLS):
+        cols.append(node(title.title(), [rect((0, 1), (240, 140), (20 + 245 * i, -12), pivot=(0, 1))], [
+            node("Title", [rect((0, 1), (240, 30), (0, 0), pivot=(0, 1)), text(title, 20, "#ffd166", "MiddleLeft", True)]),
+            node("Keys", [rect((0, 1), (240, 106), (0, -34), pivot=(0, 1)),
+                          text("\n".join(lines), 17, "#ffffff", "UpperLeft", lineSpacing=1.25)]),
+        ]))
+    return node("ControlsCard", [rect((0.5, 0), (760, 158), (0, -10), pivot=(0.5, 1)), image("#0d1b2ad9", 20)], cols,
+                id="controls_card", active=False)
 
 
 def panel(name, title, accent, buttons, id, subtitle=None):

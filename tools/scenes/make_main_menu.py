@@ -1,5 +1,10 @@
 """Writes assets/scenes/MainMenu.json: the main menu, showroom, level slider and settings."""
 import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from levels import card_text  # noqa: E402  the cards and the level scene share one table
 NAVY="#0c1b2ee6"; NAVY2="#13294a"; ACCENT="#ff8a1e"; ACCENT2="#ffb347"; TEAL="#1fc7c1"; WHITE="#ffffff"; MUTED="#9fb3c8"
 ids=set()
 def rt(size=(100,100), pos=(0,0), amin=(0.5,0.5), amax=None, pivot=(0.5,0.5)):
@@ -90,15 +95,18 @@ showroom=panel("ShowroomPanel","showroom",[
     button("PrevBoat","<",(76,76),(-150,-250),arrow_prev,fsize=40,color="#ffffff26",grad="#ffffff10",tcolor=WHITE,radius=38,hotkey="Left"),
     button("NextBoat",">",(76,76),(150,-250),arrow_next,fsize=40,color="#ffffff26",grad="#ffffff10",tcolor=WHITE,radius=38,hotkey="Right"),
     ent("Actions",[rt((400,330),(-32,40),(1,0),pivot=(1,0))],[
-        button("BuyButton","BUY FOR\n25000",(360,96),(0,-100),[call("BuyCar")],id="buy",fsize=26,active=False),
+        button("BuyButton","BUY FOR\n3000",(360,96),(0,-100),[call("BuyCar")],id="buy",fsize=26,active=False),
+        # Shown by a refused purchase, with how much is missing.
+        ent("NotEnough",[rt((360,66),(0,-6)),img("#c0392bee",14,grad="#922b21ee",shadow="#00000066")],[
+            ent("Message",[stretch(),txt("",19,WHITE,bold=True,lineSpacing=1.1)],id="notEnoughText")],id="notEnough",active=False),
         ent("SelectGroup",[rt((400,330),(0,0))],[
             button("PlayLevel","RACE LEVEL",(360,76),(0,110),[call("SelectCarAndGo")],id="playLevel",fsize=28),
             ent("EnemyRow",[rt((360,70),(0,20)),img("#0a1729d8",14)],[
                 ent("Caption",[rt((170,26),(-80,12)),txt("FREE MODE ENEMIES",13,MUTED,"MiddleLeft",bold=True)]),
-                ent("Hint",[rt((170,22),(-80,-12)),txt("last enemy slot, -1 = none",12,MUTED,"MiddleLeft")]),
-                ghost("Minus","-",(48,48),(60,0),[call("EnemyNegativeCarIndex")],fsize=30),
-                ent("Count",[rt((56,48),(116,0)),txt("0",30,WHITE,bold=True)],id="count"),
-                ghost("Plus","+",(48,48),(170,0),[call("EnemyPositiveCarIndex")],fsize=30),
+                ent("Hint",[rt((170,22),(-80,-12)),txt("press + for a bigger fight",12,MUTED,"MiddleLeft")]),
+                ghost("Minus","-",(48,48),(46,0),[call("EnemyNegativeCarIndex")],fsize=30),
+                ent("Count",[rt((56,48),(100,0)),txt("0",30,WHITE,bold=True)],id="count"),
+                ghost("Plus","+",(48,48),(152,0),[call("EnemyPositiveCarIndex")],fsize=30),
             ]),
             ghost("FreeRide","START FREE MODE",(360,60),(0,-60),[call("SelectCarAndGo_FreeMode")],fsize=20),
         ],id="select",active=False),
@@ -136,7 +144,7 @@ for i in range(10):
         {"type":"Button","onClick":[click(),call("SelectLevel",i),call("EnableMenu",ref("showroom"))]}],[
         ent("Number",[rt((CW,120),(0,50)),txt(str(i+1),96,WHITE,bold=True,outline=True,outlineColor="#00000044")]),
         ent("Caption",[rt((CW,30),(0,-30)),txt("LEVEL",20,"#ffffffcc",bold=True)]),
-        ent("Enemies",[rt((CW,24),(0,-100)),txt(["2 raiders","3 raiders","interceptors","a brute","mixed fleet","ironclads","minefield","storm run","armada","the last stand"][i],15,"#ffffffb0")]),
+        ent("Enemies",[rt((CW-20,44),(0,-104)),txt(card_text(i),15,"#ffffffb0")]),
         lock]),)
 content_w=GAP+10*(CW+GAP)
 levels=panel("LevelPanel","levels",[
@@ -237,7 +245,8 @@ world=[
     ent("Main Camera",[{"type":"Camera","fieldOfView":42,"nearClipPlane":0.1,"farClipPlane":800,"clearFlags":"Skybox"},
         {"type":"CameraRotate","targetObject":"camTarget","targetOffset":[0,0,0],"averageDistance":11,"minDistance":6,"maxDistance":18,
          "xSpeed":120,"ySpeed":80,"yMinLimit":2,"yMaxLimit":40,"zoomSpeed":20,"zoomDampening":5,"rotateOnOff":1}],
-        id="camera",tag="MainCamera",position=[4.5,3.2,-9.2],euler=[14,-26,0]),
+        # Authored where the orbit set-up puts it (it reads the yaw unsigned): no swing on entry.
+        id="camera",tag="MainCamera",position=[-4.68,3.26,-9.59],euler=[14,26,0]),
     ent("Environment",[{"type":"Environment","ambient":"#4a5a70","fogMode":"Linear","fogColor":"#b9cfe3","fogStart":40,"fogEnd":260,
         "skyTop":"#2a5fb0","skyHorizon":"#f2c99a","skyBottom":"#1c3a57","sunSize":0.035,"sunGlow":6}]),
     ent("Sun",[{"type":"Light","lightType":"Directional","color":"#fff1dc","intensity":1.25}],euler=[28,-40,0]),
@@ -253,7 +262,8 @@ world=[
 menu=ent("MenuManager",[{"type":"MainMenuHandler",
     "Menus":["main","showroom","exit","levels","settingsPanel","wait"],
     "loadingScreen":"loading","carSpawnLocation":"carSpawn","buyCarButton":"buy","selectCarButton":"select",
-    "currency":"currency","Count_Text":"count","lastEnemySlot":3,"loadingBar":"loadingBar"}],id="menu")
+    "currency":"currency","Count_Text":"count","loadingBar":"loadingBar",
+    "notEnoughPanel":"notEnough","notEnoughText":"notEnoughText"}],id="menu")
 scene={"entities":[menu]+world+[canvas]}
 s=json.dumps(scene,indent=1,ensure_ascii=False)
 # the SliderMenu bindings target the level panel

@@ -30,6 +30,7 @@ uniform vec3 iw_skyTop;
 uniform vec3 iw_skyHorizon;
 uniform vec3 iw_skyBottom;
 uniform vec4 iw_sunParams;   // disc radius (radians), glow sharpness
+uniform vec4 iw_quality;     // x: shader detail (0: skip the finest terms, 1: all of them)
 
 // Sky colour seen along the unit direction `d`: a gradient with the sun's disc and halo.
 vec3 iw_skyColor(vec3 d) {

@@ -1,0 +1,60 @@
+#pragma once
+// Arrows at the screen edge toward every live enemy the main camera does not see, each with the
+// distance from the player's boat ("41 m"). Enemies that lie in nearly the same direction share
+// one arrow that shows how many they are. Drawn in the GUI pass; hidden while a panel stops time.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace iw {
+
+class Camera;
+class Entity;
+
+class EnemyArrows : public Component {
+ public:
+  std::string TargetTag = "EnemyCollider";  // the enemy vessels' roots
+  float Margin = 64;       // arrow centre from the screen edge, pixels on a 720-pixel-high screen
+  float MergeAngle = 12;   // degrees: enemies closer together than this on the edge share an arrow
+  Color ArrowColor{1.0f, 0.36f, 0.2f, 0.95f};
+  // HUD boxes the arrows slide clear of along the edge (x, y, width, height from the top-left,
+  // pixels on a 1280 x 720 screen, scaled with the screen height and anchored to the nearer side).
+  std::vector<vec4> KeepOut;
+
+  // Where one enemy lies for the camera: its viewport point (x, y from the bottom-left in 0..1,
+  // z = depth along the view), its view-space position, and its distance from the player.
+  struct Target {
+    vec3 viewport{0};
+    vec3 view{0};
+    float distance = 0;
+  };
+  // One arrow: its centre in GUI pixels (top-left origin, y down), the direction it points
+  // (radians, 0 = right, y down), how many enemies it stands for, and the nearest one's distance.
+  struct Arrow {
+    vec2 position{0};
+    float angle = 0;
+    int count = 0;
+    float distance = 0;
+  };
+  // The arrows for these targets on a screen of `screen` pixels; targets in view get none.
+  static void layout(std::span<const Target> targets, vec2 screen, float margin, float mergeDegrees,
+                     std::vector<Arrow>& out, std::span<const vec4> keepOut = {});
+  // "41 m", or "41 m ×3" for an arrow that stands for three enemies (the nearest one's distance).
+  static std::string label(const Arrow& a);
+
+  void onGui() override;
+
+  // The arrows of the latest GUI pass.
+  const std::vector<Arrow>& arrows() const { return arrows_; }
+
+ private:
+  std::vector<Entity*> found_;
+  std::vector<Target> targets_;
+  std::vector<Arrow> arrows_;
+  std::vector<vec4> keepOut_;
+};
+
+}  // namespace iw

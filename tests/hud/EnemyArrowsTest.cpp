@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "HudFixture.h"
+#include "game/hud/EnemyArrows.h"
+#include "platform/ui/Gui.h"
+
+using namespace iw;
+
+namespace {
+
+using Target = EnemyArrows::Target;
+using Arrow = EnemyArrows::Arrow;
+constexpr vec2 kScreen(1280, 720);
+
+std::vector<Arrow> layout(std::vector<Target> ts, float merge = 12) {
+  std::vector<Arrow> out;
+  EnemyArrows::layout(ts, kScreen, 64, merge, out);
+  return out;
+}
+
+TEST(EnemyArrowsLayout, ArrowsSitOnTheInsetEdgeTowardTheTarget) {
+  struct Case {
+    const char* what;
+    Target t;
+    vec2 pos;  // expected arrow centre, GUI pixels
+  };
+  const Case cases[] = {
+      {"far right, level", {{1.6f, 0.5f, 30}, {}, 41}, {1216, 360}},
+      {"above", {{0.5f, 1.4f, 30}, {}, 41}, {640, 64}},
+      {"below left: the bottom edge comes first", {{-0.5f, -0.5f, 30}, {}, 41}, {640 - 1280 * 296.0f / 720, 656}},
+      // Behind the camera the projection mirrors; the view axes tell the side.
+      {"behind, to the right", {{0.1f, 0.5f, -20}, {10, 0, 20}, 41}, {1216, 360}},
+      {"dead behind points down", {{0.5f, 0.5f, -20}, {0, 0, 20}, 41}, {640, 656}},
+  };
+  for (const Case& c : cases) {
+    auto a = layout({c.t});
+    ASSERT_EQ(a.size(), 1u) << c.what;
+    EXPECT_NEAR(a[0].position.x, c.pos.x, 0.5f) << c.what;
+    EXPECT_NEAR(a[0].position.y, c.pos.y, 0.5f) << c.what;
+    EXPECT_EQ(a[0].count, 1) << c.what;
+    // The arrow points from the screen centre toward its own position.
+    const vec2 d = a[0].position - kScreen * 0.5f;
+    EXPECT_NEAR(std::atan2(d.y, d.x), a[0].angle, 1e-3f) << c.what;
+  }
+}
+
+TEST(EnemyArrowsLayout, OnlyTargetsOutOfViewGetArrows) {
+  // In view (also exactly on the border) gets none; in front but past the edge does.
+  EXPECT_TRUE(layout({{{0.5f, 0.5f, 10}, {}, 5}, {{1.0f, 0.0f, 10}, {}, 5}}).empty());
+  EXPECT_EQ(layout({{{1.01f, 0.5f, 10}, {}, 5}}).size(), 1u);
+  EXPECT_TRUE(layout({}).empty());
+}
+
+TEST(EnemyArrowsLayout, EnemiesInOneDirectionShareAnArrowWithTheNearestDistance) {
+  // Two to the right a few degrees apart, one to the left.
+  auto a = layout({{{2.0f, 0.55f, 30}, {}, 80}, {{2.0f, 0.45f, 30}, {}, 41}, {{-1.0f, 0.5f, 30}, {}, 120}});
+  ASSERT_EQ(a.size(), 2u);
+  const Arrow& right = a[0].position.x > 640 ? a[0] : a[1];
+  const Arrow& left = a[0].position.x > 640 ? a[1] : a[0];
+  EXPECT_EQ(right.count, 2);
+  EXPECT_FLOAT_EQ(right.distance, 41);
+  EXPECT_NEAR(right.position.y, 360, 1);  // between the two
+  EXPECT_EQ(left.count, 1);
+  EXPECT_EQ(EnemyArrows::label(right), "41 m \u00d72");
+  EXPECT_EQ(EnemyArrows::label(left), "120 m");
+  // With merging off, every enemy has its own arrow.
+  EXPECT_EQ(layout({{{2.0f, 0.55f, 30}, {}, 80}, {{2.0f, 0.45f, 30}, {}, 41}}, 0).size(), 2u);
+}
+
+TEST(EnemyArrowsLayout, ArrowsSlideAlongTheEdgeOutOfHudBoxes) {
+  const vec4 boxes[] = {{0, 0, 260, 350}};
+  auto place = [&](vec3 viewport) {
+    std::vector<Arrow> out;
+    const Target t{viewport, {}, 30};
+    EnemyArrows::layout(std::span(&t, 1), kScreen, 64, 12, out, boxes);
+    return out.at(0);
+  };
+  // On the left edge inside the box: down to its bottom; on the top edge: right to its side.
+  const Arrow left = place({-1.0f, 0.9f, 30});
+  EXPECT_FLOAT_EQ(left.position.x, 64);
+  EXPECT_FLOAT_EQ(left.position.y, 350);
+  const Arrow top = place({-0.28f, 1.5f, 30});  // would sit at x = 229
+  EXPECT_FLOAT_EQ(top.position.x, 260);
+  EXPECT_FLOAT_EQ(top.position.y, 64);
+  // Clear of every box: unmoved.
+  EXPECT_FLOAT_EQ(place({2.0f, 0.5f, 30}).position.y, 360);
+}
+
+TEST(EnemyArrowsLayout, MergingWorksAcrossTheWrapOfTheAngle) {
+  // Just above and just below the left edge's middle: angles near +pi and -pi.
+  auto a = layout({{{-1.0f, 0.51f, 30}, {}, 50}, {{-1.0f, 0.49f, 30}, {}, 60}});
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].count, 2);
+  EXPECT_NEAR(a[0].position.x, 64, 0.5f);
+  EXPECT_NEAR(a[0].position.y, 360, 1);
+}
+
+class Arrows : public test::HudWorld {
+ protected:
+  Arrows() {
+    mainCamera(vec3(0, 5, 0), kForward);
+    Entity* p = world.createEntity("Player");
+    p->tag = "Player";
+    p->setPosition(vec3(0, 0, 10));
+    arrows = world.createEntity("Arrows")->addComponent<EnemyArrows>();
+  }
+  Entity* enemy(vec3 pos) {
+    Entity* e = world.createEntity("Enemy");
+    e->tag = "EnemyCollider";
+    e->setPosition(pos);
+    return e;
+  }
+  std::vector<std::string> labels() {
+    std::vector<std::string> out;
+    for (auto& r : ui->drawRecords())
+      if (r.gui && r.kind == ui::DrawRecord::Kind::Label) out.push_back(r.text);
+    return out;
+  }
+  EnemyArrows* arrows = nullptr;
+};
+
+TEST_F(Arrows, EnemyBehindGetsAnArrowWithItsDistanceFromThePlayer) {
+  enemy(vec3(0, 0, 20));              // ahead, in view: no arrow
+  Entity* e = enemy(vec3(0, 0, -31));  // behind the camera, 41 m from the player
+  frame();
+  EXPECT_EQ(labels(), std::vector<std::string>{"41 m"});
+  e->setActive(false);  // sunk: no arrow
+  frame();
+  EXPECT_TRUE(labels().empty());
+}
+
+TEST_F(Arrows, HiddenWhileAPanelStopsTime) {
+  enemy(vec3(0, 0, -31));
+  world.setTimeScale(0);
+  frame();
+  EXPECT_TRUE(labels().empty());
+  world.setTimeScale(1);
+  frame();
+  EXPECT_EQ(labels().size(), 1u);
+}
+
+}  // namespace

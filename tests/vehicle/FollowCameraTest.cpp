@@ -1,0 +1,81 @@
+#include "BoatFixture.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/vehicle/FollowCamera.h"
+
+using namespace iw;
+using namespace iw::test;
+
+namespace {
+
+class FollowCameraTest : public BoatWorld {
+ protected:
+  FollowCamera* camera(BoatController* b, const std::function<void(FollowCamera&)>& configure = {}) {
+    Entity* e = world->createEntity("Camera");
+    auto* c = e->addComponent<FollowCamera>();
+    c->target = &b->entity();
+    if (configure) configure(*c);
+    return c;
+  }
+  // How well the camera sits behind the boat: 1 straight behind, -1 in front.
+  static float behind(const FollowCamera& c, const BoatController& b) {
+    vec3 d = b.entity().position() - c.entity().position();
+    vec3 f = b.entity().forward();
+    d.y = f.y = 0;
+    return glm::dot(glm::normalize(d), glm::normalize(f));
+  }
+};
+
+TEST_F(FollowCameraTest, SwingsBehindTheBoatThroughATurn) {
+  BoatController* b = boat({0, 0, 0});
+  FollowCamera* c = camera(b);
+  run(3, [&] { b->setInput(1, 0); });
+  EXPECT_GT(behind(*c, *b), 0.99f);
+  float worst = 1;
+  run(3, [&] {
+    b->setInput(1, 1);
+    worst = std::min(worst, behind(*c, *b));
+  });
+  EXPECT_GT(worst, 0.5f) << "keeps up with the turn, never left beside the boat";
+  run(1.5f, [&] { b->setInput(1, 0); });
+  EXPECT_GT(behind(*c, *b), 0.97f);
+}
+
+TEST_F(FollowCameraTest, StaysInFrontOfAWallBehindTheBoat) {
+  Entity* wall = world->createEntity("Wall");
+  wall->setPosition({0, 3, -6});
+  wall->addComponent<BoxCollider>()->setSize({30, 8, 1});
+  BoatController* b = boat({0, 0, 0});
+  FollowCamera* c = camera(b);
+  run(0.1f);
+  for (int i = 0; i < 200; ++i) {
+    world->step(kStep);
+    const vec3 p = c->entity().position();
+    ASSERT_GT(p.z, -5.5f) << "frame " << i;  // the wall's face
+    ASSERT_TRUE(Physics::overlapSphere(p, 0.1f).empty() || Physics::overlapSphere(p, 0.1f)[0]->entity().name == "Boat");
+  }
+  // The wall gone, it eases back out to its distance.
+  world->destroy(wall);
+  run(3);
+  EXPECT_LT(c->entity().position().z, -10.0f);
+}
+
+TEST_F(FollowCameraTest, NeverDipsUnderTheWaves) {
+  SwellWater sea(*world);
+  sea.amplitude = 2.5f;
+  sea.wavelength = 18;
+  WaterSurface::add(&sea);
+  BoatController* b = boat({0, 0, 0});
+  FollowCamera* c = camera(b, [](FollowCamera& f) { f.height = 0.3f; });
+  float lowest = 1e9f;
+  for (int i = 0; i < 1000; ++i) {
+    b->setInput(1, 0.3f);
+    world->step(kStep);
+    const vec3 p = c->entity().position();
+    lowest = std::min(lowest, p.y - sea.heightAt(p));
+  }
+  WaterSurface::remove(&sea);
+  EXPECT_GE(lowest, c->waterClearance - 1e-3f);
+}
+
+}  // namespace

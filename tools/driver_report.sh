@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Measures how the levels play, headless, over seeds 1..SEEDS (default 20), JOBS runs at a time
+# (default 4), and prints each figure against its goal:
+#   human driver, levels 0-2 from level 0, no retries: share of the level runs won (>= 90 %), and
+#     the median time of the level-0 wins (<= 60 game s);
+#   expert driver, all ten levels: every level won in every seed, no restart on levels 0-4;
+#   idle player on level 0: rammed within 20 s in every seed;
+#   no enemy dies in the first 10 s of a level without the player's boat having touched it.
+# Usage: tools/driver_report.sh [BUILD_DIR]   (default build/default). Exit 1 if a goal is missed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/default}
+bin=$build/app/ironwake
+[ -x "$bin" ] || { echo "driver_report: $bin is not built" >&2; exit 2; }
+seeds=${SEEDS:-20}
+jobs=${JOBS:-4}
+[ "$jobs" -gt 4 ] && jobs=4
+out=$(mktemp -d /tmp/iw-driver-report.XXXXXX)
+trap 'rm -rf "$out"' EXIT
+export SDL_AUDIODRIVER=dummy BIN=$bin OUT=$out
+
+one() {  # one KIND SEED
+  local kind=$1 s=$2 args
+  case $kind in
+    human) args=(--demo --driver human --level 0 --demo-levels 3 --demo-retries 0) ;;
+    expert) args=(--demo --driver expert) ;;
+    idle) args=(--demo --driver idle --level 0 --demo-levels 1 --demo-retries 0 --frames 1500) ;;
+  esac
+  "$BIN" --headless --seed "$s" --data-dir "$OUT/data-$kind-$s" --fresh "${args[@]}" >"$OUT/$kind-$s.log" 2>&1 || true
+  rm -rf "$OUT/data-$kind-$s"
+}
+export -f one
+for kind in human expert idle; do
+  for s in $(seq 1 "$seeds"); do echo "$kind $s"; done
+done | xargs -P "$jobs" -n 2 bash -c 'one "$0" "$1"'
+
+python3 - "$out" "$seeds" <<'PY'
+import re, statistics, sys
+out, seeds = sys.argv[1], int(sys.argv[2])
+ok = True
+def log(kind, s):
+    return open(f"{out}/{kind}-{s}.log").read().splitlines()
+def levels(lines):
+    """(level, attempt, outcome, seconds) per level run, in order."""
+    runs, cur = [], None
+    for l in lines:
+        m = re.match(r"level (\d) started: .*?(?:\(attempt (\d+)\))?$", l)
+        if m: cur = [int(m.group(1)), int(m.group(2) or 1)]; continue
+        m = re.match(r"level (\d) (complete|failed)(?: at ([\d.]+) s)?", l)
+        if m and cur: runs.append((cur[0], cur[1], m.group(2), float(m.group(3) or 0))); cur = None
+    return runs
+def report(name, value, goal, good):
+    global ok
+    ok &= good
+    print(f"{'ok  ' if good else 'MISS'} {name:<58} {value:>14}   goal {goal}")
+
+early = []  # enemies destroyed untouched in a level's first 10 s
+def scan_early(kind, s, lines):
+    for l in lines:
+        m = re.match(r"  enemy destroyed at ([\d.]+) s .*never touched by the player", l)
+        if m and float(m.group(1)) < 10: early.append(f"{kind} seed {s} at {m.group(1)} s")
+
+won = total = 0
+l0 = []
+for s in range(1, seeds + 1):
+    lines = log("human", s); scan_early("human", s, lines)
+    for lv, att, res, t in levels(lines):
+        total += 1; won += res == "complete"
+        if lv == 0 and res == "complete": l0.append(t)
+share = 100.0 * won / total if total else 0
+report(f"human: level runs 0-2 won ({won} of {total})", f"{share:.0f} %", ">= 90 %", share >= 90)
+med = statistics.median(l0) if l0 else float("inf")
+report(f"human: median level-0 win ({len(l0)} wins)", f"{med:.1f} s", "<= 60 s", med <= 60)
+
+bad_seeds, restarts_early, lost = [], 0, 0
+for s in range(1, seeds + 1):
+    lines = log("expert", s); scan_early("expert", s, lines)
+    runs = levels(lines)
+    wins = {lv for lv, a, r, t in runs if r == "complete"}
+    if wins != set(range(10)): bad_seeds.append(s); lost += 10 - len(wins)
+    restarts_early += sum(1 for lv, a, r, t in runs if lv <= 4 and r == "failed")
+report(f"expert: seeds with every level won", f"{seeds - len(bad_seeds)} of {seeds}", "all", not bad_seeds)
+report("expert: restarts on levels 0-4 (all seeds)", str(restarts_early), "0", restarts_early == 0)
+
+late = []
+firsts = []
+for s in range(1, seeds + 1):
+    lines = log("idle", s); scan_early("idle", s, lines)
+    hit = next((float(m.group(1)) for l in lines if (m := re.match(r"  player hit at ([\d.]+) s", l))), None)
+    firsts.append(hit)
+    if hit is None or hit > 20: late.append(s)
+worst = max((h for h in firsts if h is not None), default=float("inf")) if not late else float("inf")
+report("idle player, level 0: seeds rammed within 20 s", f"{seeds - len(late)} of {seeds}", "all", not late)
+if firsts and None not in firsts:
+    print(f"     first hit: median {statistics.median(firsts):.1f} s, latest {max(firsts):.1f} s")
+report("enemies dead in a level's first 10 s, untouched", str(len(early)), "0", not early)
+for e in early[:10]: print("     ", e)
+if bad_seeds: print("      expert seeds with a level lost:", bad_seeds)
+if late: print("      idle seeds not rammed within 20 s:", late)
+sys.exit(0 if ok else 1)
+PY

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Renders the fight-feedback screenshots (offscreen, 1280x720) with the automation scripts in
+# tools/hud/shots/: a hit with its sparks and number, an off-screen arrow, a kill.
+#   tools/hud/screenshots.sh [OUT_DIR]     (default /tmp/ironwake-shots)
+set -e
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+OUT=${1:-/tmp/ironwake-shots}
+GAME=${GAME:-$ROOT/build/default/app/ironwake}
+mkdir -p "$OUT"
+cd "$OUT"
+for s in hit offscreen_arrow kill; do
+  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$GAME" --data-dir "$OUT/data" --fresh --width 1280 --height 720 \
+    --seed 3 --script "$ROOT/tools/hud/shots/$s.json"
+done
+echo "screenshots in $OUT"
