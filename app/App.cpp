@@ -24,6 +24,7 @@ int runApp(int argc, char** argv) {
                                              "a window does when this is given, for repeatable measurements)")
                    ->check(CLI::Range(0.0001, 0.1));
   cli.add_option("--scene", o.scene, "Start in this scene instead of the first one");
+  cli.add_option("--track", o.track, "Start the free mode on the track of this share code (SHARE CODE in the ramp editor)");
   cli.add_option("--level", o.level, "Level index to play (stores SelectedLevelIndex)");
   cli.add_option("--vehicle", o.vehicle, "Vehicle index to play (stores SelectedPlayerCarIndex)");
   cli.add_option("--frames", o.frames, "Run this many frames, then quit");

@@ -13,6 +13,9 @@
 #include "app/Demo.h"
 #include "app/HumanDriver.h"
 #include "app/RunStats.h"
+#include "game/freemode/AdditionalWorks.h"
+#include "game/freemode/TrackCode.h"
+#include "game/freemode/TrackCodes.h"
 #include "game/ocean/Ocean.h"
 #include "platform/vehicle/ComputerDriver.h"
 #include "game/GameTypes.h"
@@ -250,11 +253,46 @@ bool GameSession::start() {
 
   if (playerDriven && o_.driver == "human") human_ = std::make_unique<HumanDriver>(*world_, o_.seed);
 
+  if (!o_.track.empty()) return startOnTrack();
   const std::string first = o_.scene.empty() ? world_->buildList().front() : o_.scene;
   try {
     world_->loadSceneNow(first);
   } catch (const LoadError& e) {
     std::cerr << "ironwake: " << e.what() << "\n";
+    return false;
+  }
+  return true;
+}
+
+bool GameSession::startOnTrack() {
+  // The code's track is built in the ramp editor and finished there, as a player would, so the
+  // free mode rides it through the same hand-over.
+  std::vector<int> tilts;
+  std::string why;
+  if (!trackcode::decode(o_.track, tilts, &why)) {
+    std::cerr << "ironwake: --track: " << why << "\n";
+    return false;
+  }
+  try {
+    world_->loadSceneNow("RampEditor");
+  } catch (const LoadError& e) {
+    std::cerr << "ironwake: " << e.what() << "\n";
+    return false;
+  }
+  auto* codes = world_->findComponent<TrackCodes>();
+  auto* editor = world_->findComponent<AdditionalWorks>();
+  if (!codes || !editor) {
+    std::cerr << "ironwake: --track: the RampEditor scene has no track editor\n";
+    return false;
+  }
+  world_->step(0.0f);  // the editor starts with its base piece
+  bool built = false;
+  world_->runAsStep([&] {
+    built = codes->Import(o_.track);
+    if (built) editor->Done();
+  });
+  if (!built) {
+    std::cerr << "ironwake: --track: that track cannot be built\n";
     return false;
   }
   return true;

@@ -18,6 +18,7 @@ struct SessionOptions {
   float dt = 1.0f / 60.0f;
   bool fixedDt = false;  // --dt given: a window steps it too instead of the wall clock
   std::string scene;
+  std::string track;  // a track share code: start the free mode on that track
   int level = -1;
   int vehicle = -1;
   int frames = -1;
@@ -79,6 +80,7 @@ class GameSession {
   int focusListener_ = -1;
   std::unique_ptr<class HumanDriver> human_;
   void keepAutopilot();
+  bool startOnTrack();
   // Focus lost or app in the background: sound stops and saved progress is folded into its
   // file; focus back: sound goes on (a level stays paused until the player resumes it).
   void onFocus(bool focused);

@@ -36,6 +36,7 @@ void AdditionalWorks::update() {
 void AdditionalWorks::RotateRamp() {
   // The whole world rotation is replaced: every piece keeps the world's heading.
   if (Entity* r = Ramp.get()) r->setRotation(quatFromEuler(vec3(float(Level) * kTiltStep, 0, 0)));
+  if (!tilts_.empty()) tilts_.back() = Level;
 }
 
 void AdditionalWorks::Plus() {
@@ -80,6 +81,8 @@ void AdditionalWorks::AttachAnOther() {
   root->AllTracks.push_back(current);
   root->TracksLenth += 1;
   Ramp = piece;
+  attached_.push_back(piece);
+  tilts_.push_back(Level);
   show(MinusBtn, true);
   show(PlusBtn, true);
   if (Entity* t = OtherCamTarget.get()) t->setPosition(piece->position());
@@ -100,6 +103,35 @@ void AdditionalWorks::Done() {
     if (auto* cp = current->getComponentInChildren<CheckPoint>()) cp->type = CheckPointType::LastPoint;
   CustomizedRampHolder::instance->SetRampCustomDesignRamp(&root->entity(), false);
   world().loadScene(kBuildIndexAfterDone);
+}
+
+bool AdditionalWorks::rebuild(const std::vector<int>& tilts) {
+  iw::FirstTrack* root = FirstTrack.get();
+  if (!root || !TrackTemplate || tilts.empty() || int32_t(tilts.size()) > MaxTrackLimit) return false;
+  for (int t : tilts)
+    if (t < 0 || t > kMaxLevel) return false;
+  for (auto& p : attached_)
+    if (Entity* e = p.get()) {
+      e->setActive(false);
+      world().destroy(e);
+    }
+  attached_.clear();
+  root->AllTracks.clear();
+  root->AllTracks.push_back(&root->entity());
+  root->TracksLenth = 1;
+  Ramp = &root->entity();
+  tilts_.assign(1, 0);
+  for (size_t i = 0; i < tilts.size(); ++i) {
+    if (i > 0) AttachAnOther();
+    Level = tilts[i];
+    RotateRamp();
+  }
+  // The buttons as the last piece's tilt and the piece count leave them.
+  show(PlusBtn, Level < kMaxLevel);
+  show(MinusBtn, Level > 0);
+  show(AttachBtn, root->TracksLenth < MaxTrackLimit);
+  if (Entity* t = OtherCamTarget.get(); t && Ramp.get()) t->setPosition(Ramp->position());
+  return int(tilts_.size()) == int(tilts.size());
 }
 
 void AdditionalWorks::Restart() { world().loadScene(world().activeScene().name); }

@@ -1,6 +1,8 @@
 #pragma once
 // The ramp editor: one current piece, tilted in 15-degree steps, new pieces attached at its far
 // socket up to the piece limit, and a finish that hands the track to the persistent holder.
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Reflection.h"
@@ -23,6 +25,11 @@ class AdditionalWorks : public Component {
   Ref<Entity> OtherCamTarget;
 
   int32_t level() const { return Level; }
+  // The tilt step of every piece, base first (what a share code holds).
+  const std::vector<int>& tilts() const { return tilts_; }
+  // Throws away the attached pieces and builds the track of these tilts from the base again.
+  // False (nothing changed) when the tilts cannot be a track of this editor.
+  bool rebuild(const std::vector<int>& tilts);
 
   void RotateRamp();
   void Plus();
@@ -36,6 +43,8 @@ class AdditionalWorks : public Component {
 
  private:
   int32_t Level = 0;
+  std::vector<int> tilts_{0};
+  std::vector<Ref<Entity>> attached_;
 };
 
 }  // namespace iw

@@ -6,6 +6,7 @@
 #include "game/freemode/FirstTrack.h"
 #include "game/freemode/FreeModeTrack.h"
 #include "game/freemode/RampEditorHud.h"
+#include "game/freemode/TrackCodes.h"
 #include "game/freemode/TrackCountDown.h"
 #include "game/freemode/TrackSocketHolder.h"
 #include "platform/render/MeshRenderer.h"
@@ -47,6 +48,17 @@ void registerFreeModeTypes() {
       .field("FinishColor", &CheckPointLook::FinishColor)
       .field("PlainColor", &CheckPointLook::PlainColor);
 
+  TypeBuilder<TrackCodes>::component("TrackCodes")
+      .field("Editor", &TrackCodes::Editor)
+      .field("MessageText", &TrackCodes::MessageText)
+      .computed("savedCount", [](TrackCodes& t) { return t.savedCount(); })
+      .op("Export", &TrackCodes::Export)
+      .op("Import", &TrackCodes::Import)
+      .op("Share", &TrackCodes::Share)
+      .op("Load", &TrackCodes::Load)
+      .op("Save", &TrackCodes::Save)
+      .op("Rename", &TrackCodes::Rename)
+      .op("NextSaved", &TrackCodes::NextSaved);
   TypeBuilder<AdditionalWorks>::component("AdditionalWorks")
       .field("TrackTemplate", &AdditionalWorks::TrackTemplate)
       .field("FirstTrack", &AdditionalWorks::FirstTrack)

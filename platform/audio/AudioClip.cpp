@@ -23,17 +23,12 @@ std::map<std::string, AudioClipPtr, std::less<>>& cache() {
 
 namespace {
 // Empty when the data chunk holds every byte its header promises, else how much is missing.
-std::string wavCutShort(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  char riff[12];
-  if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return {};
-  in.seekg(0, std::ios::end);
-  const uint64_t size = uint64_t(in.tellg());
+std::string wavCutShort(const std::string& bytes) {
+  const uint64_t size = bytes.size();
+  if (size < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) return {};
   uint64_t at = 12;
   while (at + 8 <= size) {
-    in.seekg(std::streamoff(at));
-    unsigned char h[8];
-    if (!in.read(reinterpret_cast<char*>(h), 8)) return {};
+    const auto* h = reinterpret_cast<const unsigned char*>(bytes.data() + at);
     const uint64_t len = uint64_t(h[4]) | uint64_t(h[5]) << 8 | uint64_t(h[6]) << 16 | uint64_t(h[7]) << 24;
     if (std::memcmp(h, "data", 4) == 0) {
       if (at + 8 + len <= size) return {};
@@ -111,8 +106,9 @@ AudioClipPtr AudioClips::load(const World& world, const std::string& name) {
   auto clip = AudioClip::fromWav(file, hasExt ? name.substr(0, name.size() - 4) : name, &err);
   if (!clip) {
     log::warn("audio clip '{}' is not a WAV we can play ({}); it stays silent", name, err);
-  } else if (const std::string cut = wavCutShort(file); !cut.empty()) {
-    log::warn("audio clip '{}' is cut short ({}); it plays what is there", name, cut);
+  } else if (std::string bytes; assets::readFile(file, bytes)) {
+    if (const std::string cut = wavCutShort(bytes); !cut.empty())
+      log::warn("audio clip '{}' is cut short ({}); it plays what is there", name, cut);
   }
   cache()[file] = clip;
   return clip;

@@ -234,12 +234,22 @@ def ramp_editor_scene():
                               "MinusBtn": "minus_button", "AttachBtn": "attach_button", "OtherCamTarget": "camtarget"},
                              {"type": "RampEditorHud", "Editor": "editor", "PiecesText": "pieces_text",
                               "TiltText": "tilt_text"},
-                             {"type": "FreeModeNavigation"}], id="editor"))
+                             {"type": "FreeModeNavigation"},
+                             {"type": "TrackCodes", "Editor": "editor", "MessageText": "track_message"}], id="editor"))
 
     def side_button(name, caption, op, y, color, grad, id, hotkey, active=True, target=("editor", "AdditionalWorks")):
         return button(name, caption, rect((1, 0.5), (260, 76), (-28, y), pivot=(1, 0.5)), [bind(target[0], target[1], op)],
                       color=color, gradient=grad, size=26, hotkey=hotkey, id=id, active=active)
+    def track_button(name, caption, op, y, id, hotkey):
+        return button(name, caption, rect((0, 0.5), (220, 64), (28, y), pivot=(0, 0.5)), [bind("editor", "TrackCodes", op)],
+                      color="#34495e", gradient="#22313f", size=24, hotkey=hotkey, id=id)
     ui = [
+        track_button("Save", "SAVE", "Save", 150, "save_button", "S"),
+        track_button("Tracks", "MY TRACKS", "NextSaved", 72, "tracks_button", "T"),
+        track_button("Share", "SHARE CODE", "Share", -6, "share_button", "C"),
+        track_button("Load", "PASTE CODE", "Load", -84, "load_button", "V"),
+        node("Message", [rect((0.5, 0), (760, 40), (0, 80), pivot=(0.5, 0))],
+             [node("Text", [stretch(), text("", 22, "#ffe8a3")], id="track_message")]),
         node("Title", [rect((0.5, 1), (520, 64), (0, -20), pivot=(0.5, 1)), image("#0d1b2ab3", 20)],
              [node("Text", [stretch(), text("RAMP EDITOR", 34, "#ffffff", bold=True)])]),
         readout("PiecesBox", "PIECES", "pieces_text", -20, "#f4a261", "#f28c28"),
