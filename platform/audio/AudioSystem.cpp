@@ -86,10 +86,7 @@ void AudioSystem::setPaused(bool p) {
   backend_->setPaused(p);
 }
 
-void AudioSystem::sceneUnloading(Scene& s) {
-  // The kept-across-loads scene goes only with the world itself.
-  if (&s == &world_->persistentScene()) worldGone_ = true;
-}
+void AudioSystem::worldEnding() { worldGone_ = true; }
 
 void AudioSystem::attach(AudioSource* s) {
   if (s->system_ == this) return;

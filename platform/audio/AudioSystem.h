@@ -21,6 +21,7 @@ enum class AudioOutput {
 // Plays every AudioSource of its world. Adds itself to the world and removes itself when gone.
 class AudioSystem : public WorldSystem {
  public:
+  SystemPhase phase() const override { return SystemPhase::Audio; }
   struct Options {
     AudioOutput output = AudioOutput::Auto;
     int loopbackRate = 44100;  // stereo 16-bit
@@ -59,7 +60,7 @@ class AudioSystem : public WorldSystem {
   static void setGlobalPause(bool paused);
 
   void endFrame() override;
-  void sceneUnloading(Scene& s) override;
+  void worldEnding() override;
 
   // For AudioSource and AudioListener.
   void attach(AudioSource* s);

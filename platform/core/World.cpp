@@ -32,6 +32,10 @@ World::~World() {
   routines_.clear();
   templates_.clear();
   sceneCache_.clear();
+  // One place says the world is gone; systems that outlive it then leave it alone.
+  const auto systems = std::move(systems_);
+  systems_.clear();
+  for (WorldSystem* s : systems) s->worldEnding();
   t_current = previous_;
 }
 
@@ -40,6 +44,13 @@ World& World::current() {
   return *t_current;
 }
 World* World::currentOrNull() { return t_current; }
+
+void World::addSystem(WorldSystem* s) {
+  IW_ASSERT(s && std::find(systems_.begin(), systems_.end(), s) == systems_.end(), "a system added twice");
+  auto at = std::upper_bound(systems_.begin(), systems_.end(), s,
+                             [](const WorldSystem* a, const WorldSystem* b) { return a->phase() < b->phase(); });
+  systems_.insert(at, s);
+}
 
 void World::removeSystem(WorldSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
 

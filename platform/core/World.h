@@ -49,16 +49,39 @@ class Scene {
   std::vector<std::unique_ptr<Entity>> roots;
 };
 
-// Engine parts outside core (physics, rendering, input, audio) plug in here.
+// Where a system stands in the frame. The world calls its systems in this order at every point
+// of the frame (begin, physics step, render, end), whatever order they were made in; systems of
+// one phase keep the order they were added in.
+enum class SystemPhase : int {
+  Input = 0,     // reads this frame's events before anything else looks at input
+  Physics = 1,   // simulates each physics step and reports contacts and triggers
+  Render = 2,    // cameras, their hooks and full-screen passes
+  Gui = 3,       // widgets and the GUI pass, over what the cameras drew
+  Audio = 4,     // follows the listener and the sources after everything has moved
+  Services = 5,  // analytics and advertising: nothing else waits on them
+};
+
+// Engine parts outside core (physics, rendering, input, audio) plug in here. Each hook says when
+// the world calls it; see World::step for the whole frame.
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
+  virtual SystemPhase phase() const = 0;
+  // Start of the frame, before any component hook of the frame.
   virtual void beginFrame() {}
+  // Each physics step due this frame, after every component's fixed step.
   virtual void physicsStep(float dt) {}
+  // After the late frame steps: draws the frame.
   virtual void render() {}
+  // After render, before removals and a requested scene load.
   virtual void endFrame() {}
+  // A scene (the active one, or the persistent one as the world ends) is about to lose its
+  // entities, which still stand while this runs.
   virtual void sceneUnloading(Scene&) {}
   virtual void sceneLoaded(Scene&) {}
+  // The world is going away: the last call a system gets from it. After this the system must not
+  // touch the world, not even to remove itself.
+  virtual void worldEnding() {}
   // A system that calls World::runGuiPass itself (the renderer, between its GUI begin and end).
   virtual bool drawsGui() const { return false; }
 };
@@ -99,7 +122,8 @@ class World {
   // The frame time step() uses for a raw one: capped at maxDeltaTime for a stall, but in full
   // (up to maxSteadyDeltaTime) when the frames before it were as slow.
   float frameDeltaFor(float unscaledDt) const;
-  void addSystem(WorldSystem* s) { systems_.push_back(s); }
+  // Adds a system at the place its phase gives it.
+  void addSystem(WorldSystem* s);
   void removeSystem(WorldSystem* s);
   template <class T>
   T* system() const {

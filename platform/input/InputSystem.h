@@ -12,6 +12,7 @@ namespace iw {
 
 class InputSystem : public WorldSystem {
  public:
+  SystemPhase phase() const override { return SystemPhase::Input; }
   // pumpEvents false: SDL is not polled (headless runs and tests); injected events still work.
   explicit InputSystem(bool pumpEvents = true);
   ~InputSystem() override;

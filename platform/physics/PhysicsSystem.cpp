@@ -876,10 +876,7 @@ PhysicsSystem::~PhysicsSystem() {
   impl_.reset();
 }
 
-void PhysicsSystem::sceneUnloading(Scene& s) {
-  // The persistent scene goes only with the world itself.
-  if (&s == &world_->persistentScene()) worldGone_ = true;
-}
+void PhysicsSystem::worldEnding() { worldGone_ = true; }
 
 PhysicsSystem* PhysicsSystem::of(const World& world) { return world.system<PhysicsSystem>(); }
 

@@ -33,6 +33,7 @@ struct Impl;
 
 class PhysicsSystem : public WorldSystem {
  public:
+  SystemPhase phase() const override { return SystemPhase::Physics; }
   // Reads assets/data/Physics.json when the world's asset folder has one (a broken file throws
   // LoadError naming it), adds itself to the world and takes in the colliders already there.
   explicit PhysicsSystem(World& world);
@@ -79,7 +80,7 @@ class PhysicsSystem : public WorldSystem {
 
   // WorldSystem
   void physicsStep(float dt) override;
-  void sceneUnloading(Scene& s) override;
+  void worldEnding() override;
 
   physics_detail::Impl& impl() { return *impl_; }
 

@@ -242,10 +242,7 @@ RenderSystem::~RenderSystem() {
   if (!worldGone_) world_.removeSystem(this);
 }
 
-void RenderSystem::sceneUnloading(Scene& s) {
-  // The world is going away: it unloads its persistent scene last.
-  if (&s == &world_.persistentScene()) worldGone_ = true;
-}
+void RenderSystem::worldEnding() { worldGone_ = true; }
 
 RenderSystem* RenderSystem::active() {
   if (g_rendering) return g_rendering;

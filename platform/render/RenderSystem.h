@@ -48,6 +48,7 @@ struct RenderStats {
 
 class RenderSystem : public WorldSystem {
  public:
+  SystemPhase phase() const override { return SystemPhase::Render; }
   using CameraHook = std::function<void(Camera&)>;
 
   // window null: headless, the screen is `headlessWidth` x `headlessHeight` for the maths.
@@ -66,7 +67,7 @@ class RenderSystem : public WorldSystem {
   void beginFrame() override;  // screen size, quality
   void render() override;
   void endFrame() override;    // drops this frame's queued draws; does not swap
-  void sceneUnloading(Scene& s) override;
+  void worldEnding() override;
 
   // Draws `mesh` with `material` this frame, in every camera (or only `camera`). Call before
   // render() or from a pre-cull hook.

@@ -14,9 +14,7 @@ AdvertisingService::~AdvertisingService() {
   if (!worldGone_) world_->removeSystem(this);
 }
 
-void AdvertisingService::sceneUnloading(Scene& s) {
-  if (&s == &world_->persistentScene()) worldGone_ = true;
-}
+void AdvertisingService::worldEnding() { worldGone_ = true; }
 
 AdvertisingService* AdvertisingService::of(World& world) {
   auto* s = world.system<AdvertisingService>();

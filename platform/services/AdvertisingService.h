@@ -19,6 +19,7 @@ struct ServicesSettings {
 // Headless and test runs log and record the address instead of opening it.
 class AdvertisingService : public WorldSystem {
  public:
+  SystemPhase phase() const override { return SystemPhase::Services; }
   enum class Mode { Open, Record };
   // Adds itself to the world.
   AdvertisingService(World& world, Mode mode);
@@ -30,7 +31,7 @@ class AdvertisingService : public WorldSystem {
 
   const std::vector<std::string>& recorded() const { return recorded_; }
   Mode mode() const { return mode_; }
-  void sceneUnloading(Scene& s) override;
+  void worldEnding() override;
 
   // An absolute http or https address with a plain host name (no user part), an optional
   // port, and no spaces, quotes or control characters.

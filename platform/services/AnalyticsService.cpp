@@ -18,9 +18,7 @@ AnalyticsService::~AnalyticsService() {
   if (!worldGone_) world_->removeSystem(this);
 }
 
-void AnalyticsService::sceneUnloading(Scene& s) {
-  if (&s == &world_->persistentScene()) worldGone_ = true;
-}
+void AnalyticsService::worldEnding() { worldGone_ = true; }
 
 static std::string utcNow() {
   const auto now = std::chrono::system_clock::now();

@@ -10,6 +10,7 @@ namespace iw {
 // game's wrapper catches everything.
 class AnalyticsSink : public WorldSystem {
  public:
+  SystemPhase phase() const override { return SystemPhase::Services; }
   virtual void logEvent(const std::string& name) = 0;
 };
 
@@ -32,7 +33,7 @@ class AnalyticsService : public AnalyticsSink {
 
   const std::vector<Event>& events() const { return events_; }
   const std::string& filePath() const { return path_; }
-  void sceneUnloading(Scene& s) override;
+  void worldEnding() override;
 
   static constexpr const char* kFileName = "analytics.jsonl";
 

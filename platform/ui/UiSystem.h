@@ -27,6 +27,7 @@ class RectTransform;
 
 class UiSystem : public WorldSystem {
  public:
+  SystemPhase phase() const override { return SystemPhase::Gui; }
   // window null: headless.
   explicit UiSystem(World& world, Window* window = nullptr);
   ~UiSystem() override;

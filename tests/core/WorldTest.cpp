@@ -68,7 +68,56 @@ class FrameSteps : public Component {
   }
 };
 
+// A system that writes each of its calls to the journal under its name.
+class JournalSystem : public WorldSystem {
+ public:
+  JournalSystem(std::string name, SystemPhase phase) : name_(std::move(name)), phase_(phase) {}
+  SystemPhase phase() const override { return phase_; }
+  void beginFrame() override { journal().push_back(name_ + ".begin"); }
+  void physicsStep(float) override { journal().push_back(name_ + ".step"); }
+  void render() override { journal().push_back(name_ + ".render"); }
+  void endFrame() override { journal().push_back(name_ + ".end"); }
+  void worldEnding() override { journal().push_back(name_ + ".ending"); }
+
+ private:
+  std::string name_;
+  SystemPhase phase_;
+};
+
 }  // namespace
+
+// The whole frame, systems and hooks together. Systems go by their phase, not by the order they
+// were made in: input reads events before anything looks at them, physics steps before the
+// updates, the GUI draws over the cameras.
+TEST_F(WorldTest, OneFrameRunsSystemsByPhaseAroundTheComponentHooks) {
+  auto w = std::make_unique<World>(std::string(IW_TEST_DIR) + "/fixtures/assets");
+  JournalSystem services("services", SystemPhase::Services), audio("audio", SystemPhase::Audio),
+      gui("gui", SystemPhase::Gui), render("render", SystemPhase::Render), physics("physics", SystemPhase::Physics),
+      input("input", SystemPhase::Input), input2("input2", SystemPhase::Input);
+  for (WorldSystem* s : std::initializer_list<WorldSystem*>{&services, &audio, &gui, &render, &physics, &input, &input2})
+    w->addSystem(s);
+  Entity* e = w->createEntity("E");
+  e->addComponent<FrameSteps>();
+  w->step(0.02f);
+  journal().clear();
+  w->step(0.02f);
+  const Journal frame = {"input.begin",   "input2.begin", "physics.begin",  "render.begin",  "gui.begin",
+                         "audio.begin",   "services.begin",
+                         "physics",       "input.step",   "input2.step",    "physics.step",  "render.step",
+                         "gui.step",      "audio.step",   "services.step",
+                         "update",        "late",
+                         "input.render",  "input2.render", "physics.render", "render.render", "gui.render",
+                         "audio.render",  "services.render",
+                         "input.end",     "input2.end",   "physics.end",    "render.end",    "gui.end",
+                         "audio.end",     "services.end"};
+  EXPECT_EQ(journal(), frame);
+  // The world says once that it is going; a removed system hears nothing.
+  w->removeSystem(&audio);
+  journal().clear();
+  w.reset();
+  EXPECT_EQ(journal(), (Journal{"input.ending", "input2.ending", "physics.ending", "render.ending", "gui.ending",
+                                "services.ending"}));
+}
 
 // Followers (cameras, health bars) read positions in the late step: it must come after every
 // update, timed call and routine of the same frame, and physics before all of them.
