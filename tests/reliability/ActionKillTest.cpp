@@ -251,6 +251,9 @@ TEST(ActionKill, CopiesTakenMidWriteOpenWithAWholeState) {
   waitChild(pid);
   drainAcks();
   close(fds[0]);
+  // The action in flight at the last copy may never have been acknowledged; actions are fixed,
+  // so its state is known all the same.
+  while (states.size() < taken.back().actionsAcked + 2) states.push_back(apply(states.back(), int(states.size()) - 1));
 
   int cutLogs = 0;
   for (const Copy& c : taken) {
@@ -280,7 +283,7 @@ TEST(ActionKill, CopiesTakenMidWriteOpenWithAWholeState) {
     EXPECT_EQ(s.lastMovedAsidePath(), "");
     const Progress got = read(s, ownedKey);
     const bool acked = got == states[c.actionsAcked];
-    const bool inFlight = c.actionsAcked + 1 < states.size() && got == states[c.actionsAcked + 1];
+    const bool inFlight = got == states[c.actionsAcked + 1];
     EXPECT_TRUE(acked || inFlight) << got << ", expected " << states[c.actionsAcked] << " or the action after it";
   }
   std::cout << "copies taken mid-write: " << taken.size() << " (" << cutLogs << " also with a cut log), actions "

@@ -96,6 +96,7 @@ TEST(BrokenContent, EveryBrokenSceneFailsAtLoadSayingWhereAndWhat) {
   ScratchDir assets("broken");
   fs::create_directories(assets / "scenes");
   fs::create_directories(assets / "audio");
+  for (const char* shared : {"shaders", "textures"}) fs::create_directory_symlink(fs::path(IW_TEST_DIR) / ".." / "assets" / shared, assets / shared);
   writeFile(assets / "audio/garbage.wav", "RIFF but then nothing a sound file needs");
   for (const SceneCase& c : sceneCases()) {
     SCOPED_TRACE(c.name);
