@@ -1,5 +1,7 @@
 #include "game/frontend/Settings.h"
 
+#include <optional>
+
 #include "game/frontend/MainMenuHandler.h"
 #include "game/level/SoundsManager.h"
 #include "game/level/StoreKeys.h"
@@ -44,6 +46,8 @@ void Settings::awake() {
 
 void Settings::RecomendedSenstivty(bool on) {
   Store* store = world().store();
+  std::optional<Store::Batch> together;  // the recommended values are saved as one change
+  if (store) together.emplace(*store);
   if (on) {
     if (store) {
       store->setInt(keys::RecomendedTiltSenstivity, 1);
