@@ -222,47 +222,44 @@ TEST(ActionKill, CopiesTakenMidWriteOpenWithAWholeState) {
     runPlayer(path, 0, fds[1]);
   }
   close(fds[1]);
+  int w = 0;
+  ASSERT_EQ(read(fds[0], &w, sizeof w), ssize_t(sizeof w)) << "the player died loading its scene";
   fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  size_t acked = 0;  // actions the player has reported done
   auto drainAcks = [&] {
-    int w;
     while (read(fds[0], &w, sizeof w) == sizeof w)
-      if (w >= 0) states.push_back(apply(states.back(), w));
+      if (w >= 0) acked = size_t(w) + 1;
   };
-  struct Copy {
-    fs::path folder;
-    size_t actionsAcked;  // states.size() - 1 when the copy was taken
+  // The actions are fixed, so the state after any of them is known whether or not it was reported.
+  auto stateAfter = [&](size_t actions) {
+    while (states.size() <= actions) states.push_back(apply(states.back(), int(states.size()) - 1));
+    return states[actions];
   };
-  std::vector<Copy> taken;
-  for (int i = 0; i < copies; ++i) {
+
+  // Copies are checked (and removed) one by one while the player runs on, so the disk holds
+  // one at a time. A slow build (sanitizers) loads its scenes slowly: it gets more copies.
+  int taken = 0, cutLogs = 0;
+  for (int i = 0; i < copies || (acked <= size_t(copies) / 2 && i < copies * 20); ++i) {
     usleep(std::uniform_int_distribution<useconds_t>(0, 8000)(rng));
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
     ASSERT_TRUE(WIFSTOPPED(status)) << "the player ended (status " << status << ")";
     drainAcks();
-    const fs::path folder = dir / ("copy" + std::to_string(i));
+    const size_t actionsAcked = acked;
+    const fs::path folder = dir / "copy";
+    const fs::path cutFolder = dir / "copy-cut";
     fs::create_directories(folder);
     for (const char* suffix : {"", "-wal"})
       if (fs::exists(path + suffix)) fs::copy_file(path + suffix, folder.string() + "/progress.db" + suffix);
-    taken.push_back({folder, states.size() - 1});
     ASSERT_EQ(kill(pid, SIGCONT), 0);
-  }
-  kill(pid, SIGKILL);
-  waitChild(pid);
-  drainAcks();
-  close(fds[0]);
-  // The action in flight at the last copy may never have been acknowledged; actions are fixed,
-  // so its state is known all the same.
-  while (states.size() < taken.back().actionsAcked + 2) states.push_back(apply(states.back(), int(states.size()) - 1));
+    ++taken;
 
-  int cutLogs = 0;
-  for (const Copy& c : taken) {
-    SCOPED_TRACE(c.folder.filename().string() + " after " + std::to_string(c.actionsAcked) + " actions");
-    const std::string db = (c.folder / "progress.db").string();
+    SCOPED_TRACE("copy " + std::to_string(i) + " after " + std::to_string(actionsAcked) + " actions");
+    const std::string db = (folder / "progress.db").string();
     const std::string wal = db + "-wal";
     // The cut copy first, from a second set of the same files.
     if (fs::exists(wal) && fs::file_size(wal) > 32) {
-      const fs::path cutFolder = c.folder.string() + "-cut";
       fs::create_directories(cutFolder);
       fs::copy_file(db, cutFolder / "progress.db");
       fs::copy_file(wal, cutFolder / "progress.db-wal");
@@ -273,20 +270,27 @@ TEST(ActionKill, CopiesTakenMidWriteOpenWithAWholeState) {
       EXPECT_EQ(s.lastMovedAsidePath(), "") << "a cut log damaged the file";
       const Progress got = read(s, ownedKey);
       // Older than acknowledged is what a disk that lost synced writes gives; half an action never.
-      EXPECT_NE(std::find(states.begin(), states.begin() + long(std::min(c.actionsAcked + 2, states.size())), got),
-                states.end())
+      stateAfter(actionsAcked + 1);
+      EXPECT_NE(std::find(states.begin(), states.begin() + long(actionsAcked + 2), got), states.begin() + long(actionsAcked + 2))
           << "no whole action gives " << got;
       ++cutLogs;
     }
-    Store s(db);
-    EXPECT_TRUE(s.persistent());
-    EXPECT_EQ(s.lastMovedAsidePath(), "");
-    const Progress got = read(s, ownedKey);
-    const bool acked = got == states[c.actionsAcked];
-    const bool inFlight = got == states[c.actionsAcked + 1];
-    EXPECT_TRUE(acked || inFlight) << got << ", expected " << states[c.actionsAcked] << " or the action after it";
+    {
+      Store s(db);
+      EXPECT_TRUE(s.persistent());
+      EXPECT_EQ(s.lastMovedAsidePath(), "");
+      const Progress got = read(s, ownedKey);
+      EXPECT_TRUE(got == stateAfter(actionsAcked) || got == stateAfter(actionsAcked + 1))
+          << got << ", expected " << stateAfter(actionsAcked) << " or the action after it";
+    }
+    fs::remove_all(folder);
+    fs::remove_all(cutFolder);
+    if (::testing::Test::HasFailure()) break;
   }
-  std::cout << "copies taken mid-write: " << taken.size() << " (" << cutLogs << " also with a cut log), actions "
-            << states.size() - 1 << "\n";
-  EXPECT_GT(states.size(), size_t(copies) / 2) << "the player hardly got to act; the copies tested little";
+  kill(pid, SIGKILL);
+  waitChild(pid);
+  close(fds[0]);
+  std::cout << "copies taken mid-write: " << taken << " (" << cutLogs << " also with a cut log), actions " << acked
+            << "\n";
+  EXPECT_GT(acked, size_t(copies) / 2) << "the player hardly got to act; the copies tested little";
 }
