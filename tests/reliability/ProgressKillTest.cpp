@@ -10,6 +10,7 @@
 #include <iostream>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "platform/store/Store.h"
 #include "tests/reliability/Harness.h"
@@ -112,20 +113,21 @@ TEST(ProgressKill, EveryKillLosesAtMostTheWriteInFlight) {
     }
     close(fds[1]);
     // Every fourth kill may land while the file is being opened (and its log replayed); the
-    // others wait for the open and the first write, so however loaded the machine, most
-    // kills land mid-writing.
-    int w = 0, lastAck = saved, n = 0;
+    // others wait for the open, so a loaded machine still gets to test kills mid-writing.
+    // They also wait for the first write, so however slow the machine, they land among writes.
+    int w = 0;
+    std::vector<int> reported;
     if (round % 4 != 0) {
       ASSERT_EQ(read(fds[0], &w, sizeof w), ssize_t(sizeof w)) << "the writer died opening";
       ASSERT_EQ(read(fds[0], &w, sizeof w), ssize_t(sizeof w)) << "the writer died before its first write";
-      EXPECT_EQ(w, lastAck + 1) << "the writer skipped or repeated a write";
-      lastAck = w;
-      ++n;
+      reported.push_back(w);
     }
     usleep(std::uniform_int_distribution<useconds_t>(0, round % 4 != 0 ? 4000 : 15000)(rng));
     kill(pid, SIGKILL);
     ASSERT_EQ(waitChild(pid), 128 + SIGKILL) << "the writer stopped on its own (3 not opened, 4 write failed)";
-    while (read(fds[0], &w, sizeof w) == sizeof w) {
+    while (read(fds[0], &w, sizeof w) == sizeof w) reported.push_back(w);
+    int lastAck = saved, n = 0;
+    for (const int w : reported) {
       if (w == -1) continue;  // the "opened" mark
       EXPECT_EQ(w, lastAck + 1) << "the writer skipped or repeated a write";
       lastAck = w;
@@ -200,8 +202,6 @@ TEST(ProgressKill, ReadOnlyFolderAfterAKillStillShowsTheNewestProgress) {
   ASSERT_GE(reader, 0);
   if (reader == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
-    // The build tree under a private (0700) folder: an unprivileged reader cannot get in at all.
-    if (access(data.c_str(), R_OK | X_OK) != 0) _exit(124);
     if (FILE* f = std::fopen((data / "probe").c_str(), "w")) {
       std::fclose(f);
       _exit(125);
@@ -211,8 +211,7 @@ TEST(ProgressKill, ReadOnlyFolderAfterAKillStillShowsTheNewestProgress) {
     _exit(s.getInt("Currency") == 40 * 150 ? 0 : 11);
   }
   const int rc = waitChild(reader);
-  if (rc == 124 || rc == 125 || rc == 126)
-    GTEST_SKIP() << "cannot make the folder read-only here (or an unprivileged user cannot reach the build tree)";
+  if (rc == 125 || rc == 126) GTEST_SKIP() << "cannot make the folder read-only here";
   EXPECT_EQ(rc, 0) << "10: claimed to save into a read-only folder, 11: showed older progress than was saved";
   EXPECT_EQ(readFile(path + "-wal"), walBefore);
 }
