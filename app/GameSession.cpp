@@ -52,6 +52,7 @@ GameSession::GameSession(SessionOptions o) : o_(std::move(o)), systems_(std::mak
 
 GameSession::~GameSession() {
   Input::removeFocusListener(focusListener_);
+  Input::removeLowMemoryListener(lowMemoryListener_);
   human_.reset();
   // The world goes first: its components may still talk to the systems while they are removed.
   world_.reset();
@@ -247,6 +248,10 @@ bool GameSession::start() {
   }
 
   focusListener_ = Input::addFocusListener([this](bool focused) { onFocus(focused); });
+  lowMemoryListener_ = Input::addLowMemoryListener([this] {
+    const size_t n = world_->dropCaches();
+    log::info("low memory: {} cached scenes, templates and data assets dropped", n);
+  });
 
   if (o_.level >= 0) store_->setInt("SelectedLevelIndex", o_.level);
   if (o_.vehicle >= 0) store_->setInt("SelectedPlayerCarIndex", o_.vehicle);

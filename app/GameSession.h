@@ -81,6 +81,7 @@ class GameSession {
   bool windowFailed_ = false;
   Ref<Entity> autopilotBoat_;
   int focusListener_ = -1;
+  int lowMemoryListener_ = -1;
   int frameIndex_ = 0;  // frames started, for --debug-lose-context-at
   std::unique_ptr<class HumanDriver> human_;
   void keepAutopilot();

@@ -45,6 +45,14 @@ World& World::current() {
 }
 World* World::currentOrNull() { return t_current; }
 
+size_t World::dropCaches() {
+  size_t n = sceneCache_.size();
+  sceneCache_.clear();
+  n += std::erase_if(templates_, [](const auto& kv) { return kv.second.use_count() == 1; });
+  n += std::erase_if(dataCache_, [](const auto& kv) { return kv.second.use_count() == 1; });
+  return n;
+}
+
 void World::addSystem(WorldSystem* s) {
   IW_ASSERT(s && std::find(systems_.begin(), systems_.end(), s) == systems_.end(), "a system added twice");
   // Twice would run it twice a frame.

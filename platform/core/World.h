@@ -153,6 +153,9 @@ class World {
   Scene& persistentScene() { return *persistent_; }
   bool sceneLoadPending() const { return pendingLoad_.has_value(); }
   const std::string& lastLoadError() const { return lastLoadError_; }
+  // Low memory (a phone asks): forgets parsed scenes, and templates and data assets nothing else
+  // holds; each is read again from its file when next needed. Returns how many went.
+  size_t dropCaches();
   // Parses a scene file into a stored tree (cached), for validation and fast reloads.
   std::shared_ptr<Template> sceneTemplate(const std::string& name);
 

@@ -263,6 +263,26 @@ void Input::injectFocus(bool focused) {
   e.down = focused;
   st().queue.push_back(e);
 }
+namespace {
+std::vector<std::pair<int, std::function<void()>>>& lowMemoryListeners() {
+  static std::vector<std::pair<int, std::function<void()>>> l;
+  return l;
+}
+}  // namespace
+
+int Input::addLowMemoryListener(std::function<void()> fn) {
+  static int next = 1;
+  lowMemoryListeners().emplace_back(next, std::move(fn));
+  return next++;
+}
+void Input::removeLowMemoryListener(int id) {
+  std::erase_if(lowMemoryListeners(), [id](const auto& p) { return p.first == id; });
+}
+void Input::notifyLowMemory() {
+  const auto listeners = lowMemoryListeners();  // a listener may remove itself
+  for (const auto& [id, fn] : listeners) fn();
+}
+
 void Input::injectBackground(bool background) {
   Event e{Event::Background};
   e.down = background;

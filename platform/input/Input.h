@@ -102,6 +102,11 @@ class Input {
   // comes back. The returned id removes it.
   static int addFocusListener(std::function<void(bool focused)> fn);
   static void removeFocusListener(int id);
+  // The system is short of memory (a phone's low-memory warning): listeners drop what they can
+  // rebuild. Called at once, from the event or from automation.
+  static int addLowMemoryListener(std::function<void()> fn);
+  static void removeLowMemoryListener(int id);
+  static void notifyLowMemory();
 
   // ---- injected events (automation, tests). Applied at the next frame's start, in order. ----
   static void injectKey(std::string_view name, bool down);

@@ -161,6 +161,7 @@ void InputSystem::handleEvent(const SDL_Event& e) {
     case SDL_APP_WILLENTERBACKGROUND: Input::injectBackground(true); break;
     case SDL_APP_DIDENTERFOREGROUND: Input::injectBackground(false); break;
     case SDL_APP_TERMINATING: quit_ = true; break;
+    case SDL_APP_LOWMEMORY: Input::notifyLowMemory(); break;
     default: break;
   }
   for (auto& [id, fn] : listeners_) fn(e);
