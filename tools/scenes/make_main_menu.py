@@ -195,7 +195,7 @@ def toggle_row(name,label,y,op,checkid,toggleid,on=False):
             ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id=checkid)],id=toggleid),
     ])
 def quality(name,label,x,op,markid):
-    return ent(name,[rt((150,54),(x,-212)),img("#ffffff1c",14,grad="#ffffff08"),{"type":"Button","onClick":[click(),{"entity":"settingsPanel","component":"Settings","op":op}]}],[
+    return ent(name,[rt((150,54),(x,-207)),img("#ffffff1c",14,grad="#ffffff08"),{"type":"Button","onClick":[click(),{"entity":"settingsPanel","component":"Settings","op":op}]}],[
         ent("Label",[stretch(),txt(label,20,WHITE,bold=True,shadow=False)]),
         ent("Mark",[rt((150,5),(0,-22)),dict(img(ACCENT,2.5,raycastTarget=False),enabled=False)],id=markid)])
 settings=panel("SettingsPanel","settings",[
@@ -210,7 +210,7 @@ settings=panel("SettingsPanel","settings",[
         toggle_row("ColourBlind","COLOUR-BLIND PALETTE",-38,"OnColourBlindChange","paletteCheck","paletteToggle"),
         toggle_row("LargeText","LARGE TEXT",-82,"OnLargeTextChange","largeTextCheck","largeTextToggle"),
         toggle_row("Recommended","RECOMMENDED SETTINGS",-126,"RecomendedSenstivty","check","toggle",on=True),
-        ent("QualityCaption",[rt((520,24),(0,-166)),txt("GRAPHICS QUALITY",15,MUTED,bold=True)]),
+        ent("QualityCaption",[rt((520,24),(0,-162)),txt("GRAPHICS QUALITY",15,MUTED,bold=True)]),
         quality("Low","LOW",-165,"GraphicsLow","markLow"),
         quality("Medium","MEDIUM",0,"GraphicsMedium","markMedium"),
         quality("High","HIGH",165,"GraphicsHigh","markHigh"),
