@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "game/frontend/PlayerCars.h"
+#include "game/hud/HudPalette.h"
 #include "game/level/CustomAnalytics.h"
 #include "game/level/SoundsManager.h"
 #include "game/level/StoreKeys.h"
@@ -53,6 +54,8 @@ void MainMenuHandler::onDestroy() {
 void MainMenuHandler::awake() {
   SoundsManager::Instance()->Init();
   world().setTimeScale(1);
+  // The player's text size from the first frame, before the settings dialog is ever opened.
+  if (Store* store = world().store()) applyTextSize(*store);
   if (auto* audio = world().system<AudioSystem>()) {
     audio->setVolume(1);
     audio->setPaused(false);

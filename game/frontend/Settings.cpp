@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "game/frontend/MainMenuHandler.h"
+#include "game/hud/HudPalette.h"
 #include "game/level/SoundsManager.h"
 #include "game/level/StoreKeys.h"
 #include "platform/core/Log.h"
@@ -48,6 +49,11 @@ void Settings::awake() {
     setSlider(CameraShakeSlider, shake);
     store->setInt(keys::CalmSea, calm ? 1 : 0);
     store->setFloat(keys::CameraShake, shake);
+    const bool palette = store->getInt(keys::ColourBlindPalette, 0) == 1;
+    const bool large = store->getInt(keys::TextSize, 0) == 1;
+    setToggle(ColourBlindToggle, palette);
+    setToggle(LargeTextToggle, large);
+    applyTextSize(*store);
   }
   SoundsManager* sounds = SoundsManager::Instance();
   sounds->SoundsVolume(sliderValue(SoundsSlider, 1.0f));
@@ -89,6 +95,15 @@ void Settings::OnCalmSeaChange(bool on) {
 
 void Settings::OnCameraShakeValueChange(float value) {
   if (Store* store = world().store()) store->setFloat(keys::CameraShake, std::clamp(value, 0.0f, 1.0f));
+}
+
+void Settings::OnColourBlindChange(bool on) {
+  if (Store* store = world().store()) store->setInt(keys::ColourBlindPalette, on ? 1 : 0);
+}
+
+void Settings::OnLargeTextChange(bool on) {
+  if (Store* store = world().store()) store->setInt(keys::TextSize, on ? 1 : 0);
+  ui::setTextScale(on ? ui::kLargeTextScale : 1.0f);
 }
 
 void Settings::OnSoundValueChange(float value) {

@@ -28,6 +28,9 @@ class Settings : public Component {
   // Comfort, for players prone to motion sickness (optional widgets).
   Ref<ui::Toggle> CalmSeaToggle;
   Ref<ui::Slider> CameraShakeSlider;
+  // Accessibility (optional widgets): the colour-blind-safe HUD palette and large text.
+  Ref<ui::Toggle> ColourBlindToggle;
+  Ref<ui::Toggle> LargeTextToggle;
 
   void awake() override;
 
@@ -38,6 +41,8 @@ class Settings : public Component {
   void OnSteerSenstivtyValueChange(float value);
   void OnCalmSeaChange(bool on);
   void OnCameraShakeValueChange(float value);
+  void OnColourBlindChange(bool on);
+  void OnLargeTextChange(bool on);
   void GraphicsLow();
   void GraphicsMedium();
   void GraphicsHigh();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "game/hud/HudPalette.h"
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
@@ -119,6 +120,11 @@ std::string EnemyArrows::label(const Arrow& a) {
   return s;
 }
 
+Color EnemyArrows::colour() const {
+  const HudPalette& pal = HudPalette::current();
+  return pal.colourBlind ? Color(pal.enemy.r, pal.enemy.g, pal.enemy.b, ArrowColor.a) : ArrowColor;
+}
+
 void EnemyArrows::onGui() {
   arrows_.clear();
   if (world().time().timeScale <= 0) return;  // a panel is up
@@ -151,6 +157,7 @@ void EnemyArrows::onGui() {
   text.fontStyle = ui::FontStyle::Bold;
   text.alignment = ui::TextAnchor::MiddleCenter;
   const Color outline(0.04f, 0.06f, 0.1f, 0.85f);
+  const Color arrowColour = colour();
   for (const Arrow& a : arrows_) {
     const vec2 u(std::cos(a.angle), std::sin(a.angle)), n(-u.y, u.x);
     auto tri = [&](float grow) {
@@ -159,7 +166,7 @@ void EnemyArrows::onGui() {
     };
     const auto back = tri(3), front = tri(0);
     Gui::DrawPolygon(back, outline);
-    Gui::DrawPolygon(front, ArrowColor);
+    Gui::DrawPolygon(front, arrowColour);
     // The label sits inward of the arrow, where it never leaves the screen.
     const vec2 c = a.position - u * 44.0f * k;
     const float w = 104 * k, h = 30 * k;

@@ -46,6 +46,8 @@ class EnemyArrows : public Component {
   static std::string label(const Arrow& a);
 
   void onGui() override;
+  // ArrowColor, or the enemy colour of the colour-blind-safe palette when that is in use.
+  Color colour() const;
 
   // The arrows of the latest GUI pass.
   const std::vector<Arrow>& arrows() const { return arrows_; }

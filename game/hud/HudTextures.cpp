@@ -1,6 +1,8 @@
 #include "game/hud/HudTextures.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cmath>
 #include <numbers>
 
@@ -62,7 +64,7 @@ const Rgba kOutline{0.05f, 0.03f, 0.02f, 0.85f};
 
 }  // namespace
 
-HudImage makeLockOnMarker(int w, int h) {
+HudImage makeLockOnMarker(int w, int h, HudRgb chevronColour, HudRgb barColour) {
   Canvas c(w, h);
   const float fw = float(w), fh = float(h);
   const float tipX = fw / 2, tipY = fh - 1.5f;
@@ -72,11 +74,11 @@ HudImage makeLockOnMarker(int w, int h) {
     return std::min(segment(x, y, lx, topY, tipX, tipY), segment(x, y, rx, topY, tipX, tipY));
   };
   c.fill([&](float x, float y) { return chevron(x, y) - 3.0f; }, kOutline, 1.5f);
-  c.fill([&](float x, float y) { return chevron(x, y) - 3.0f; }, {1.0f, 0.28f, 0.12f, 1});
+  c.fill([&](float x, float y) { return chevron(x, y) - 3.0f; }, {chevronColour.r, chevronColour.g, chevronColour.b, 1});
   // An inner bar for weight.
   auto bar = [&](float x, float y) { return segment(x, y, fw * 0.32f, fh * 0.3f, fw * 0.68f, fh * 0.3f) - 2.0f; };
   c.fill(bar, kOutline, 1.5f);
-  c.fill(bar, {1.0f, 0.75f, 0.2f, 1});
+  c.fill(bar, {barColour.r, barColour.g, barColour.b, 1});
   return c.finish();
 }
 
@@ -201,6 +203,49 @@ HudImage makeFlare(int s) {
       const float k = std::clamp(glow + 0.6f * rays, 0.0f, 1.0f);
       c.blend(x, y, {1.0f, 0.85f, 0.6f, 1}, k);
     }
+  return c.finish();
+}
+
+HudImage makePickupIcon(PickupIcon kind, int s) {
+  Canvas c(s, s);
+  const float f = float(s);
+  // Signed distance to a polygon (points in order, pixels).
+  auto polygon = [](float x, float y, const std::vector<std::array<float, 2>>& pts) {
+    float edge = 1e9f;
+    bool inside = false;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+      const auto& a = pts[i];
+      const auto& b = pts[j];
+      edge = std::min(edge, segment(x, y, a[0], a[1], b[0], b[1]));
+      if ((a[1] > y) != (b[1] > y) && x < (b[0] - a[0]) * (y - a[1]) / (b[1] - a[1]) + a[0]) inside = !inside;
+    }
+    return inside ? -edge : edge;
+  };
+  std::function<float(float, float)> shape;
+  switch (kind) {
+    case PickupIcon::Bolt: {
+      // Two slanted wedges, joined at the middle: the usual zigzag.
+      const std::vector<std::array<float, 2>> upper{{f * 0.58f, f * 0.06f}, {f * 0.30f, f * 0.56f}, {f * 0.56f, f * 0.50f}};
+      const std::vector<std::array<float, 2>> lower{{f * 0.44f, f * 0.50f}, {f * 0.70f, f * 0.44f}, {f * 0.42f, f * 0.94f}};
+      shape = [=](float x, float y) { return std::min(polygon(x, y, upper), polygon(x, y, lower)); };
+      break;
+    }
+    case PickupIcon::Shield: {
+      const std::vector<std::array<float, 2>> body{{f * 0.5f, f * 0.08f}, {f * 0.84f, f * 0.20f}, {f * 0.80f, f * 0.56f},
+                                                   {f * 0.5f, f * 0.92f}, {f * 0.20f, f * 0.56f}, {f * 0.16f, f * 0.20f}};
+      shape = [=](float x, float y) { return polygon(x, y, body); };
+      break;
+    }
+    case PickupIcon::Plus: {
+      const float h = f * 0.13f;
+      shape = [=](float x, float y) {
+        return std::min(segment(x, y, f * 0.18f, f * 0.5f, f * 0.82f, f * 0.5f), segment(x, y, f * 0.5f, f * 0.18f, f * 0.5f, f * 0.82f)) - h;
+      };
+      break;
+    }
+  }
+  c.fill(shape, kOutline, f * 0.06f);
+  c.fill(shape, {1.0f, 1.0f, 1.0f, 1});
   return c.finish();
 }
 

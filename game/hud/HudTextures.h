@@ -17,7 +17,12 @@ struct HudImage {
 };
 
 // A downward chevron whose tip touches the bottom edge's centre: the marker stands on its target.
-HudImage makeLockOnMarker(int width = 48, int height = 40);
+// `chevron` and `bar` are RGB, 0..1 (the defaults are the standard palette's).
+struct HudRgb {
+  float r, g, b;
+};
+HudImage makeLockOnMarker(int width = 48, int height = 40, HudRgb chevron = {1.0f, 0.28f, 0.12f},
+                          HudRgb bar = {1.0f, 0.75f, 0.2f});
 // Four corner brackets around the centre, for the locked target.
 HudImage makeLockedMarker(int size = 64);
 // A ring with four ticks and a centre dot.
@@ -30,5 +35,11 @@ HudImage makeCrowdSheet(int cell = 128);
 HudImage makeBanner(int width = 256, int height = 64);
 // A soft glow with six rays, for lens flares.
 HudImage makeFlare(int size = 128);
+
+// The symbols floating over the pickups, white on a dark outline so that they read over sea
+// and sky alike and tell the pickups apart without their colours: a lightning bolt (boost), a
+// shield (shield) and a plus (repair).
+enum class PickupIcon { Bolt, Shield, Plus };
+HudImage makePickupIcon(PickupIcon kind, int size = 96);
 
 }  // namespace iw::hud

@@ -1,5 +1,10 @@
 #include "game/hud/HudTypes.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "game/hud/AmbientEffects.h"
 #include "game/hud/Animate_Crowd.h"
 #include "game/hud/EnemyArrows.h"
@@ -77,7 +82,21 @@ void registerHudTypes() {
   TypeBuilder<MiniMapMarker>::component("MiniMapMarker")
       .field("HeadingOnly", &MiniMapMarker::HeadingOnly)
       .field("KeepOnMap", &MiniMapMarker::KeepOnMap)
-      .field("EdgeInset", &MiniMapMarker::EdgeInset);
+      .field("EdgeInset", &MiniMapMarker::EdgeInset)
+      .field("Role", &MiniMapMarker::Role)
+      .computed("fillColour", [](MiniMapMarker& m) {
+        // The colour the map shows (#rrggbb): the first part that is not the outline.
+        std::vector<MeshRenderer*> parts;
+        m.entity().getComponentsInChildren(parts, true);
+        for (MeshRenderer* r : parts)
+          if (r->entity().name != "Outline") {
+            char hex[8];
+            auto b = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+            std::snprintf(hex, sizeof hex, "#%02x%02x%02x", b(r->color.r), b(r->color.g), b(r->color.b));
+            return std::string(hex);
+          }
+        return std::string();
+      });
 
   TypeBuilder<MiniMapItem>::component("MiniMapItem")
       .field("IsPlayer", &MiniMapItem::IsPlayer)

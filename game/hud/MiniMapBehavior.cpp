@@ -1,5 +1,8 @@
 #include "game/hud/MiniMapBehavior.h"
 
+#include "game/hud/HudPalette.h"
+#include "platform/render/Material.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -80,6 +83,25 @@ vec3 MiniMapMarker::pinInside(vec3 p, vec3 centre, vec3 right, vec3 up, float li
   const float k = std::min(ax > limitX ? limitX / ax : 1.0f, ay > limitY ? limitY / ay : 1.0f);
   const vec3 q = centre + right * (x * k) + up * (y * k);
   return vec3(q.x, p.y, q.z);  // the marker keeps its own height
+}
+
+void MiniMapMarker::start() {
+  const HudPalette& pal = HudPalette::current();
+  if (!pal.colourBlind) return;
+  Color c;
+  switch (HudRole(Role)) {
+    case HudRole::Player: c = pal.player; break;
+    case HudRole::Enemy: c = pal.enemy; break;
+    case HudRole::Pickup: c = pal.pickup; break;
+    default: return;
+  }
+  std::vector<MeshRenderer*> parts;
+  entity().getComponentsInChildren(parts, true);
+  for (MeshRenderer* r : parts) {
+    if (r->entity().name == "Outline") continue;
+    r->color = c;
+    if (Material* m = r->material()) m->setColor(c);
+  }
 }
 
 void MiniMapMarker::lateUpdate() {

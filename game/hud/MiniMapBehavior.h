@@ -39,7 +39,10 @@ class MiniMapMarker : public Component {
   bool HeadingOnly = false;  // keep only the heading: the marker never rolls or pitches with a hull
   bool KeepOnMap = false;    // a marker beyond the map's edge waits on the edge, in its direction
   float EdgeInset = 0.9f;    // the edge, as a share of the map's half width
+  int32_t Role = 0;          // HudRole: with the colour-blind palette, the marker's fill (every part
+                             // but "Outline") takes that role's colour
 
+  void start() override;
   void lateUpdate() override;
   // A point (world) moved toward the centre of an orthographic view so that it lies within
   // `limit` of it along the view's right and up axes; points inside stay where they are.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "game/hud/HudPalette.h"
+#include "game/hud/HudTextures.h"
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderSystem.h"
@@ -62,12 +64,31 @@ std::string TargetLocator::lockedLabel(const std::string& name, float distance) 
   return name + " " + std::to_string(int32_t(std::floor(distance))) + "m.";
 }
 
+Texture* TargetLocator::lockOnTexture() {
+  const HudPalette& pal = HudPalette::current();
+  if (!pal.colourBlind || !TargetLockOnTexture) return TargetLockOnTexture.get();
+  // The marker in the enemy's colour of the colour-blind-safe palette, drawn once per level.
+  if (!paletteLockOn_) {
+    const hud::HudImage img = hud::makeLockOnMarker(TargetLockOnTexture->width(), TargetLockOnTexture->height(),
+                                                    {pal.enemy.r, pal.enemy.g, pal.enemy.b}, {1.0f, 1.0f, 1.0f});
+    Image gl;
+    gl.width = img.width;
+    gl.height = img.height;
+    gl.rgba.resize(img.rgba.size());
+    const size_t row = size_t(img.width) * 4;
+    for (int y = 0; y < img.height; ++y)  // GL rows run bottom-up
+      std::copy_n(img.rgba.begin() + ptrdiff_t(size_t(img.height - 1 - y) * row), row, gl.rgba.begin() + ptrdiff_t(size_t(y) * row));
+    paletteLockOn_ = Texture::fromImage(gl, false);
+  }
+  return paletteLockOn_.get();
+}
+
 void TargetLocator::drawMarker(Entity& e, Camera* cam, float h) {
   if (!ShowHUD || !cam) return;
   const vec3 p = e.position();
   if (!inView(*cam, p)) return;
   const vec3 s = cam->worldToScreenPoint(p);
-  if (Texture* t = TargetLockOnTexture.get()) {
+  if (Texture* t = lockOnTexture()) {
     const vec4 r = markerRect(vec2(s), t->width(), t->height(), h);
     Gui::DrawTexture(GuiRect(r.x, r.y, r.z, r.w), t);
   }

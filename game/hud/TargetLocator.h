@@ -59,7 +59,11 @@ class TargetLocator : public Component {
   void drawLocked(Entity& e, Camera* cam, float h);
   void drawCrosshair(Camera* cam, float h);
 
+  // The lock-on marker drawn: TargetLockOnTexture, or its palette-coloured twin.
+  Texture* lockOnTexture();
+
   std::vector<Entity*> found_;  // reused by each pass's tag search
+  std::shared_ptr<Texture> paletteLockOn_;
 };
 
 // Keeps the locator's aim point ahead of the boat, so the crosshair shows where a ram lands.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/hud/HudPalette.h"
 #include "game/level/Progress.h"
 #include "game/level/StoreKeys.h"
 #include "platform/core/Log.h"
@@ -14,6 +15,8 @@ void Free_Mode_GameManager::awake() {
   Store& s = progress(*this);
   Selected_Vehicles = s.getInt(keys::SelectedPlayerCarIndex);
   Selected_Enemy_vehicles = s.getInt(keys::Seleced_Vehicle_cars);
+  HudPalette::chooseFrom(s);
+  applyTextSize(s);
   const TemplateRef* v = tableEntry(Player_Vehicles, Selected_Vehicles, "Free_Mode_GameManager", "Player_Vehicles");
   const Ref<Entity>* at = tableEntry(Player_Spawn, 0, "Free_Mode_GameManager", "Player_Spawn");
   if (v && v->tmpl && at && at->get()) player_ = world().instantiate(*v->tmpl, (*at)->position(), (*at)->rotation());

@@ -4,6 +4,7 @@
 
 #include "game/combat/DoublePowerHit.h"
 #include "game/combat/ImageHandler.h"
+#include "game/hud/HudPalette.h"
 #include "game/hud/TargetLocator.h"
 #include "game/level/CustomAnalytics.h"
 #include "game/level/LevelSummary.h"
@@ -54,6 +55,9 @@ void GameManager::awake() {
     s.setInt(keys::SelectedLevelIndex, Level_Index);
   }
   Selected_Vehicles = s.getInt(keys::SelectedPlayerCarIndex);
+  // One HUD palette for the whole level, before the boats and their bars and markers exist.
+  HudPalette::chooseFrom(s);
+  applyTextSize(s);
   showControls(false);
 
   const TemplateRef* vehicle = tableEntry(Player_Vehicles, Selected_Vehicles, "GameManager", "Player_Vehicles");

@@ -26,6 +26,9 @@ inline constexpr const char* RecomendedTiltSenstivity = "RecomendedTiltSenstivit
 inline constexpr const char* SteerSenstivity = "SteerSenstivity";
 // Comfort: 1 = calm sea (lower waves, less camera roll and shake); camera shake strength 0..1.
 inline constexpr const char* CalmSea = "CalmSea";
+// Accessibility: the colour-blind-safe HUD palette (1/0) and the text size (0 normal, 1 large).
+inline constexpr const char* ColourBlindPalette = "ColourBlindPalette";
+inline constexpr const char* TextSize = "TextSize";
 inline constexpr const char* CameraShake = "CameraShake";
 // Controls: the player's own key for each drive action (texts: key names), and auto-accelerate
 // (1 on, 0 off; unset: on for a touch screen).

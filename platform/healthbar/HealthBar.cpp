@@ -108,6 +108,19 @@ Color HealthBar::colorFor(float f) {
   return f > 0.5f ? mix(yellow, green, (f - 0.5f) * 2) : mix(red, yellow, f * 2);
 }
 
+namespace {
+HealthBar::TeamColours g_team;
+}
+
+void HealthBar::setTeamColours(const TeamColours& c) { g_team = c; }
+const HealthBar::TeamColours& HealthBar::teamColours() { return g_team; }
+
+Color HealthBar::fillFor(float f, int32_t team) {
+  if (g_team.on && team == 1) return g_team.player;
+  if (g_team.on && team == 2) return g_team.enemy;
+  return colorFor(f);
+}
+
 float HealthBar::worldWidthFor(float depth, float fovDegrees, float px) {
   // The view is 2 d tan(fov / 2) world units high at depth d; on any screen the bar takes the
   // same share of the height as `px` pixels do of 720.
@@ -123,7 +136,7 @@ void HealthBar::SetValue(int32_t v) {
 void HealthBar::refresh() {
   ++refreshes_;
   text_ = std::to_string(value);
-  fillColor_ = colorFor(fraction());
+  fillColor_ = fillFor(fraction(), team);
   if (fillMat_) fillMat_->setColor(fillColor_);
 }
 
@@ -175,7 +188,8 @@ void HealthBar::onDestroy() {
 void HealthBar::ensureMaterials() {
   if (frameMat_) return;
   frameMat_ = overlayMaterial(Color(0.02f, 0.03f, 0.05f, 0.75f));
-  backMat_ = overlayMaterial(Color(0.25f, 0.05f, 0.05f, 0.85f));
+  // A red back would read as a team colour beside the team fills: grey then.
+  backMat_ = overlayMaterial(g_team.on && team != 0 ? Color(0.12f, 0.13f, 0.15f, 0.85f) : Color(0.25f, 0.05f, 0.05f, 0.85f));
   fillMat_ = overlayMaterial(fillColor_);
   textMat_ = overlayMaterial(Color(1, 1, 1, 1), digitAtlas());
 }

@@ -29,6 +29,7 @@ class HealthBar : public Component {
   float pixelWidth = 84;    // the bar's width on screen, pixels on a 720-pixel-high screen
   bool showValue = true;    // the number above the bar
   bool visible = true;      // false: kept, not drawn
+  int32_t team = 0;         // 0 none, 1 the player's, 2 an enemy's: with team colours on, the fill says whose
 
   // ---- the interface the combat code uses ----
   int32_t GetValue() const { return value; }
@@ -53,6 +54,19 @@ class HealthBar : public Component {
 
   // Green at full health through yellow to red.
   static Color colorFor(float fraction);
+
+  // Team colours for the colour-blind-safe palette: a player's or an enemy's bar is filled with
+  // its team's colour (its length and number still tell the health), not green-to-red. Set by
+  // the game at level start; bars refresh on their next write.
+  struct TeamColours {
+    bool on = false;
+    Color player{0.2f, 0.5f, 1.0f, 1};
+    Color enemy{1.0f, 0.6f, 0.05f, 1};
+  };
+  static void setTeamColours(const TeamColours& c);
+  static const TeamColours& teamColours();
+  // The fill for a fraction of health on a bar of `team` under the current team colours.
+  static Color fillFor(float fraction, int32_t team);
 
   void awake() override;
   void onEnable() override;

@@ -13,6 +13,7 @@ void registerHealthBarTypes() {
       .field("width", &HealthBar::width)
       .field("pixelWidth", &HealthBar::pixelWidth)
       .field("showValue", &HealthBar::showValue)
+      .field("team", &HealthBar::team)
       .field("visible", &HealthBar::visible)
       .computed("dead", [](HealthBar& h) { return h.dead(); })
       .computed("valueText", [](HealthBar& h) { return h.valueText(); })

@@ -1,5 +1,6 @@
 #include "platform/ui/Graphic.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Entity.h"
@@ -224,20 +225,45 @@ void RawImage::paint(Painter& p, const PaintContext& ctx) {
   p.quad(c, tex, uv, dc);
 }
 
+namespace {
+float g_textScale = 1.0f;
+}
+
+void setTextScale(float scale) { g_textScale = std::isfinite(scale) ? std::clamp(scale, 0.5f, 2.0f) : 1.0f; }
+float textScale() { return g_textScale; }
+
+// The largest size from `scaled` down to `base` at which the text spills out of its box no
+// further than it does at its own size (which designers checked).
+static float fittedSize(const Painter& p, std::string_view s, FontStyle fs, bool wrap, vec4 box, float base, float scaled) {
+  if (scaled <= base || s.empty()) return scaled;
+  const float maxW = wrap ? box.z : 0;
+  const vec2 own = p.measure(s, base, fs, maxW);
+  const float limW = std::max(box.z, own.x) + 0.5f, limH = std::max(box.w, own.y) + 0.5f;
+  constexpr int kSteps = 4;
+  for (int k = 0; k < kSteps; ++k) {
+    const float px = scaled - (scaled - base) * float(k) / kSteps;
+    const vec2 m = p.measure(s, px, fs, maxW);
+    if (m.x <= limW && m.y <= limH) return px;
+  }
+  return base;
+}
+
 void Text::paint(Painter& p, const PaintContext& ctx) {
   RectTransform& rt = *ctx.rt;
   const vec4 sr = rt.screenRect();
   const float s = pixelScale(rt);
   const Color dc = drawColor(ctx.alpha);
+  const float px = p.gpu() ? fittedSize(p, text, fontStyle, wrap, sr, fontSize * s, fontSize * s * g_textScale)
+                           : fontSize * s * g_textScale;
   if (DrawRecord* rec = p.record(DrawRecord::Kind::Text, sr)) {
     rec->text = text;
     rec->color = dc;
-    rec->fontSize = fontSize * s;
+    rec->fontSize = px;
     rec->source = ctx.source;
   }
   if (!p.gpu() || text.empty() || dc.a <= 0) return;
   TextStyle st;
-  st.pixelSize = fontSize * s;
+  st.pixelSize = px;
   st.color = dc;
   st.alignment = alignment;
   st.fontStyle = fontStyle;

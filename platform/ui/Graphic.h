@@ -107,6 +107,12 @@ class RawImage : public Graphic {
   void paint(Painter& p, const PaintContext& ctx) override;
 };
 
+// The player's text size for every canvas text: 1 normal, kLargeTextScale large. A scaled text
+// shrinks back toward its own size where the larger one would leave its box.
+inline constexpr float kLargeTextScale = 1.25f;
+void setTextScale(float scale);
+float textScale();
+
 class Text : public Graphic {
  public:
   std::string text;

@@ -47,7 +47,9 @@ TEST(HudTextures, AssetsMatchTheGenerator) {
     const char* file;
     HudImage img;
   } cases[] = {{"lock_on", makeLockOnMarker()}, {"locked", makeLockedMarker()}, {"crosshair", makeCrosshair()},
-               {"crowd", makeCrowdSheet()},     {"banner", makeBanner()},        {"flare", makeFlare()}};
+               {"crowd", makeCrowdSheet()},     {"banner", makeBanner()},        {"flare", makeFlare()},
+               {"pickup_bolt", makePickupIcon(PickupIcon::Bolt)}, {"pickup_shield", makePickupIcon(PickupIcon::Shield)},
+               {"pickup_plus", makePickupIcon(PickupIcon::Plus)}};
   for (auto& c : cases) {
     std::string err;
     const Image png = Image::loadPng(std::string(IW_ASSET_DIR) + "/textures/hud/" + c.file + ".png", &err);

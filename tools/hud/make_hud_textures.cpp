@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
       {"crowd.png", makeCrowdSheet()},
       {"banner.png", makeBanner()},
       {"flare.png", makeFlare()},
+      {"pickup_bolt.png", makePickupIcon(PickupIcon::Bolt)},
+      {"pickup_shield.png", makePickupIcon(PickupIcon::Shield)},
+      {"pickup_plus.png", makePickupIcon(PickupIcon::Plus)},
   };
   for (auto& o : out) {
     const std::string path = dir + "/" + o.name;

@@ -76,7 +76,7 @@ def player(i, b):
             {"type": "Rigidbody", "mass": b["mass"], "drag": 0, "angularDrag": 0.05},
             collider, controller,
             {"type": "HealthBar", "value": b["health"], "maxValue": b["health"], "offset": 3.2,
-             "deathEffect": "Explosion"},
+             "deathEffect": "Explosion", "team": 1},
             # The game's combat rules: ramming damage dealt to enemies, boost and shield.
             {"type": "EnemyCollision"},
             {"type": "DoublePowerHit"},
@@ -115,7 +115,7 @@ def enemy(i, b):
             {"type": "ComputerDriver", "aggression": b["aggression"], "speedFactor": b["speedFactor"],
              "turnSkill": b["skill"], "arenaRadius": 100},
             {"type": "HealthBar", "value": b["health"], "maxValue": b["health"], "offset": 3.4,
-             "deathEffect": "Explosion"},
+             "deathEffect": "Explosion", "team": 2},
             # The game's combat rule: ramming damage dealt to the player.
             {"type": "PlayerCollision"},
             {"type": "MiniMapItem", "FollowThisTranform": True, "FollowPosition": True, "FollowRotation": True,

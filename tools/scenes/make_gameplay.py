@@ -163,8 +163,8 @@ def hud():
     top = []
     # Timer, enemies left and balance, top left.
     top.append(node("TimerBox", [rect((0, 1), (220, 64), (24, -20), pivot=(0, 1)), image("#0d1b2acc", 16)], [
-        node("Caption", [rect((0, 0.5), (80, 40), (14, 0), pivot=(0, 0.5)), text("TIME", 20, "#ffd166", "MiddleLeft", True)]),
-        node("Timer", [rect((1, 0.5), (150, 56), (-12, 0), pivot=(1, 0.5)), text("00:00", 40, "#ffffff", "MiddleRight", True)],
+        node("Caption", [rect((0, 0.5), (70, 40), (14, 0), pivot=(0, 0.5)), text("TIME", 20, "#ffd166", "MiddleLeft", True)]),
+        node("Timer", [rect((1, 0.5), (120, 56), (-12, 0), pivot=(1, 0.5)), text("00:00", 40, "#ffffff", "MiddleRight", True)],
              id="timer_text"),
     ]))
     top.append(node("EnemiesBox", [rect((0, 1), (220, 64), (24, -96), pivot=(0, 1)), image("#0d1b2acc", 16)], [

@@ -187,40 +187,40 @@ def slider(name,label,y,id,op,value=1.0):
             ent("HandleArea",[rt((284,36))],[ent("Handle",[rt((30,30),(0,0),(1,0.5)),img(WHITE,15,shadow="#00000066")],id=id+"Handle")]),
         ],id=id),
     ])
+def toggle_row(name,label,y,op,checkid,toggleid,on=False):
+    return ent(name,[rt((520,44),(0,y))],[
+        ent("Label",[rt((360,30),(-80,0)),txt(label,20,WHITE,"MiddleLeft",bold=True)]),
+        ent("Toggle",[rt((64,36),(200,0)),img("#ffffff22",18),{"type":"Toggle","graphic":checkid,"isOn":on,
+             "onValueChanged":[{"entity":"settingsPanel","component":"Settings","op":op}]}],[
+            ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id=checkid)],id=toggleid),
+    ])
 def quality(name,label,x,op,markid):
-    return ent(name,[rt((150,64),(x,-174)),img("#ffffff1c",14,grad="#ffffff08"),{"type":"Button","onClick":[click(),{"entity":"settingsPanel","component":"Settings","op":op}]}],[
+    return ent(name,[rt((150,54),(x,-207)),img("#ffffff1c",14,grad="#ffffff08"),{"type":"Button","onClick":[click(),{"entity":"settingsPanel","component":"Settings","op":op}]}],[
         ent("Label",[stretch(),txt(label,20,WHITE,bold=True,shadow=False)]),
-        ent("Mark",[rt((150,5),(0,-26)),dict(img(ACCENT,2.5,raycastTarget=False),enabled=False)],id=markid)])
+        ent("Mark",[rt((150,5),(0,-22)),dict(img(ACCENT,2.5,raycastTarget=False),enabled=False)],id=markid)])
 settings=panel("SettingsPanel","settings",[
     ent("Shade",[stretch(),img("#000000a0")]),
     ent("Dialog",[rt((640,600),(0,-32)),img(NAVY,24,grad="#17345c",shadow="#00000088",outline=(1.5,"#ffffff22"))],[
         ent("Title",[rt((560,56),(0,252)),txt("SETTINGS",38,WHITE,bold=True)]),
-        slider("Sounds","SOUND EFFECTS",184,"soundSlider","OnSoundValueChange"),
-        slider("Music","MUSIC",128,"musicSlider","OnMusicValueChange"),
-        slider("Steering","STEERING",72,"steerSlider","OnSteerSenstivtyValueChange"),
-        slider("Shake","CAMERA SHAKE",16,"shakeSlider","OnCameraShakeValueChange"),
-        ent("CalmSea",[rt((520,50),(0,-38))],[
-            ent("Label",[rt((360,30),(-80,0)),txt("CALM SEA",20,WHITE,"MiddleLeft",bold=True)]),
-            ent("Toggle",[rt((64,36),(200,0)),img("#ffffff22",18),{"type":"Toggle","graphic":"calmCheck","isOn":False,
-                 "onValueChanged":[{"entity":"settingsPanel","component":"Settings","op":"OnCalmSeaChange"}]}],[
-                ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id="calmCheck")],id="calmToggle"),
-        ]),
-        ent("Recommended",[rt((520,50),(0,-88))],[
-            ent("Label",[rt((360,30),(-80,0)),txt("RECOMMENDED SETTINGS",20,WHITE,"MiddleLeft",bold=True)]),
-            ent("Toggle",[rt((64,36),(200,0)),img("#ffffff22",18),{"type":"Toggle","graphic":"check","isOn":True,
-                 "onValueChanged":[{"entity":"settingsPanel","component":"Settings","op":"RecomendedSenstivty"}]}],[
-                ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id="check")],id="toggle"),
-        ]),
-        ent("QualityCaption",[rt((520,26),(0,-132)),txt("GRAPHICS QUALITY",15,MUTED,bold=True)]),
+        slider("Sounds","SOUND EFFECTS",196,"soundSlider","OnSoundValueChange"),
+        slider("Music","MUSIC",148,"musicSlider","OnMusicValueChange"),
+        slider("Steering","STEERING",100,"steerSlider","OnSteerSenstivtyValueChange"),
+        slider("Shake","CAMERA SHAKE",52,"shakeSlider","OnCameraShakeValueChange"),
+        toggle_row("CalmSea","CALM SEA",6,"OnCalmSeaChange","calmCheck","calmToggle"),
+        toggle_row("ColourBlind","COLOUR-BLIND PALETTE",-38,"OnColourBlindChange","paletteCheck","paletteToggle"),
+        toggle_row("LargeText","LARGE TEXT",-82,"OnLargeTextChange","largeTextCheck","largeTextToggle"),
+        toggle_row("Recommended","RECOMMENDED SETTINGS",-126,"RecomendedSenstivty","check","toggle",on=True),
+        ent("QualityCaption",[rt((520,24),(0,-162)),txt("GRAPHICS QUALITY",15,MUTED,bold=True)]),
         quality("Low","LOW",-165,"GraphicsLow","markLow"),
         quality("Medium","MEDIUM",0,"GraphicsMedium","markMedium"),
         quality("High","HIGH",165,"GraphicsHigh","markHigh"),
-        ghost("Controls","CONTROLS",(200,54),(-110,-246),[click(),call("EnableMenu",ref("controlsPanel"))],fsize=20),
-        ghost("Close","DONE",(200,54),(110,-246),[call("EnableMenu",ref("main"))],fsize=20,hotkey="Escape"),
+        ghost("Controls","CONTROLS",(200,48),(-110,-268),[click(),call("EnableMenu",ref("controlsPanel"))],fsize=20),
+        ghost("Close","DONE",(200,48),(110,-268),[call("EnableMenu",ref("main"))],fsize=20,hotkey="Escape"),
     ]),
 ],comps=[{"type":"Settings","IsMainMenu":True,"SoundsSlider":"soundSlider","MusicSlider":"musicSlider","SteerSenstivitySlider":"steerSlider",
           "SteerSenstivityToggle":"toggle","low":"markLow","medium":"markMedium","high":"markHigh",
-          "CalmSeaToggle":"calmToggle","CameraShakeSlider":"shakeSlider"}])
+          "CalmSeaToggle":"calmToggle","CameraShakeSlider":"shakeSlider",
+          "ColourBlindToggle":"paletteToggle","LargeTextToggle":"largeTextToggle"}])
 settings["id"]="settingsPanel"; ids.add("settingsPanel")
 
 # ---------------- controls (Menus[6]) ----------------
