@@ -13,6 +13,7 @@
 #include "app/Demo.h"
 #include "app/HumanDriver.h"
 #include "app/RunStats.h"
+#include "game/GameTags.h"
 #include "game/freemode/AdditionalWorks.h"
 #include "game/freemode/TrackCode.h"
 #include "game/freemode/TrackCodes.h"
@@ -356,7 +357,7 @@ bool GameSession::screenshot(const std::string& file, std::string* error) {
 void GameSession::keepAutopilot() {
   if (autopilotBoat_ && autopilotBoat_->activeInHierarchy()) return;
   if (world_->time().frameCount % 30 != 0) return;
-  autopilotBoat_ = world_->findWithTag("Player");
+  autopilotBoat_ = world_->findWithTag(tags::Player);
   if (Entity* boat = autopilotBoat_.get()) {
     // Tuned for the player's side: it has to win against the clock, so it lines up sooner,
     // rams from further out, circles less and keeps near its start, where the level's enemies are.
