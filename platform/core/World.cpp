@@ -620,12 +620,6 @@ void World::forEachEntity(const std::function<void(Entity&)>& fn) const {
   }
 }
 
-size_t World::entityCount() const {
-  size_t n = 0;
-  forEachEntity([&](Entity&) { ++n; });
-  return n;
-}
-
 Entity* World::findWithTag(std::string_view tag) const {
   Entity* found = nullptr;
   forEachEntity([&](Entity& e) {

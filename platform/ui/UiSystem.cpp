@@ -199,12 +199,6 @@ Entity* UiSystem::raycast(vec2 gui) {
   return n ? n->entity : nullptr;
 }
 
-Component* UiSystem::pointerTargetAt(vec2 gui) {
-  Entity* e = raycast(gui);
-  if (!e) return nullptr;
-  return dynamic_cast<Component*>(handlerUp<PointerTarget>(e));
-}
-
 // ---------------------------------------------------------------- pointer events
 
 void UiSystem::finishPointer(PointerState& s, const PointerEvent& ev, bool released) {
