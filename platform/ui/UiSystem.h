@@ -81,6 +81,10 @@ class UiSystem : public WorldSystem {
             vec4 clip, float alpha, bool interactable, bool raycast);
   void paint();
   void dispatchPointers();
+  PointerState& pointerState(int64_t id);
+  void hoverPointer(PointerState& s, Entity* hit);
+  void pressPointer(PointerState& s, const PointerEvent& ev, Entity* hit);
+  void dragPointer(PointerState& s, const PointerEvent& ev, float threshold);
   void finishPointer(PointerState& s, const PointerEvent& ev, bool released);
   const Node* hitNode(vec2 gui) const;
   template <class T>
