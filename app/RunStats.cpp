@@ -103,6 +103,7 @@ void RunStats::endFrame(World& world) {
   lastEnd_ = now;
   frameMs_.push_back(std::chrono::duration<float, std::milli>(now - frameStart_).count());
   gameSeconds_ = world.time().gameTimeExact - gameTimeAtStart_;
+  clockSeconds_ += double(world.time().unscaledDeltaTime);
   ++framesInScene_;
   // A frame that loaded another scene is not steady play.
   const bool sameScene = sceneMark_.get() == firstRoot(world) && sceneMark_;
@@ -126,6 +127,9 @@ bool RunStats::write(const std::string& file, std::string* error) const {
   j["wallSeconds"] = rounded(wall, 4);
   j["gameSeconds"] = rounded(gameSeconds_, 4);
   j["gameSecondsPerWallSecond"] = wall > 0 ? rounded(gameSeconds_ / wall, 2) : 0.0;
+  // The engine's frame clock over the run, before the time scale: against the wall clock it
+  // shows whether frames play at real speed, whatever pauses the game made.
+  j["frameClockSeconds"] = rounded(clockSeconds_, 4);
   j["frameTimeMs"] = {{"median", rounded(quantile(sorted, 0.5), 3)},
                       {"p95", rounded(quantile(sorted, 0.95), 3)},
                       {"p99", rounded(quantile(sorted, 0.99), 3)},

@@ -52,6 +52,7 @@ class RunStats {
   std::vector<uint32_t> steadyAllocs_;
   double gameSeconds_ = 0;
   double gameTimeAtStart_ = 0;
+  double clockSeconds_ = 0;  // the frame clock before the time scale (pauses, hit-stops) applies
   double toMenu_ = -1, toLevel_ = -1;
   std::string sceneName_;
   Ref<Entity> sceneMark_;  // first root of the active scene: a new scene is a new mark

@@ -19,6 +19,7 @@
 #include "platform/core/World.h"
 #include "platform/store/Store.h"
 #include "platform/vehicle/DriveControls.h"
+#include "platform/input/Input.h"
 #include "game/level/StoreKeys.h"
 
 namespace iw {
@@ -45,6 +46,29 @@ void registerAllTypes() {
   DriveSettings::setSteerSensitivitySource([](World& w) {
     const Store* s = w.store();
     return s ? s->getFloat(keys::SteerSenstivity, 1.0f) : 1.0f;
+  });
+  // The keys the player chose, and auto-accelerate (on by default where there is a touch screen).
+  DriveSettings::setKeysSource([](World& w) {
+    DriveSettings::Keys k;
+    if (const Store* s = w.store()) {
+      k.accelerate = s->getString(keys::KeyAccelerate, k.accelerate);
+      k.reverse = s->getString(keys::KeyReverse, k.reverse);
+      k.left = s->getString(keys::KeyLeft, k.left);
+      k.right = s->getString(keys::KeyRight, k.right);
+      k.boost = s->getString(keys::KeyBoost, k.boost);
+    }
+    return k;
+  });
+  DriveSettings::setAutoAccelerateSource([](World& w) {
+    const Store* s = w.store();
+    const int32_t def = Input::touchSupported() ? 1 : 0;
+    return float(s ? s->getInt(keys::AutoAccelerate, def) : def);
+  });
+  // The chase camera shakes by the CAMERA SHAKE setting, and half as much on a calm sea.
+  DriveSettings::setCameraShakeSource([](World& w) {
+    const Store* s = w.store();
+    if (!s) return 1.0f;
+    return s->getFloat(keys::CameraShake, 1.0f) * (s->getInt(keys::CalmSea, 0) == 1 ? 0.5f : 1.0f);
   });
 }
 

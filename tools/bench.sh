@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Measures the performance budget and prints it as a table:
-#   headless level 9 on autopilot, 60 game seconds (game seconds per wall second; one thread),
-#   rendered level 9 at 1280x720 offscreen (frame time median / p99) against the ocean and sky
-#   alone, heap allocations per frame in steady play, peak memory, cold start to the menu.
+# Measures the performance budget, prints it as a table and writes it to bench/README.md:
+#   headless level 9 on autopilot (game seconds per wall second, median of 5; one thread),
+#   rendered level 9 at 1280x720 offscreen at the low and medium graphics levels (frame time
+#   median / p99), a level held to 8 fps against the wall clock, the height query, frame time
+#   against the number of boats, heap allocations per steady frame, peak memory, cold start.
 # Usage: tools/bench.sh [BUILD_DIR]   (default build/default; needs ironwake and iw_bench built)
+#   BENCH_CORE=N pins the headless runs to core N; BENCH_GL_CORES=LIST (default 8-13 where the
+#   machine has them) pins the rendered ones, with LP_NUM_THREADS=4 renderer threads.
+#   BENCH_README=0 prints the table only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/default}
@@ -33,11 +37,24 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 # Headless on one core: level 9 on autopilot for 60 game seconds (3600 frames at 1/60 s), the
 # level played again whenever it ends, so every frame is play.
 pin=("${one_core[@]}")
-run headless --headless --demo --level 9 --demo-levels 1 --demo-loop --demo-retries 100 --frames 3600
-# Rendered: level 9 at 1280x720 on the software renderer (which uses every core), no frame limiter.
+for i in 1 2 3 4 5; do
+  run "headless$i" --headless --scene GamePlay --level 9 --autopilot --frames 3600
+done
+# Rendered: level 9 at 1280x720 on the software renderer, no frame limiter, at the settings'
+# low and medium levels, on pinned cores with a fixed renderer thread count.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-4}
+gl_cores=${BENCH_GL_CORES:-}
+[ -z "$gl_cores" ] && [ "$(nproc)" -ge 14 ] && gl_cores=8-13
 pin=()
-SDL_VIDEODRIVER=offscreen run rendered --demo --level 9 --demo-levels 1 --demo-loop --demo-retries 100 \
-  --frames 400 --width 1280 --height 720 --no-frame-limit
+if [ -n "$gl_cores" ] && command -v taskset >/dev/null; then pin=(taskset -c "$gl_cores"); fi
+for q in low medium; do
+  SDL_VIDEODRIVER=offscreen run "rendered_$q" --scene GamePlay --level 9 --no-frame-limit --frames 1200 \
+    --width 1280 --height 720 --quality "$q"
+done
+# Real speed at a low frame rate: level 9 on autopilot held to 8 fps for 60 wall seconds; the
+# frame clock (before pauses and hit-stops) against the wall clock.
+pin=()
+run slow --headless --scene GamePlay --level 9 --autopilot --fps-limit 8 --frames 480
 # Cold start to the first menu frame, headless and rendered: the best of three.
 for i in 1 2 3; do
   run "cold$i" --headless --frames 1
@@ -58,40 +75,92 @@ try:
   print(round(b[0]["real_time"] * {"ms":1,"us":1e-3,"ns":1e-6}[b[0]["time_unit"]], 2) if b else "n/a")
 except Exception: print("n/a")' "$out/ocean.json")
 fi
-# The same level in the benchmark program: 3600 frames of play only (restarts outside the timing).
-level_rate=n/a
-if [ -x "$bench" ]; then
-  SDL_VIDEODRIVER=offscreen "${one_core[@]}" "$bench" --benchmark_filter='BM_HeadlessLevel/9' \
-    --benchmark_out="$out/level.json" --benchmark_out_format=json >"$out/level.log" 2>&1 || true
-  level_rate=$(python3 -c 'import json,sys
+# The benchmark program: the level, play only (restarts outside the timing); the height query;
+# frame time against the number of boats.
+level_rate=n/a height_ns=n/a scale_h=n/a scale_r=n/a
+bval() { python3 -c 'import json,sys
 try:
-  b=[x for x in json.load(open(sys.argv[1]))["benchmarks"] if "error_occurred" not in x]
-  print(round(b[0]["game_s_per_wall_s"], 1) if b else "n/a")
-except Exception: print("n/a")' "$out/level.json")
+  b=[x for x in json.load(open(sys.argv[1]))["benchmarks"] if "error_occurred" not in x and x["name"].startswith(sys.argv[2])]
+  print(round(b[0][sys.argv[3]], 1) if b else "n/a")
+except Exception: print("n/a")' "$@"; }
+# "t(1) / t(10) / t(40) / t(100) us; per added boat a / b / c" from the scale runs.
+scale() { python3 -c 'import json,sys
+try:
+  b=[x for x in json.load(open(sys.argv[1]))["benchmarks"] if "error_occurred" not in x and x["name"].startswith(sys.argv[2])]
+  t={int(x["boats"]): x["us_per_frame"] for x in b}
+  n=sorted(t); per=[(t[k]-t[n[0]])/(k-n[0]) for k in n[1:]]
+  # Where the boats cost less than the frame-to-frame noise the spread says nothing.
+  spread = "spread %.0f %%" % (100*(max(per)/min(per)-1)) if min(per) > 0 else "below the noise"
+  print(" / ".join("%.0f" % t[k] for k in n) + " us; per added boat " + " / ".join("%.1f" % p for p in per) +
+        " us (" + spread + ")")
+except Exception: print("n/a")' "$@"; }
+if [ -x "$bench" ]; then
+  "${one_core[@]}" "$bench" --benchmark_filter='BM_HeadlessLevel/9|BM_OceanGetHeightAt|BM_ScaleHeadless' \
+    --benchmark_out="$out/level.json" --benchmark_out_format=json >"$out/level.log" 2>&1 || true
+  level_rate=$(bval "$out/level.json" BM_HeadlessLevel/9 game_s_per_wall_s)
+  height_ns=$(bval "$out/level.json" BM_OceanGetHeightAt real_time)
+  scale_h=$(scale "$out/level.json" BM_ScaleHeadless)
+  SDL_VIDEODRIVER=offscreen "${pin[@]}" "$bench" --benchmark_filter='BM_ScaleRendered' \
+    --benchmark_out="$out/scale.json" --benchmark_out_format=json >"$out/scale.log" 2>&1 || true
+  scale_r=$(scale "$out/scale.json" BM_ScaleRendered)
 fi
-h=$out/headless.json r=$out/rendered.json
+median_of() { for i in 1 2 3 4 5; do get "$out/headless$i.json" "$1"; done | sort -g | sed -n 3p; }
+h=$out/headless1.json rl=$out/rendered_low.json rm=$out/rendered_medium.json sl=$out/slow.json
+headless_rate=$(median_of gameSecondsPerWallSecond)
 ratio=$(python3 -c 'import sys
 try: print(round(float(sys.argv[1])/float(sys.argv[2]),2))
-except Exception: print("n/a")' "$(get "$r" frameTimeMs.median)" "$ocean_ms")
+except Exception: print("n/a")' "$(get "$rm" frameTimeMs.median)" "$ocean_ms")
+realtime=$(python3 -c 'import json,sys
+try:
+  d=json.load(open(sys.argv[1])); c=d["frameClockSeconds"]; w=d["wallSeconds"]
+  print("%.2f s of frame clock in %.2f wall s (%.1f %%; %.2f game s after pauses and hit-stops)" % (c, w, 100*c/w, d["gameSeconds"]))
+except Exception: print("n/a")' "$sl")
+allocs() { echo "$(get "$1" heapAllocations.framesWithAllocations) of $(get "$1" heapAllocations.steadyFrames) (mean $(get "$1" heapAllocations.perFrameMean), max $(get "$1" heapAllocations.perFrameMax))"; }
 
 # The machine's state: a loaded machine (shared builds) moves every figure, so say how loaded.
 gl=$(sed -n 's/.*OpenGL ES [0-9.]* \(.*\)$/\1/p' "$out/coldgl1.log" | head -1)
-cat <<MACHINE
-$(nproc) cores, ${gl:-renderer n/a}; load average (1, 5, 15 min) $load_before before and $(cut -d' ' -f1-3 /proc/loadavg) after measuring; $(date -u +%Y-%m-%d).
-
-MACHINE
-cat <<TABLE
+machine_line="$(nproc) cores, ${gl:-renderer n/a}; load average (1, 5, 15 min) $load_before before and $(cut -d' ' -f1-3 /proc/loadavg) after measuring; $(date -u +%Y-%m-%d)."
+echo "$machine_line"
+echo
+table=$(cat <<TABLE
 | measurement | this machine | target |
 |---|---|---|
-| headless level 9, autopilot, one core: game seconds per wall second, play only (iw_bench BM_HeadlessLevel/9) | $level_rate | >= 500 |
-| the same as a demo run, with its restarts and scene loads (ironwake --stats) | $(get "$h" gameSecondsPerWallSecond) ($(get "$h" gameSeconds) game s in $(get "$h" wallSeconds) s) | |
-| headless frame time median / p99 / max (ms) | $(get "$h" frameTimeMs.median) / $(get "$h" frameTimeMs.p99) / $(get "$h" frameTimeMs.max) | |
-| rendered level 9 1280x720 frame time median / p95 / p99 (ms) | $(get "$r" frameTimeMs.median) / $(get "$r" frameTimeMs.p95) / $(get "$r" frameTimeMs.p99) | |
-| ocean and sky alone 1280x720 frame time (ms) | $ocean_ms | |
-| rendered level median / ocean and sky alone | $ratio | <= 3 |
-| heap allocations per frame, steady play, headless: mean / median / max | $(get "$h" heapAllocations.perFrameMean) / $(get "$h" heapAllocations.perFrameMedian) / $(get "$h" heapAllocations.perFrameMax) | 0 |
-| heap allocations per frame, steady play, rendered: mean / median / max | $(get "$r" heapAllocations.perFrameMean) / $(get "$r" heapAllocations.perFrameMedian) / $(get "$r" heapAllocations.perFrameMax) | 0 |
-| peak resident memory, headless / rendered (MB) | $(get "$h" peakResidentMB) / $(get "$r" peakResidentMB) | < 200 |
+| headless level 9, autopilot, 3600 frames: game seconds per wall second, median of 5 (\`ironwake --headless --scene GamePlay --level 9 --autopilot --frames 3600 --stats s.json\`) | $headless_rate | >= 500 |
+| the same level, play only (iw_bench BM_HeadlessLevel/9) | $level_rate | >= 500 |
+| rendered level 9 1280x720, low: frame time median / p99 (ms) (\`--scene GamePlay --level 9 --no-frame-limit --frames 1200 --quality low\`) | $(get "$rl" frameTimeMs.median) / $(get "$rl" frameTimeMs.p99) | <= 16.7, p99 <= 2x median |
+| the same at medium | $(get "$rm" frameTimeMs.median) / $(get "$rm" frameTimeMs.p99) | <= 25, p99 <= 2x median |
+| ocean and sky alone 1280x720 frame time (ms, iw_bench BM_OceanFrame1280x720) | $ocean_ms | |
+| rendered level (medium) / ocean and sky alone | $ratio | <= 3 |
+| level 9 held to 8 fps (\`--headless --scene GamePlay --level 9 --autopilot --fps-limit 8 --frames 480\`): frame clock against wall clock | $realtime | within 2 % |
+| height query GetHeightAt (ns, iw_bench BM_OceanGetHeightAt) | $height_ns | <= 50 |
+| boats added to level 0: 1 / 10 / 40 / 100, headless frame (iw_bench BM_ScaleHeadless) | $scale_h | per boat flat within 20 % |
+| the same rendered (iw_bench BM_ScaleRendered, offscreen, medium) | $scale_r | |
+| frames with heap allocations in steady play, headless | $(allocs "$h") | 0 |
+| the same rendered, low / medium | $(allocs "$rl") / $(allocs "$rm") | 0 |
+| peak resident memory, headless / rendered low / medium (MB) | $(get "$h" peakResidentMB) / $(get "$rl" peakResidentMB) / $(get "$rm" peakResidentMB) | <= 200 |
 | cold start to first menu frame, headless / rendered (s, best of 3) | $cold / $coldgl | < 0.5 |
 | start to first level frame, headless (s) | $(get "$h" startToFirstLevelFrameSeconds) | |
 TABLE
+)
+echo "$table"
+if [ "${BENCH_README:-1}" != 0 ]; then
+  {
+    cat <<'HEAD'
+# Benchmarks
+
+Written by `tools/bench.sh [BUILD_DIR]` from its own run (build `ironwake` and `iw_bench`
+first; it builds nothing). `build/default/bench/iw_bench` runs the Google Benchmark cases on
+their own. The rendered rows use Mesa's software renderer through `SDL_VIDEODRIVER=offscreen`
+on pinned cores (`BENCH_GL_CORES`, default 8-13) with `LP_NUM_THREADS=4`; the headless ones
+use one thread (`BENCH_CORE=N` pins them). On a shared, loaded machine every figure moves by up
+to a factor of two or three: the load average is stated with the run.
+
+## Last run
+
+HEAD
+    echo "$machine_line"
+    echo
+    echo "$table"
+  } > bench/README.md
+  echo "bench: wrote bench/README.md" >&2
+fi

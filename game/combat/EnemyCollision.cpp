@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/healthbar/HealthBar.h"
 #include "game/combat/PlayerCollision.h"
+#include "game/level/LevelSummary.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -78,7 +79,9 @@ void EnemyCollision::onContactEnter(const Contact& c) {
     log::warn("EnemyCollision: '{}' is tagged EnemyCollider but carries no health bar", partner->path());
     return;
   }
-  bar->SetValue(bar->GetValue() - damage);
+  const int32_t before = bar->GetValue();
+  bar->SetValue(before - damage);
+  LevelSummary::reportRam(contactSpeed(c), before - bar->GetValue());
   HitFeedback::report(c, damage, *bar);
   log::info(" Enemy {}", partner->name);
   log::info("Enemy  {}", partner->tag);

@@ -176,6 +176,8 @@ void HitFeedback::sparksAndSpray(vec3 point, vec3 normal, int32_t damage) {
     emit(Kind::Spark, point, dir * rnd(6, 15 + d * 0.1f), rnd(0.3f, 0.7f), rnd(0.2f, 0.38f), -0.2f,
          Color(1.0f, rnd(0.55f, 0.85f), 0.25f, 1));
   }
+  // One white-hot flash over the point, so a hit reads even when the hull hides the contact.
+  emit(Kind::Fire, point + vec3(0, 1.2f, 0), vec3(0), 0.16f, 1.6f + d * 0.04f, 6.0f, Color(1.0f, 0.9f, 0.6f, 1));
   const float water = WaterSurface::height(point);
   const vec3 base(point.x, std::min(point.y, water + 0.3f), point.z);
   for (int i = 0; i < spray; ++i) {

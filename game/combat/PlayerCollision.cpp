@@ -6,6 +6,7 @@
 #include "game/combat/DoublePowerHit.h"
 #include "game/combat/EnemyCollision.h"
 #include "game/combat/HitFeedback.h"
+#include "game/level/LevelSummary.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -53,7 +54,9 @@ void PlayerCollision::onContactEnter(const Contact& c) {
     log::warn("PlayerCollision: '{}' is tagged Player but carries no health bar", partner->path());
     return;
   }
-  bar->SetValue(bar->GetValue() - damage);
+  const int32_t before = bar->GetValue();
+  bar->SetValue(before - damage);
+  LevelSummary::reportDamageTaken(before - bar->GetValue());
   HitFeedback::report(c, damage, *bar);
   if (bar->GetValue() > 0) return;
 

@@ -5,6 +5,7 @@
 #include "game/frontend/MenuBoatDisplay.h"
 #include "game/frontend/PlayerCars.h"
 #include "game/frontend/PlayerCarsSpecUI.h"
+#include "game/frontend/ControlsSettings.h"
 #include "game/frontend/Settings.h"
 #include "game/frontend/SliderMenu.h"
 #include "platform/ui/Widgets.h"
@@ -84,12 +85,32 @@ void registerFrontendTypes() {
       .computed("idleSmooth", [](CameraRotate& c) { return c.idleSmooth; })
       .op("Init", &CameraRotate::Init);
   registerSliderMenuTypes();
+  TypeBuilder<ControlsSettings>::component("ControlsSettings")
+      .field("AccelerateKey", &ControlsSettings::AccelerateKey)
+      .field("ReverseKey", &ControlsSettings::ReverseKey)
+      .field("LeftKey", &ControlsSettings::LeftKey)
+      .field("RightKey", &ControlsSettings::RightKey)
+      .field("BoostKey", &ControlsSettings::BoostKey)
+      .field("PromptText", &ControlsSettings::PromptText)
+      .field("AutoAccelerateToggle", &ControlsSettings::AutoAccelerateToggle)
+      .computed("listening", [](ControlsSettings& c) { return c.listening(); })
+      .op("Listen", &ControlsSettings::Listen)
+      .op("ListenAccelerate", &ControlsSettings::ListenAccelerate)
+      .op("ListenReverse", &ControlsSettings::ListenReverse)
+      .op("ListenLeft", &ControlsSettings::ListenLeft)
+      .op("ListenRight", &ControlsSettings::ListenRight)
+      .op("ListenBoost", &ControlsSettings::ListenBoost)
+      .op("Bind", &ControlsSettings::Bind)
+      .op("ResetKeys", &ControlsSettings::ResetKeys)
+      .op("OnAutoAccelerateChange", &ControlsSettings::OnAutoAccelerateChange);
   TypeBuilder<Settings>::component("Settings")
       .field("IsMainMenu", &Settings::IsMainMenu)
       .field("SoundsSlider", &Settings::SoundsSlider)
       .field("MusicSlider", &Settings::MusicSlider)
       .field("SteerSenstivityToggle", &Settings::SteerSenstivityToggle)
       .field("SteerSenstivitySlider", &Settings::SteerSenstivitySlider)
+      .field("CalmSeaToggle", &Settings::CalmSeaToggle)
+      .field("CameraShakeSlider", &Settings::CameraShakeSlider)
       .field("low", &Settings::low)
       .field("medium", &Settings::medium)
       .field("high", &Settings::high)
@@ -97,6 +118,8 @@ void registerFrontendTypes() {
       .op("OnSoundValueChange", &Settings::OnSoundValueChange)
       .op("OnMusicValueChange", &Settings::OnMusicValueChange)
       .op("OnSteerSenstivtyValueChange", &Settings::OnSteerSenstivtyValueChange)
+      .op("OnCalmSeaChange", &Settings::OnCalmSeaChange)
+      .op("OnCameraShakeValueChange", &Settings::OnCameraShakeValueChange)
       .op("GraphicsLow", &Settings::GraphicsLow)
       .op("GraphicsMedium", &Settings::GraphicsMedium)
       .op("GraphicsHigh", &Settings::GraphicsHigh)

@@ -1,5 +1,7 @@
 #include "game/frontend/Settings.h"
 
+#include <algorithm>
+
 #include "game/frontend/MainMenuHandler.h"
 #include "game/level/SoundsManager.h"
 #include "game/level/StoreKeys.h"
@@ -37,6 +39,15 @@ void Settings::awake() {
   const bool recommended = (store ? store->getInt(keys::RecomendedTiltSenstivity, 1) : 1) == 1;
   setToggle(SteerSenstivityToggle, recommended);
   if (recommended) RecomendedSenstivty(true);
+  // Comfort settings are the player's own: the recommended settings leave them alone.
+  if (store) {
+    const bool calm = store->getInt(keys::CalmSea, 0) == 1;
+    const float shake = store->getFloat(keys::CameraShake, 1.0f);
+    setToggle(CalmSeaToggle, calm);
+    setSlider(CameraShakeSlider, shake);
+    store->setInt(keys::CalmSea, calm ? 1 : 0);
+    store->setFloat(keys::CameraShake, shake);
+  }
   SoundsManager* sounds = SoundsManager::Instance();
   sounds->SoundsVolume(sliderValue(SoundsSlider, 1.0f));
   sounds->MusicVolume(sliderValue(MusicSlider, 1.0f));
@@ -67,6 +78,14 @@ void Settings::RecomendedSenstivty(bool on) {
 void Settings::recommendedOff() {
   setToggle(SteerSenstivityToggle, false);
   if (Store* store = world().store()) store->setInt(keys::RecomendedTiltSenstivity, 0);
+}
+
+void Settings::OnCalmSeaChange(bool on) {
+  if (Store* store = world().store()) store->setInt(keys::CalmSea, on ? 1 : 0);
+}
+
+void Settings::OnCameraShakeValueChange(float value) {
+  if (Store* store = world().store()) store->setFloat(keys::CameraShake, std::clamp(value, 0.0f, 1.0f));
 }
 
 void Settings::OnSoundValueChange(float value) {

@@ -25,6 +25,9 @@ class Settings : public Component {
   Ref<ui::Image> high;
   // The steering-sensitivity slider, shown from the stored value (optional).
   Ref<ui::Slider> SteerSenstivitySlider;
+  // Comfort, for players prone to motion sickness (optional widgets).
+  Ref<ui::Toggle> CalmSeaToggle;
+  Ref<ui::Slider> CameraShakeSlider;
 
   void awake() override;
 
@@ -33,6 +36,8 @@ class Settings : public Component {
   void OnSoundValueChange(float value);
   void OnMusicValueChange(float value);
   void OnSteerSenstivtyValueChange(float value);
+  void OnCalmSeaChange(bool on);
+  void OnCameraShakeValueChange(float value);
   void GraphicsLow();
   void GraphicsMedium();
   void GraphicsHigh();

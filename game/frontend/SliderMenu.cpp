@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/level/LevelSummary.h"
 #include "game/level/StoreKeys.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -56,6 +57,13 @@ void SliderMenu::awake() {
     const size_t last = std::min(size_t(unlocked) + 1, Slide_Locks.size());
     for (size_t i = 0; i < last; ++i)
       if (Slide_Locks[i]) Slide_Locks[i]->setActive(false);
+  }
+  for (size_t i = 0; i < Slide_Bests.size(); ++i) {
+    ui::Text* t = Slide_Bests[i].get();
+    if (!t) continue;
+    const std::string line = store ? levelCardBest(*store, int32_t(i)) : std::string();
+    t->text = line;
+    t->entity().setActive(!line.empty());
   }
   // A pointer on a lock reaches the card's button behind it (the lock is the card's child):
   // a locked card takes no press at all.
@@ -243,6 +251,7 @@ void registerSliderMenuTypes() {
       .field("ScrollObject", &S::ScrollObject)
       .field("Slides", &S::Slides)
       .field("Slide_Locks", &S::Slide_Locks)
+      .field("Slide_Bests", &S::Slide_Bests)
       .field("ScrollType", &S::ScrollType)
       .field("ShowHorizontalScrollbar", &S::ShowHorizontalScrollbar)
       .field("HorizontalScrollbar", &S::HorizontalScrollbar)

@@ -23,6 +23,8 @@ class SliderMenu : public Component {
   Ref<Entity> ScrollObject;
   std::vector<Ref<Entity>> Slides;
   std::vector<Ref<Entity>> Slide_Locks;
+  // One per level: the card's best line, shown only for levels that have been won.
+  std::vector<Ref<ui::Text>> Slide_Bests;
   scrolltype ScrollType = scrolltype::Horizontal;
   bool ShowHorizontalScrollbar = false;
   Ref<ui::Scrollbar> HorizontalScrollbar;

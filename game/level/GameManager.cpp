@@ -6,6 +6,7 @@
 #include "game/combat/ImageHandler.h"
 #include "game/hud/TargetLocator.h"
 #include "game/level/CustomAnalytics.h"
+#include "game/level/LevelSummary.h"
 #include "game/level/Progress.h"
 #include "game/level/SoundsManager.h"
 #include "game/level/StoreKeys.h"
@@ -127,6 +128,7 @@ void GameManager::Enemy_Count() {
   Store::Batch kill(s);  // the kill's pay, the completion's pay and the unlock are saved together
   Count -= 1;
   s.setInt(keys::Currency, s.getInt(keys::Currency) + 150);
+  LevelSummary::reportPay(150);
   if (Count > 0) return;
   if (Level_Index >= 0 && Level_Index <= 9) {
     OnSuccess();
@@ -138,7 +140,10 @@ void GameManager::OnSuccess() {
   success = true;
   setActiveIf(CompletePannel, true);
   Store& s = progress(*this);
+  Store::Batch won(s);  // the win's pay and the level's bests together (one with the kill's)
   s.setInt(keys::Currency, s.getInt(keys::Currency) + 150);
+  LevelSummary::reportPay(150);
+  LevelSummary::reportFinished(true, Level_Index, s);
   world().setTimeScale(0);
   showMiniMap(false);
   showControls(false);
@@ -148,6 +153,7 @@ void GameManager::OnSuccess() {
 void GameManager::OnFail() {
   fail = true;
   setShowHud(false);
+  LevelSummary::reportFinished(false, Level_Index, progress(*this));
   world().setTimeScale(0);
   setActiveIf(FailPannel, true);
   showMiniMap(false);
@@ -156,6 +162,7 @@ void GameManager::OnFail() {
 }
 
 void GameManager::OnTimesUp() {
+  LevelSummary::reportFinished(false, Level_Index, progress(*this));
   world().setTimeScale(0);
   setActiveIf(FailPannel, true);
   showMiniMap(false);

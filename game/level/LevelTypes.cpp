@@ -4,6 +4,7 @@
 #include "game/level/Free_Mode_GameManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelEnemies.h"
+#include "game/level/LevelSummary.h"
 #include "game/level/ObjectiveHandler.h"
 #include "game/level/TimeController.h"
 #include "game/level/Typing.h"
@@ -115,6 +116,18 @@ void registerLevelTypes() {
       .field("mineKeepOut", &LevelEnemies::mineKeepOut)
       .field("blastKeepOut", &LevelEnemies::blastKeepOut)
       .computed("appliedLevel", [](LevelEnemies& l) { return l.appliedLevel(); });
+  TypeBuilder<LevelSummary>::component("LevelSummary")
+      .field("CompleteSummary", &LevelSummary::CompleteSummary)
+      .field("FailSummary", &LevelSummary::FailSummary)
+      .field("NewBestBadge", &LevelSummary::NewBestBadge)
+      .field("damageDealt", &LevelSummary::damageDealt)
+      .field("damageTaken", &LevelSummary::damageTaken)
+      .field("rams", &LevelSummary::rams)
+      .field("bestRamSpeed", &LevelSummary::bestRamSpeed)
+      .field("pay", &LevelSummary::pay)
+      .field("finished", &LevelSummary::finished)
+      .field("newBestTime", &LevelSummary::newBestTime)
+      .computed("elapsed", [](LevelSummary& l) { return l.elapsed(); });
 }
 
 }  // namespace iw

@@ -24,6 +24,17 @@ inline constexpr const char* SoundsVolume = "SoundsVolume";
 inline constexpr const char* MusicVolume = "MusicVolume";
 inline constexpr const char* RecomendedTiltSenstivity = "RecomendedTiltSenstivity";
 inline constexpr const char* SteerSenstivity = "SteerSenstivity";
+// Comfort: 1 = calm sea (lower waves, less camera roll and shake); camera shake strength 0..1.
+inline constexpr const char* CalmSea = "CalmSea";
+inline constexpr const char* CameraShake = "CameraShake";
+// Controls: the player's own key for each drive action (texts: key names), and auto-accelerate
+// (1 on, 0 off; unset: on for a touch screen).
+inline constexpr const char* KeyAccelerate = "KeyAccelerate";
+inline constexpr const char* KeyReverse = "KeyReverse";
+inline constexpr const char* KeyLeft = "KeyLeft";
+inline constexpr const char* KeyRight = "KeyRight";
+inline constexpr const char* KeyBoost = "KeyBoost";
+inline constexpr const char* AutoAccelerate = "AutoAccelerate";
 
 // Side screens
 inline constexpr const char* Coins = "Coins";

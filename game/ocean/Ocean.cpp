@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "game/level/Progress.h"
+#include "game/level/StoreKeys.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -274,6 +276,11 @@ void Ocean::registerHooks() {
 }
 
 void Ocean::start() {
+  // Calm sea, a comfort setting: every wave lower, so the boats and the camera ride a gentler sea.
+  if (progress(*this).getInt(keys::CalmSea, 0) == 1) {
+    waveScales *= kCalmSeaScale;
+    log::info("ocean: calm sea, waves at {:.0f} %", kCalmSeaScale * 100);
+  }
   meshRenderer = getComponent<MeshRenderer>();
   meshFilter = meshRenderer;
   if (meshFilter && !meshFilter->mesh()) CreateQuadMesh();

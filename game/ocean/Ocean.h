@@ -26,6 +26,7 @@ class Ocean : public Component, public WaterSurface {
   float windAngle = 0;
   vec4 waveAngles{0, 17, 0, 0};
   vec4 waveSpeeds{1, 3, 0, 0};
+  static constexpr float kCalmSeaScale = 0.4f;  // the waves' share left with the calm-sea setting
   vec4 waveScales{0.5f, 2, 0, 0};
   vec4 waveLengths{8, 30, 10, 10};
   vec4 waveExponents{1, 4, 1, 1};

@@ -47,6 +47,8 @@ World* World::currentOrNull() { return t_current; }
 
 void World::addSystem(WorldSystem* s) {
   IW_ASSERT(s && std::find(systems_.begin(), systems_.end(), s) == systems_.end(), "a system added twice");
+  // Twice would run it twice a frame.
+  if (!s || std::find(systems_.begin(), systems_.end(), s) != systems_.end()) return;
   auto at = std::upper_bound(systems_.begin(), systems_.end(), s,
                              [](const WorldSystem* a, const WorldSystem* b) { return a->phase() < b->phase(); });
   systems_.insert(at, s);
@@ -318,6 +320,10 @@ bool World::isInvoking(const Component* c, std::string_view op) const {
   return false;
 }
 
+namespace {
+const std::vector<Json> kNoArgs;
+}
+
 void World::runTimers() {
   const double now = time_.gameTimeExact + 1e-9;
   // Due calls in order of their due time, then of scheduling; calls scheduled while these run
@@ -329,7 +335,8 @@ void World::runTimers() {
         best = &t;
     if (!best || best->seq > timerSeq_) break;
     Component* c = best->owner.get();
-    const std::string op = best->op;
+    // Looked up before the call: the call may schedule more and move the list.
+    const OpInfo* o = c->typeInfo().findOp(best->op, 0);
     if (best->rate > 0) {
       best->due += double(best->rate);
       best->seq = ++timerSeq_;  // requeue behind the others
@@ -337,11 +344,11 @@ void World::runTimers() {
     } else {
       best->cancelled = true;
     }
-    if (const OpInfo* o = c->typeInfo().findOp(op, 0)) {
+    if (o) {
       try {
-        o->call(c, {}, nullptr);
+        o->call(c, kNoArgs, nullptr);
       } catch (const std::exception& e) {
-        log::error("timed call {}.{} failed: {}", c->typeName(), op, e.what());
+        log::error("timed call {}.{} failed: {}", c->typeName(), o->name, e.what());
       }
     }
   }
@@ -606,26 +613,37 @@ void World::keepAcrossLoads(Entity* e) {
     }
 }
 
+namespace {
+// Depth first in child order, skipping removed subtrees. Recursive (the depth is the hierarchy's)
+// so that a lookup every frame allocates nothing.
+void visitTree(Entity& e, const std::function<void(Entity&)>& fn) {
+  if (e.isBeingDestroyed()) return;
+  fn(e);
+  // By index: fn may add children (the list may move), which are then visited too.
+  for (size_t i = 0; i < e.children().size(); ++i) visitTree(*e.children()[i], fn);
+}
+
+// The first active entity with the tag in that order; an inactive entity's subtree is inactive
+// in the hierarchy, so it is skipped whole.
+Entity* firstWithTag(Entity& e, std::string_view tag) {
+  if (e.isBeingDestroyed() || !e.activeSelf()) return nullptr;
+  if (e.tag == tag) return &e;
+  for (auto& c : e.children())
+    if (Entity* f = firstWithTag(*c, tag)) return f;
+  return nullptr;
+}
+}  // namespace
+
 void World::forEachEntity(const std::function<void(Entity&)>& fn) const {
-  std::vector<Entity*> stack;
-  for (Scene* s : {active_.get(), persistent_.get()}) {
-    for (auto it = s->roots.rbegin(); it != s->roots.rend(); ++it) stack.push_back(it->get());
-    while (!stack.empty()) {
-      Entity* e = stack.back();
-      stack.pop_back();
-      if (e->destroying_) continue;
-      fn(*e);
-      for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it) stack.push_back(it->get());
-    }
-  }
+  for (Scene* s : {active_.get(), persistent_.get()})
+    for (size_t i = 0; i < s->roots.size(); ++i) visitTree(*s->roots[i], fn);
 }
 
 Entity* World::findWithTag(std::string_view tag) const {
-  Entity* found = nullptr;
-  forEachEntity([&](Entity& e) {
-    if (!found && e.tag == tag && e.activeInHierarchy()) found = &e;
-  });
-  return found;
+  for (Scene* s : {active_.get(), persistent_.get()})
+    for (auto& r : s->roots)
+      if (Entity* f = firstWithTag(*r, tag)) return f;
+  return nullptr;
 }
 
 std::vector<Entity*> World::findAllWithTag(std::string_view tag) const {

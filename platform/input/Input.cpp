@@ -138,6 +138,12 @@ bool Input::anyKeyDown() {
   return false;
 }
 
+std::string Input::keyDownThisFrame() {
+  for (auto& [n, k] : st().keys)
+    if (k.downFrame == st().frame) return n;
+  return {};
+}
+
 vec2 Input::mousePosition() { return st().mousePos; }
 vec2 Input::mouseGuiPosition() { return {st().mousePos.x, float(Screen::height()) - st().mousePos.y}; }
 static int mb(MouseButton b) { return std::clamp(int(b), 0, 2); }

@@ -51,6 +51,8 @@ class Input {
   static bool getKeyUp(std::string_view name);    // went up this frame
   static bool anyKey();
   static bool anyKeyDown();
+  // The name of a key that went down this frame (the first by name), or empty: for rebinding.
+  static std::string keyDownThisFrame();
 
   // ---- mouse ----
   static vec2 mousePosition();

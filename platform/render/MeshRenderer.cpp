@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/RenderSystem.h"
 
 namespace iw {
 
@@ -117,6 +118,16 @@ const std::vector<std::shared_ptr<Material>>& MeshRenderer::materials() {
 Material* MeshRenderer::material() {
   auto& ms = materials();
   return ms.empty() ? nullptr : ms[0].get();
+}
+
+bool MeshRenderer::isVisible() const {
+  const RenderSystem* rs = world().system<RenderSystem>();
+  if (!rs || !rs->headless()) return wasVisible_;
+  const Frustum* fr = rs->lastCameraFrustum();
+  if (!fr || !isActiveAndEnabled()) return false;
+  const_cast<MeshRenderer*>(this)->prepareForDraw();
+  if (!visible || !mesh_) return false;
+  return !frustumCulling || fr->intersects(worldBounds());
 }
 
 Bounds MeshRenderer::worldBounds() const {

@@ -47,8 +47,9 @@ class MeshRenderer : public Component {
 
   // World bounds of the mesh (empty box at the position without a mesh).
   Bounds worldBounds() const;
-  // Whether the last rendered camera saw it (culling result).
-  bool isVisible() const { return wasVisible_; }
+  // Whether the last rendered camera saw it (culling result). Headless runs draw nothing, so
+  // they test it against that camera's frustum only when asked.
+  bool isVisible() const;
 
   static std::vector<MeshRenderer*> all(const World* world = nullptr);
   static const std::vector<MeshRenderer*>& enabledList();  // all worlds, no copy

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
@@ -244,6 +245,23 @@ RenderSystem::~RenderSystem() {
 
 void RenderSystem::worldEnding() { worldGone_ = true; }
 
+void RenderSystem::readAllShaders() {
+  // Inside a frame, so the shader folder is this world's (Shader::find asks the current world).
+  if (World::currentOrNull() != &world_) return;
+  shadersRead_ = true;
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::path(world_.assetDir()) / "shaders";
+  for (const auto& f : std::filesystem::directory_iterator(dir, ec)) {
+    if (f.path().extension() != ".vert") continue;
+    std::filesystem::path frag = f.path();
+    frag.replace_extension(".frag");
+    if (!std::filesystem::exists(frag, ec)) continue;
+    std::shared_ptr<Shader> sh = Shader::find(f.path().stem().string());
+    // With a GPU the programs are built now too, not at their first draw in a level.
+    if (sh && !headless() && gpu::available()) sh->compile();
+  }
+}
+
 RenderSystem* RenderSystem::active() {
   if (g_rendering) return g_rendering;
   World* w = World::currentOrNull();
@@ -267,6 +285,7 @@ RenderHook RenderSystem::addPostRender(CameraHook fn) {
 }
 
 void RenderSystem::beginFrame() {
+  if (!shadersRead_) readAllShaders();
   if (window_) {
     window_->refreshSize();
     Screen::setSize(window_->width(), window_->height(), window_->pixelRatio());
@@ -461,7 +480,11 @@ void RenderSystem::renderCamera(Camera& cam) {
   // Culling runs headless too, so isVisible() means the same everywhere; the draw list needs a GPU.
   const Frustum fr = Frustum::fromMatrix(C.viewProj);
   im.draws.clear();
+  lastFrustum_ = fr;
+  hasLastFrustum_ = true;
+  // Headless there is no draw list: visibility is worked out when someone asks (isVisible).
   for (MeshRenderer* r : MeshRenderer::enabledList()) {
+    if (!im.gpu) break;
     if (&r->world() != &world_ || !r->isActiveAndEnabled()) continue;
     r->prepareForDraw();
     auto mesh = r->mesh();
@@ -479,7 +502,6 @@ void RenderSystem::renderCamera(Camera& cam) {
       continue;
     }
     r->wasVisible_ = true;
-    if (!im.gpu) continue;  // headless: visibility is all anyone reads; nothing is drawn
     const auto& mats = r->sharedMaterials();
     const int subs = mesh->subMeshCount();
     for (size_t i = 0; i < mats.size(); ++i) {

@@ -11,6 +11,7 @@
 
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Geometry.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
@@ -91,6 +92,9 @@ class RenderSystem : public WorldSystem {
   bool screenshot(const std::string& path, std::string* error = nullptr) const;
 
   const RenderStats& stats() const { return stats_; }
+  // Headless: the frustum of the last camera that rendered (null before any), for visibility
+  // asked after the fact.
+  const Frustum* lastCameraFrustum() const { return hasLastFrustum_ ? &lastFrustum_ : nullptr; }
   // Colour shown where no camera draws (also the whole screen when there is no camera).
   Color noCameraColor{0, 0, 0, 1};
   // The camera being rendered (inside hooks and effects), else null.
@@ -100,6 +104,9 @@ class RenderSystem : public WorldSystem {
  private:
   struct Impl;
   void renderCamera(Camera& cam);
+  // Every shader of the asset folder, read once at the first frame, so that no level frame
+  // parses one on first use.
+  void readAllShaders();
   const Environment& env() const;
   World& world_;
   Window* window_;
@@ -109,6 +116,9 @@ class RenderSystem : public WorldSystem {
   RenderStats stats_;
   Camera* current_ = nullptr;
   bool worldGone_ = false;
+  bool shadersRead_ = false;
+  Frustum lastFrustum_{};
+  bool hasLastFrustum_ = false;
 };
 
 }  // namespace iw

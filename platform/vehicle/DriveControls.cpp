@@ -19,13 +19,50 @@ DriveSettings::Source& steerSource() {
 
 void DriveSettings::setSteerSensitivitySource(Source s) { steerSource() = std::move(s); }
 
+static DriveSettings::Source& shakeSource() {
+  static DriveSettings::Source s;
+  return s;
+}
+
+void DriveSettings::setCameraShakeSource(Source s) { shakeSource() = std::move(s); }
+
+static DriveSettings::KeysSource& keysSource() {
+  static DriveSettings::KeysSource s;
+  return s;
+}
+void DriveSettings::setKeysSource(KeysSource s) { keysSource() = std::move(s); }
+DriveSettings::Keys DriveSettings::keys(World& w) {
+  const KeysSource& s = keysSource();
+  return s ? s(w) : Keys{};
+}
+
+static DriveSettings::Source& autoSource() {
+  static DriveSettings::Source s;
+  return s;
+}
+void DriveSettings::setAutoAccelerateSource(Source s) { autoSource() = std::move(s); }
+bool DriveSettings::autoAccelerate(World& w) {
+  const Source& s = autoSource();
+  return s && s(w) > 0.5f;
+}
+
+float DriveSettings::cameraShake(World& w) {
+  const Source& s = shakeSource();
+  const float v = s ? s(w) : 1.0f;
+  return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+}
+
 float DriveSettings::steerSensitivity(World& w) {
   const Source& s = steerSource();
   const float v = s ? s(w) : 1.0f;
   return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
 }
 
-void DriveControls::start() { steerSensitivity_ = DriveSettings::steerSensitivity(world()); }
+void DriveControls::start() {
+  steerSensitivity_ = DriveSettings::steerSensitivity(world());
+  keys_ = DriveSettings::keys(world());
+  autoAccelerate_ = DriveSettings::autoAccelerate(world());
+}
 
 BoatController* DriveControls::findBoat() {
   if (Entity* v = vehicle.get()) {
@@ -67,11 +104,11 @@ void DriveControls::update() {
   bool keys[kSlots] = {false, false, false, false};
   bool boostKey = false;
   if (keyboard) {
-    keys[kAccel] = Input::getKey("W") || Input::getKey("Up");
-    keys[kReverse] = Input::getKey("S") || Input::getKey("Down");
-    keys[kLeft] = Input::getKey("A") || Input::getKey("Left");
-    keys[kRight] = Input::getKey("D") || Input::getKey("Right");
-    boostKey = Input::getKey("Space") || Input::getKey("Left Shift");
+    keys[kAccel] = Input::getKey(keys_.accelerate) || Input::getKey("Up");
+    keys[kReverse] = Input::getKey(keys_.reverse) || Input::getKey("Down");
+    keys[kLeft] = Input::getKey(keys_.left) || Input::getKey("Left");
+    keys[kRight] = Input::getKey(keys_.right) || Input::getKey("Right");
+    boostKey = Input::getKey(keys_.boost) || Input::getKey("Left Shift");
   }
   if (gamepad && Input::gamepadConnected()) {
     const float x = Input::gamepadAxis(GamepadAxis::LeftX);
@@ -82,6 +119,11 @@ void DriveControls::update() {
     boostKey |= Input::gamepadButton(GamepadButton::A);
   }
 
+  if (autoAccelerate_) {
+    // Forward unless the player holds reverse, by key, pad or finger.
+    const DriveInput* rev = input(kReverse);
+    keys[kAccel] = keys[kAccel] || !(keys[kReverse] || (rev && rev->driveValue() > 0.05f));
+  }
   float v[kSlots];
   for (int s = 0; s < kSlots; ++s) {
     press(s, keys[s]);

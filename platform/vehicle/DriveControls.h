@@ -5,6 +5,7 @@
 // every input ramps alike; with no inputs set the controls keep their own ramps for the keys.
 // Space, Left Shift or the gamepad's A button boost (or a fifth hold input, `boostButton`).
 #include <functional>
+#include <string>
 
 #include "platform/core/Component.h"
 #include "platform/vehicle/BoatController.h"
@@ -22,6 +23,19 @@ struct DriveSettings {
   static float steerSensitivity(World& w);
   // Factor on the player's steering for a sensitivity.
   static float steerScale(float sensitivity) { return 0.5f + 0.5f * sensitivity; }
+  // The keys that drive: a player's own key first, then a fixed second one (the arrows, Left Shift).
+  struct Keys {
+    std::string accelerate = "W", reverse = "S", left = "A", right = "D", boost = "Space";
+  };
+  using KeysSource = std::function<Keys(World&)>;
+  static void setKeysSource(KeysSource s);
+  static Keys keys(World& w);
+  // Auto-accelerate: the boat drives forward unless the player reverses (touch players' default).
+  static void setAutoAccelerateSource(Source s);
+  static bool autoAccelerate(World& w);
+  // How strong the chase camera's shakes are, 0 (none) to 1 (full): a comfort setting.
+  static void setCameraShakeSource(Source s);
+  static float cameraShake(World& w);
 };
 
 class DriveControls : public Component {
@@ -60,6 +74,8 @@ class DriveControls : public Component {
   void press(int slot, bool held);
 
   Channel ch_[kSlots];
+  DriveSettings::Keys keys_;
+  bool autoAccelerate_ = false;
   Ref<BoatController> boat_;
   float throttle_ = 0, steering_ = 0;
   float steerSensitivity_ = 1;

@@ -7,6 +7,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/vehicle/BoatController.h"
+#include "platform/vehicle/DriveControls.h"
 #include "platform/vehicle/WaterSurface.h"
 
 namespace iw {
@@ -30,7 +31,9 @@ float waterAround(vec3 p, vec3 heading) {
 }
 }  // namespace
 
-void FollowCamera::Shake(float strength) { shake_ = std::max(shake_, strength); }
+void FollowCamera::Shake(float strength) { shake_ = std::max(shake_, strength * shakeScale); }
+
+void FollowCamera::start() { shakeScale = DriveSettings::cameraShake(world()); }
 
 Entity* FollowCamera::findTarget() {
   if (Entity* t = target.get()) return t;
@@ -60,7 +63,9 @@ void FollowCamera::lateUpdate() {
   vec3 want = tp - heading_ * dist + vec3(0, height, 0);
   const vec3 lookWant = tp + heading_ * (lookAhead + spd * 0.15f) + vec3(0, lookHeight, 0);
 
-  vec3 pos = snap ? want : glm::mix(entity().position(), want, blend(positionSmoothing, dt));
+  // Smoothed as an offset from the boat, so a fast boat is not left behind by the smoothing.
+  vec3 pos = snap ? want : tp + glm::mix(entity().position() - prevTarget_, want - tp, blend(positionSmoothing, dt));
+  prevTarget_ = tp;
   look_ = snap ? lookWant : glm::mix(look_, lookWant, blend(rotationSmoothing, dt));
   placed_ = true;
 
@@ -71,9 +76,16 @@ void FollowCamera::lateUpdate() {
   const float eyeDist = glm::length(toEye);
   if (eyeDist > 1e-3f) {
     toEye /= eyeDist;
-    for (const RaycastHit& h : Physics::raycastAll(pivot, toEye, eyeDist + wallClearance, kAllLayers, QueryTriggers::Ignore)) {
-      if (partOf(h.entity(), *t) || (boat && partOf(h.entity(), boat->entity()))) continue;
-      pos = pivot + toEye * std::max(0.0f, std::min(eyeDist, h.distance - wallClearance));
+    // Nearest hits one after another, stepping past the boat's own colliders (no list per frame).
+    float from = 0;
+    RaycastHit h;
+    for (int i = 0; i < 4 && Physics::raycast(pivot + toEye * from, toEye, h, eyeDist + wallClearance - from, kAllLayers, QueryTriggers::Ignore); ++i) {
+      const float at = from + h.distance;
+      if (partOf(h.entity(), *t) || (boat && partOf(h.entity(), boat->entity()))) {
+        from = at + 0.05f;
+        continue;
+      }
+      pos = pivot + toEye * std::max(0.0f, std::min(eyeDist, at - wallClearance));
       break;
     }
   }

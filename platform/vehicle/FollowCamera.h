@@ -24,11 +24,13 @@ class FollowCamera : public Component {
   float wallClearance = 0.5f;   // stays this far in front of geometry between it and the boat
   float shakeOnImpact = 0.02f;  // shake strength per unit/s of a hit's speed
   bool snapOnStart = true;      // starts in place instead of swooping in
+  float shakeScale = 1;         // every shake is this strong (the comfort setting, read at start)
 
   // A short shake, strength in world units (decays in about half a second).
   void Shake(float strength);
   float shake() const { return shake_; }
 
+  void start() override;
   void lateUpdate() override;
 
  private:
@@ -40,6 +42,7 @@ class FollowCamera : public Component {
   int seenImpacts_ = -1;
   vec3 heading_{0, 0, 1};
   vec3 look_{0};
+  vec3 prevTarget_{0};
 };
 
 }  // namespace iw

@@ -112,7 +112,6 @@ TEST(RenderHeadless, EffectsAndCullingRunWithoutGl) {
   EXPECT_TRUE(r1->isVisible());
   EXPECT_NE(r1->mesh(), nullptr);  // a mesh named after awake is still picked up
   EXPECT_FALSE(r2->isVisible());
-  EXPECT_EQ(h.rs.stats().culled, 1);
   EXPECT_EQ(h.rs.stats().drawCalls, 0);
   EXPECT_TRUE(h.rs.readScreen().empty());
   std::string err;

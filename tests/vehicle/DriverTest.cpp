@@ -69,6 +69,17 @@ TEST_F(ComputerDriverTest, TurnsBackIntoThePlayArea) {
   EXPECT_GT(farthest, 20.0f) << "it does patrol";
 }
 
+// The play area's edge turns back a patrol, not a hunt: a target out past it is still reached.
+TEST_F(ComputerDriverTest, FollowsATargetOutPastThePlayArea) {
+  BoatController* player = boat({0, 0, 120}, vec3(0), "Player");
+  player->entity().tag = "Player";
+  BoatController* enemy = boat({0, 0, 0}, vec3(0), "Enemy");
+  auto* ai = enemy->entity().addComponent<ComputerDriver>();
+  ai->arenaRadius = 40;
+  run(25);
+  EXPECT_GE(ai->hits(), 1);
+}
+
 TEST_F(ComputerDriverTest, ReversesOutWhenStuck) {
   // A wall straight ahead, touching the bow.
   Entity* wall = world->createEntity("Wall");

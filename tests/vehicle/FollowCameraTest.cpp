@@ -1,7 +1,10 @@
 #include "BoatFixture.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/vehicle/DriveControls.h"
 #include "platform/vehicle/FollowCamera.h"
+
+#include <cmath>
 
 using namespace iw;
 using namespace iw::test;
@@ -79,3 +82,20 @@ TEST_F(FollowCameraTest, NeverDipsUnderTheWaves) {
 }
 
 }  // namespace
+
+// The comfort setting scales every shake; values out of 0..1 (or none) are clamped.
+TEST_F(FollowCameraTest, ShakesFollowTheCameraShakeSetting) {
+  BoatController* b = boat({0, 0, 0});
+  const struct {
+    float setting, expected;
+  } cases[] = {{1, 0.6f}, {0.25f, 0.15f}, {0, 0}, {7, 0.6f}, {-1, 0}, {std::nanf(""), 0.6f}};
+  for (auto k : cases) {
+    DriveSettings::setCameraShakeSource([&](World&) { return k.setting; });
+    FollowCamera* c = camera(b);
+    run(0.1f, [] {});
+    c->Shake(0.6f);
+    EXPECT_NEAR(c->shake(), k.expected, 1e-5f) << "setting " << k.setting;
+    world->destroyImmediate(&c->entity());
+  }
+  DriveSettings::setCameraShakeSource({});
+}

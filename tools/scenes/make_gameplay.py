@@ -110,6 +110,8 @@ def build():
             for lv in range(10)]},
     ], id="gm")
     ents.append(gm)
+    ents.append(node("LevelSummary", [{"type": "LevelSummary", "CompleteSummary": "complete_summary",
+                                       "FailSummary": "fail_summary", "NewBestBadge": "new_best"}], id="level_summary"))
     # The level's enemy settings and the ram wind-up cue; after the level manager, which spawns.
     ents.append(node("Enemies", [
         {"type": "LevelEnemies", "speedScale": SPEED, "healthScale": HEALTH, "aggression": AGGRESSION,
@@ -220,11 +222,11 @@ def hud():
             ("NEXT LEVEL", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "NextLevel")], "#27ae60", "#1e8449"),
             ("REPLAY", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "RestrtGame")], "#2b7de9", "#1d5fb8"),
             ("HOME", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "MainMenuPannel")], "#7f8c8d", "#5d6d6e"),
-        ], "complete_panel", subtitle="+150 for the win"),
+        ], "complete_panel", subtitle="+150 for the win", summary="complete_summary", badge="new_best"),
         panel("FailPanel", "LEVEL FAILED", "#c0392b", [
             ("RETRY", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "RestrtGame")], "#e67e22", "#ca6f1e"),
             ("HOME", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "MainMenuPannel")], "#7f8c8d", "#5d6d6e"),
-        ], "fail_panel"),
+        ], "fail_panel", summary="fail_summary"),
     ]
     canvas = node("Canvas", [{"type": "Canvas", "sortingOrder": 0},
                              {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
@@ -270,17 +272,45 @@ def controls_card():
                 id="controls_card", active=False)
 
 
-def panel(name, title, accent, buttons, id, subtitle=None):
+# What the level's summary lists, beside the panel's buttons; LevelSummary fills the values.
+SUMMARY_LINES = ["Time", "Damage dealt", "Damage taken", "Rams", "Best ram speed", "Pay"]
+
+
+def summary_block(values_id, accent, badge=None):
+    lines = "\n".join(SUMMARY_LINES)
+    kids = [
+        node("Labels", [rect((0, 1), (230, 190), (20, -14), pivot=(0, 1)),
+                        text(lines, 22, "#c9d6e6", "UpperLeft", lineSpacing=1.3)]),
+        node("Values", [rect((1, 1), (150, 190), (-20, -14), pivot=(1, 1)),
+                        text("0:00\n0\n0\n0\n0\n+0", 22, "#ffffff", "UpperRight", True, lineSpacing=1.3)], id=values_id),
+    ]
+    block = node("Summary", [rect((0.5, 1), (400, 210), (210, -170), pivot=(0.5, 1)), image("#0d1b2acc", 18, outline=accent)],
+                 kids)
+    out = [block]
+    if badge:
+        out.append(node("NewBest", [rect((0.5, 1), (400, 36), (210, -392), pivot=(0.5, 1)),
+                                    text("NEW BEST TIME!", 24, "#ffd166", bold=True)], id=badge, active=False))
+    return out
+
+
+def panel(name, title, accent, buttons, id, subtitle=None, summary=None, badge=None):
     kids = [node("Title", [rect((0.5, 1), (560, 80), (0, -30), pivot=(0.5, 1)), text(title, 52, "#ffffff", bold=True)])]
     if subtitle:
         kids.append(node("Subtitle", [rect((0.5, 1), (560, 40), (0, -110), pivot=(0.5, 1)), text(subtitle, 26, "#ffd166")]))
+    # With a summary the buttons make the left column and the summary the right one.
+    x = -230 if summary else 0
     y = -170
     for caption, binds, color, grad in buttons:
-        kids.append(button(caption.title().replace(" ", ""), caption, rect((0.5, 1), (340, 72), (0, y), pivot=(0.5, 1)),
+        kids.append(button(caption.title().replace(" ", ""), caption, rect((0.5, 1), (340, 72), (x, y), pivot=(0.5, 1)),
                            binds, color=color, gradient=grad))
         y -= 92
     height = -y + 20
-    box = node("Box", [rect((0.5, 0.5), (620, height)), image("#102a43f2", 28, gradient="#0b1e30f2", outline=accent)], kids)
+    width = 620
+    if summary:
+        kids += summary_block(summary, accent, badge)
+        height = max(height, 170 + 210 + (64 if badge else 30))
+        width = 960
+    box = node("Box", [rect((0.5, 0.5), (width, height)), image("#102a43f2", 28, gradient="#0b1e30f2", outline=accent)], kids)
     return node(name, [stretch(), image("#00000099", 0, shadow=False)], [box], id=id, active=False)
 
 

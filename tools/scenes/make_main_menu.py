@@ -145,6 +145,8 @@ for i in range(10):
         ent("Number",[rt((CW,120),(0,50)),txt(str(i+1),96,WHITE,bold=True,outline=True,outlineColor="#00000044")]),
         ent("Caption",[rt((CW,30),(0,-30)),txt("LEVEL",20,"#ffffffcc",bold=True)]),
         ent("Enemies",[rt((CW-20,44),(0,-104)),txt(card_text(i),15,"#ffffffb0")]),
+        # the level's best, filled in by SliderMenu once the level has been won
+        ent("Best",[rt((CW-16,26),(0,-62)),txt("",17,"#ffd166",bold=True,outline=True,outlineColor="#00000066")],id=f"best{i}",active=False),
         lock]),)
 content_w=GAP+10*(CW+GAP)
 levels=panel("LevelPanel","levels",[
@@ -164,7 +166,7 @@ levels=panel("LevelPanel","levels",[
     ],id="scrollButtons"),
     ghost("Back","BACK",(150,50),(32,28),[call("Backstat"),call("EnableMenu",ref("main"))],amin=(0,0),fsize=18,hotkey="Escape"),
 ],comps=[{"type":"SliderMenu","SliderMenuCanvas":"canvas","ScrollObject":"scroll","Slides":[f"card{i}" for i in range(10)],
-          "Slide_Locks":locks,"ScrollType":"Horizontal","ShowHorizontalScrollbar":True,"HorizontalScrollbar":"levelBar",
+          "Slide_Locks":locks,"Slide_Bests":[f"best{i}" for i in range(10)],"ScrollType":"Horizontal","ShowHorizontalScrollbar":True,"HorizontalScrollbar":"levelBar",
           "ScrollWithButtons":True,"ScrollButtons":"scrollButtons","NextButtonMargin":[0,20,0,0],"PreviousButtonMargin":[0,0,0,20],
           "ButtonTransition":0.18,"SliderMagnet":True,"MagnetTransition":0.12}])
 levels["components"][-1]["Slides"]=[f"card{i}" for i in range(10)]
@@ -186,31 +188,70 @@ def slider(name,label,y,id,op,value=1.0):
         ],id=id),
     ])
 def quality(name,label,x,op,markid):
-    return ent(name,[rt((150,64),(x,-150)),img("#ffffff1c",14,grad="#ffffff08"),{"type":"Button","onClick":[click(),{"entity":"settingsPanel","component":"Settings","op":op}]}],[
+    return ent(name,[rt((150,64),(x,-174)),img("#ffffff1c",14,grad="#ffffff08"),{"type":"Button","onClick":[click(),{"entity":"settingsPanel","component":"Settings","op":op}]}],[
         ent("Label",[stretch(),txt(label,20,WHITE,bold=True,shadow=False)]),
         ent("Mark",[rt((150,5),(0,-26)),dict(img(ACCENT,2.5,raycastTarget=False),enabled=False)],id=markid)])
 settings=panel("SettingsPanel","settings",[
     ent("Shade",[stretch(),img("#000000a0")]),
-    ent("Dialog",[rt((640,520)),img(NAVY,24,grad="#17345c",shadow="#00000088",outline=(1.5,"#ffffff22"))],[
-        ent("Title",[rt((560,56),(0,214)),txt("SETTINGS",38,WHITE,bold=True)]),
-        slider("Sounds","SOUND EFFECTS",140,"soundSlider","OnSoundValueChange"),
-        slider("Music","MUSIC",76,"musicSlider","OnMusicValueChange"),
-        slider("Steering","STEERING",12,"steerSlider","OnSteerSenstivtyValueChange"),
-        ent("Recommended",[rt((520,50),(0,-52))],[
+    ent("Dialog",[rt((640,600),(0,-32)),img(NAVY,24,grad="#17345c",shadow="#00000088",outline=(1.5,"#ffffff22"))],[
+        ent("Title",[rt((560,56),(0,252)),txt("SETTINGS",38,WHITE,bold=True)]),
+        slider("Sounds","SOUND EFFECTS",184,"soundSlider","OnSoundValueChange"),
+        slider("Music","MUSIC",128,"musicSlider","OnMusicValueChange"),
+        slider("Steering","STEERING",72,"steerSlider","OnSteerSenstivtyValueChange"),
+        slider("Shake","CAMERA SHAKE",16,"shakeSlider","OnCameraShakeValueChange"),
+        ent("CalmSea",[rt((520,50),(0,-38))],[
+            ent("Label",[rt((360,30),(-80,0)),txt("CALM SEA",20,WHITE,"MiddleLeft",bold=True)]),
+            ent("Toggle",[rt((64,36),(200,0)),img("#ffffff22",18),{"type":"Toggle","graphic":"calmCheck","isOn":False,
+                 "onValueChanged":[{"entity":"settingsPanel","component":"Settings","op":"OnCalmSeaChange"}]}],[
+                ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id="calmCheck")],id="calmToggle"),
+        ]),
+        ent("Recommended",[rt((520,50),(0,-88))],[
             ent("Label",[rt((360,30),(-80,0)),txt("RECOMMENDED SETTINGS",20,WHITE,"MiddleLeft",bold=True)]),
             ent("Toggle",[rt((64,36),(200,0)),img("#ffffff22",18),{"type":"Toggle","graphic":"check","isOn":True,
                  "onValueChanged":[{"entity":"settingsPanel","component":"Settings","op":"RecomendedSenstivty"}]}],[
                 ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id="check")],id="toggle"),
         ]),
-        ent("QualityCaption",[rt((520,26),(0,-104)),txt("GRAPHICS QUALITY",15,MUTED,bold=True)]),
+        ent("QualityCaption",[rt((520,26),(0,-132)),txt("GRAPHICS QUALITY",15,MUTED,bold=True)]),
         quality("Low","LOW",-165,"GraphicsLow","markLow"),
         quality("Medium","MEDIUM",0,"GraphicsMedium","markMedium"),
         quality("High","HIGH",165,"GraphicsHigh","markHigh"),
-        ghost("Close","DONE",(200,54),(0,-222),[call("EnableMenu",ref("main"))],fsize=20,hotkey="Escape"),
+        ghost("Controls","CONTROLS",(200,54),(-110,-246),[click(),call("EnableMenu",ref("controlsPanel"))],fsize=20),
+        ghost("Close","DONE",(200,54),(110,-246),[call("EnableMenu",ref("main"))],fsize=20,hotkey="Escape"),
     ]),
 ],comps=[{"type":"Settings","IsMainMenu":True,"SoundsSlider":"soundSlider","MusicSlider":"musicSlider","SteerSenstivitySlider":"steerSlider",
-          "SteerSenstivityToggle":"toggle","low":"markLow","medium":"markMedium","high":"markHigh"}])
+          "SteerSenstivityToggle":"toggle","low":"markLow","medium":"markMedium","high":"markHigh",
+          "CalmSeaToggle":"calmToggle","CameraShakeSlider":"shakeSlider"}])
 settings["id"]="settingsPanel"; ids.add("settingsPanel")
+
+# ---------------- controls (Menus[6]) ----------------
+def key_row(name,label,y,op,textid):
+    return ent(name,[rt((520,52),(0,y))],[
+        ent("Label",[rt((240,30),(-130,0)),txt(label,20,WHITE,"MiddleLeft",bold=True)]),
+        ent("Key",[rt((220,46),(140,0)),img("#ffffff1c",12,grad="#ffffff08",outline=(1.5,"#ffffff33")),
+                   {"type":"Button","onClick":[click(),{"entity":"controlsPanel","component":"ControlsSettings","op":op}]}],[
+            ent("Text",[stretch(),txt("",20,"#ffe8a3",bold=True,shadow=False)],id=textid)]),
+    ])
+controls=panel("ControlsPanel","controlsPanel",[
+    ent("Shade",[stretch(),img("#000000a0")]),
+    ent("Dialog",[rt((640,600),(0,-32)),img(NAVY,24,grad="#17345c",shadow="#00000088",outline=(1.5,"#ffffff22"))],[
+        ent("Title",[rt((560,56),(0,252)),txt("CONTROLS",38,WHITE,bold=True)]),
+        key_row("Accelerate","ACCELERATE",184,"ListenAccelerate","keyAccel"),
+        key_row("Reverse","REVERSE",128,"ListenReverse","keyReverse"),
+        key_row("Left","STEER LEFT",72,"ListenLeft","keyLeft"),
+        key_row("Right","STEER RIGHT",16,"ListenRight","keyRight"),
+        key_row("Boost","BOOST",-40,"ListenBoost","keyBoost"),
+        ent("AutoAccelerate",[rt((520,50),(0,-96))],[
+            ent("Label",[rt((360,30),(-80,0)),txt("AUTO-ACCELERATE",20,WHITE,"MiddleLeft",bold=True)]),
+            ent("Toggle",[rt((64,36),(200,0)),img("#ffffff22",18),{"type":"Toggle","graphic":"autoCheck","isOn":False,
+                 "onValueChanged":[{"entity":"controlsPanel","component":"ControlsSettings","op":"OnAutoAccelerateChange"}]}],[
+                ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id="autoCheck")],id="autoToggle"),
+        ]),
+        ent("Prompt",[rt((580,50),(0,-150)),txt("",16,MUTED)],id="controlsPrompt"),
+        ghost("Reset","RESET KEYS",(200,54),(-110,-246),[click(),{"entity":"controlsPanel","component":"ControlsSettings","op":"ResetKeys"}],fsize=20),
+        ghost("Close","DONE",(200,54),(110,-246),[call("EnableMenu",ref("settingsPanel"))],fsize=20,hotkey="Escape"),
+    ]),
+],comps=[{"type":"ControlsSettings","AccelerateKey":"keyAccel","ReverseKey":"keyReverse","LeftKey":"keyLeft","RightKey":"keyRight",
+          "BoostKey":"keyBoost","PromptText":"controlsPrompt","AutoAccelerateToggle":"autoToggle"}])
 
 # ---------------- quality wait (Menus[5]) ----------------
 wait=panel("QualityWaitPanel","wait",[
@@ -238,7 +279,7 @@ slider_comp=levels["components"].pop()
 settings_comp=settings["components"].pop()
 canvas=ent("Canvas",[slider_comp,settings_comp,{"type":"RectTransform"},{"type":"Canvas","sortingOrder":0},
     {"type":"CanvasScaler","uiScaleMode":"ScaleWithScreenSize","referenceResolution":[1280,720],"matchWidthOrHeight":0.5}],
-    [mainPanel,showroom,exitPanel,levels,settings,wait,topbar,loadingPanel],id="canvas")
+    [mainPanel,showroom,exitPanel,levels,settings,controls,wait,topbar,loadingPanel],id="canvas")
 
 # ---------------- 3D showroom ----------------
 world=[
@@ -260,7 +301,7 @@ world=[
     ent("Turntable",[{"type":"MenuBoatDisplay","spot":"carSpawn"}],id="turntableBoat"),
 ]
 menu=ent("MenuManager",[{"type":"MainMenuHandler",
-    "Menus":["main","showroom","exit","levels","settingsPanel","wait"],
+    "Menus":["main","showroom","exit","levels","settingsPanel","wait","controlsPanel"],
     "loadingScreen":"loading","carSpawnLocation":"carSpawn","buyCarButton":"buy","selectCarButton":"select",
     "currency":"currency","Count_Text":"count","loadingBar":"loadingBar",
     "notEnoughPanel":"notEnough","notEnoughText":"notEnoughText"}],id="menu")
