@@ -13,6 +13,7 @@ import re
 import sys
 
 CONTROL = re.compile(r"\b(if|for|while|switch|catch|do|else)\b")
+INIT_LIST = re.compile(r"\)\s*(const\s*|noexcept\s*)*:(?!:)")
 SCOPE = re.compile(r"\b(namespace|class|struct|union|enum)\b")
 
 
@@ -75,6 +76,10 @@ def scan(path, limit):
         elif c == "{":
             head = text[head_start:i]
             inside_function = any(k == "function" for k, _, _ in stack)
+            if not inside_function and INIT_LIST.search(head) and re.search(r"[\w>]\s*$", head):
+                # A member's brace initialiser in a constructor's initialiser list.
+                stack.append(("init", "", line))
+                continue
             if inside_function:
                 kind = "block"
             elif SCOPE.search(head) and ")" not in head.split("{")[-1]:
@@ -90,6 +95,8 @@ def scan(path, limit):
         elif c == "}":
             if stack:
                 kind, name, start = stack.pop()
+                if kind == "init":
+                    continue
                 if kind == "function" and line - start + 1 > limit:
                     found.append((path, start, line - start + 1, name))
             head_start = i + 1
