@@ -24,6 +24,8 @@ class Automation {
     std::function<void(vec2 screen, bool down)> pointer;
     // touch: a finger event at a screen pixel (bottom-left origin), as SDL reports it.
     std::function<void(int finger, TouchPhase phase, vec2 screen)> touch;
+    // lifecycle "context_lost": drops the GL context and makes a new one; false headless.
+    std::function<bool()> loseContext;
   };
 
   Automation(World& world, Store& store, Hooks hooks, std::ostream& out);

@@ -175,6 +175,14 @@ void ComputerDriver::driveEnemy(const Entity& t, vec3 tv, float dt, float& thr, 
         break;
       }
       if (off > 45 && vF > 14) thr = 0.5f * cruise;
+      // Only a few come at the target at once (more the more aggressive they are); the others
+      // hold off round it, out of ram range, so the player can read each run.
+      if (dist < windUpRange * 1.3f && !mayAttack(t)) {
+        const vec3 side = glm::cross(kUp, glm::normalize(to + vec3(1e-4f, 0, 0))) * circleDir_;
+        steer = steerAt(me + side * 30.0f - to * (dist < windUpRange ? 0.6f : 0.0f));
+        thr = 0.7f * cruise;
+        break;
+      }
       // Only on a run that passes no mine: a committed ram cannot swerve round one.
       if (dist < windUpRange && off < 20 && lineClear(tp)) enter(Mode::WindUp, windUpTime);
       break;
@@ -255,6 +263,20 @@ float ComputerDriver::hazardSteer(float speed, float& thr, bool& urgent) const {
     if (along < r + 6 && std::abs(lat) < r) thr = std::min(thr, 0.3f);
   }
   return push;
+}
+
+// Whether another run at `t` may start now: the drivers already winding up or ramming it are
+// fewer than this driver's share (one, two from aggression 0.6 on).
+bool ComputerDriver::mayAttack(const Entity& t) const {
+  const int allowed = aggression >= 0.6f ? 2 : 1;
+  int busy = 0;
+  for (BoatController* b : BoatController::enabledBoats()) {
+    if (b == boat_ || &b->world() != &world()) continue;
+    const ComputerDriver* d = b->getComponent<ComputerDriver>();
+    if (!d || d->directRam || !d->isActiveAndEnabled() || d->currentTarget() != &t) continue;
+    if (d->mode_ == Mode::WindUp || d->mode_ == Mode::Ram) ++busy;
+  }
+  return busy < allowed;
 }
 
 // No hazard within reach of the straight run from here to `to` (a committed ram cannot swerve).

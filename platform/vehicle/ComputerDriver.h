@@ -75,6 +75,7 @@ class ComputerDriver : public Component {
   void driveEnemy(const Entity& t, vec3 tv, float dt, float& thr, float& steer, bool& boost);
   float hazardSteer(float speed, float& thr, bool& urgent) const;
   bool lineClear(vec3 to) const;
+  bool mayAttack(const Entity& t) const;
 
   BoatController* boat_ = nullptr;
   Ref<Entity> current_;
