@@ -42,6 +42,7 @@ class Automation {
   Value read(const std::string& path);
   void write(const std::string& path, const Json& value);
   Value call(const std::string& target, const std::vector<Json>& args);
+  std::string outputPath(const std::string& file) const;
   Json dumpState();
 
  private:

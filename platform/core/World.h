@@ -190,6 +190,7 @@ class World {
   // A named data asset: a registered record type read from assets/data/NAME.json, cached.
   template <class R>
   std::shared_ptr<R> loadData(const std::string& name);
+  std::string writeDir() const { return writeDir_; }
   void setWriteDir(std::string d) { writeDir_ = std::move(d); }
 
   // ---- timed calls and routines (used through Component) ----
