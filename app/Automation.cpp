@@ -160,214 +160,283 @@ bool Automation::matches(const Json& e, const Json& f) const {
   return e == f;
 }
 
+// Frame counts from script numbers: ones the run could finish, never an out-of-range cast.
+double Automation::number(const Json& step, const char* k) {
+  if (!step[k].is_number()) throw ScriptError(std::string("'") + k + "' needs a number");
+  return step[k].get<double>();
+}
+
+int Automation::frameCount(double n, const char* what, bool round) {
+  constexpr double kMaxFrames = 100000000;  // about 19 days at 60 frames a second
+  if (!(n >= 0 && n <= kMaxFrames)) throw ScriptError(std::string("'") + what + "' is out of range");
+  return round ? int(std::lround(n)) : int(n);
+}
+
+// A step is run by the first action in this list that it names, so a "call" step may also
+// carry "expect" and an "until" step its "timeout_seconds".
+const std::vector<std::pair<const char*, Automation::StepHandler>>& Automation::stepTable() {
+  static const std::vector<std::pair<const char*, StepHandler>> table = {
+      {"load", &Automation::stepLoad},
+      {"store", &Automation::stepStore},
+      {"clear_store", &Automation::stepClearStore},
+      {"frames", &Automation::stepFrames},
+      {"seconds", &Automation::stepSeconds},
+      {"until", &Automation::stepUntil},
+      {"click", &Automation::stepPointer},
+      {"press", &Automation::stepPointer},
+      {"release", &Automation::stepPointer},
+      {"tap", &Automation::stepTap},
+      {"touch", &Automation::stepTouch},
+      {"key_down", &Automation::stepKey},
+      {"key_up", &Automation::stepKey},
+      {"call", &Automation::stepCall},
+      {"set", &Automation::stepSet},
+      {"expect", &Automation::stepExpect},
+      {"expect_near", &Automation::stepExpectNear},
+      {"expect_range", &Automation::stepExpectRange},
+      {"dump", &Automation::stepDump},
+      {"lifecycle", &Automation::stepLifecycle},
+      {"screenshot", &Automation::stepScreenshot},
+      {"log", &Automation::stepLog},
+  };
+  return table;
+}
+
 void Automation::runStep(const Json& step) {
   if (!step.is_object() || step.empty()) throw ScriptError("each step is an object with one action");
-  auto num = [&](const char* k) {
-    if (!step[k].is_number()) throw ScriptError(std::string("'") + k + "' needs a number");
-    return step[k].get<double>();
-  };
-  // A frame count from a script number: one the run could finish, never an out-of-range cast.
-  auto frameCount = [&](double n, const char* what, bool round) {
-    constexpr double kMaxFrames = 100000000;  // about 19 days at 60 frames a second
-    if (!(n >= 0 && n <= kMaxFrames)) throw ScriptError(std::string("'") + what + "' is out of range");
-    return round ? int(std::lround(n)) : int(n);
-  };
-  if (step.contains("load")) {
-    if (!step["load"].is_string()) throw ScriptError("'load' needs a scene name");
-    try {
-      world_.loadSceneNow(step["load"].get<std::string>());
-    } catch (const LoadError& e) {
-      throw ScriptError(e.what());
+  for (const auto& [name, handler] : stepTable()) {
+    if (step.contains(name)) {
+      (this->*handler)(step);
+      return;
     }
-  } else if (step.contains("store")) {
-    if (!step["store"].is_object()) throw ScriptError("'store' needs an object of keys");
-    // Checked first, whole: what the store cannot hold is refused rather than cut or wrapped.
-    for (auto& [k, v] : step["store"].items()) {
-      const std::string what = "store value for " + jsonExcerpt(k);
-      if (k.size() > Store::kMaxKeyBytes) throw ScriptError("store key " + jsonExcerpt(k) + " is longer than " + std::to_string(Store::kMaxKeyBytes) + " bytes");
-      if (v.is_number_integer()) {
-        if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(INT32_MAX)
-                                   : v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
-          throw ScriptError(what + " " + jsonExcerpt(v) + " is outside the 32-bit integer range");
-      } else if (v.is_number()) {
-        try {
-          detail::floatOf(v);
-        } catch (const LoadError& e) {
-          throw ScriptError(what + ": " + e.what());
-        }
-      } else if (v.is_string()) {
-        if (v.get_ref<const std::string&>().size() > Store::kMaxTextBytes)
-          throw ScriptError(what + " is longer than " + std::to_string(Store::kMaxTextBytes) + " bytes");
-      } else {
-        throw ScriptError(what + " must be a number or a text");
-      }
-    }
-    for (auto& [k, v] : step["store"].items()) {
-      if (v.is_number_integer()) store_.setInt(k, int32_t(v.get<int64_t>()));
-      else if (v.is_number()) store_.setFloat(k, detail::floatOf(v));
-      else store_.setString(k, v.get<std::string>());
-    }
-  } else if (step.contains("clear_store")) {
-    store_.deleteAll();
-  } else if (step.contains("frames")) {
-    frames(frameCount(num("frames"), "frames", false));
-  } else if (step.contains("seconds")) {
-    frames(frameCount(num("seconds") / double(dt_), "seconds", true));
-  } else if (step.contains("until")) {
-    if (!step["until"].is_object()) throw ScriptError("'until' needs an object of value paths");
-    const double timeout = step.contains("timeout_seconds") ? num("timeout_seconds") : 30.0;
-    const int maxFrames = frameCount(timeout / double(dt_), "timeout_seconds", true);
-    auto allMatch = [&] {
-      for (auto& [p, want] : step["until"].items())
-        if (!matches(want, read(p).toJson())) return false;
-      return true;
-    };
-    int n = 0;
-    while (!allMatch() && n < maxFrames) {
-      frames(1);
-      ++n;
-    }
-    for (auto& [p, want] : step["until"].items()) {
-      const Json found = read(p).toJson();
-      expectation(matches(want, found), p, shortJson(want) + " within " + std::to_string(timeout) + " s", found);
-    }
-  } else if (step.contains("click") || step.contains("press") || step.contains("release")) {
-    const char* kind = step.contains("click") ? "click" : step.contains("press") ? "press" : "release";
-    if (!step[kind].is_string()) throw ScriptError(std::string("'") + kind + "' needs a target");
-    const std::string target = step[kind].get<std::string>();
-    PointerTarget* pt = pointerTargetOf(target);
-    Object* o = resolveTarget(target);
-    Entity* e = detail::entityOf(o);
-    const bool active = e && e->activeInHierarchy();
-    const bool ok = active && pt->pointerInteractable();
-    expectation(ok, target, "an active, interactable widget", active ? Json("not interactable") : Json("inactive"));
-    if (ok) {
-      const std::string k = kind;
-      world_.runAsStep([&] {
-        if (k == "click") {
-          pt->pointerDown();
-          pt->pointerUp();
-          pt->pointerClick();
-        } else if (k == "press") {
-          pt->pointerDown();
-        } else {
-          pt->pointerUp();
-        }
-      });
-    }
-  } else if (step.contains("tap")) {
-    // Unlike "click", this goes through hit-testing: whatever is drawn on top at that pixel
-    // takes the press, as it would for a player.
-    const Json& t = step["tap"];
-    if (!t.is_array() || t.size() != 2 || !t[0].is_number() || !t[1].is_number())
-      throw ScriptError("'tap' needs [x, y] in screen pixels");
-    if (!hooks_.pointer) throw ScriptError("taps cannot be sent in this run");
-    const vec2 at(t[0].get<float>(), t[1].get<float>());
-    hooks_.pointer(at, true);
-    frames(1);
-    hooks_.pointer(at, false);
-    frames(1);
-  } else if (step.contains("touch")) {
-    // A finger event as the touch screen sends it: it goes through SDL's event path, and the
-    // frames that follow see it, so a script holds a finger down across as many as it likes.
-    const Json& t = step["touch"];
-    if (!t.is_object()) throw ScriptError("'touch' needs {\"down\"|\"move\"|\"up\": [x, y], \"finger\": N}");
-    int finger = 0;
-    if (t.contains("finger")) {
-      if (!t["finger"].is_number_integer() || t["finger"].get<int64_t>() < 0 || t["finger"].get<int64_t>() > 9)
-        throw ScriptError("'finger' must be a whole number from 0 to 9");
-      finger = t["finger"].get<int>();
-    }
-    const char* names[3] = {"down", "move", "up"};
-    int which = -1;
-    for (int i = 0; i < 3; ++i)
-      if (t.contains(names[i])) which = which < 0 ? i : 3;
-    if (which < 0 || which > 2) throw ScriptError("'touch' needs exactly one of \"down\", \"move\" or \"up\"");
-    const Json& at = t[names[which]];
-    if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number())
-      throw ScriptError(std::string("'touch' ") + names[which] + " needs [x, y] in screen pixels");
-    if (!hooks_.touch) throw ScriptError("touches cannot be sent in this run");
-    hooks_.touch(finger, TouchPhase(which), vec2(at[0].get<float>(), at[1].get<float>()));
-  } else if (step.contains("key_down") || step.contains("key_up")) {
-    const bool down = step.contains("key_down");
-    const Json& k = step[down ? "key_down" : "key_up"];
-    if (!k.is_string()) throw ScriptError("a key step needs a key name");
-    if (!hooks_.key) throw ScriptError("keys cannot be sent in this run");
-    hooks_.key(k.get<std::string>(), down);
-  } else if (step.contains("call")) {
-    if (!step["call"].is_string()) throw ScriptError("'call' needs \"TARGET.Operation\"");
-    const std::string c = step["call"].get<std::string>();
-    const size_t dot = c.rfind('.');
-    if (dot == std::string::npos) throw ScriptError("'call' needs \"TARGET.Operation\"");
-    std::vector<Json> args;
-    if (step.contains("args")) {
-      if (!step["args"].is_array()) throw ScriptError("'args' must be a list");
-      for (auto& a : step["args"]) args.push_back(a);
-    }
-    const Value r = call(c, args);
-    const Json found = r.toJson();
-    if (step.contains("expect")) expectation(matches(step["expect"], found), c, shortJson(step["expect"]), found);
-    if (step.contains("expect_near")) {
-      const Json& en = step["expect_near"];
-      if (!en.is_array() || en.size() != 2 || !en[1].is_number()) throw ScriptError("'expect_near' needs [value, tolerance]");
-      const bool ok = nearJson(found, en[0], en[1].get<double>());
-      expectation(ok, c, shortJson(en[0]) + " +- " + shortJson(en[1]), found);
-    }
-    if (step.contains("expect_range")) {
-      const Json& er = step["expect_range"];
-      if (!er.is_array() || er.size() != 2) throw ScriptError("'expect_range' needs [min, max]");
-      const bool ok = found.is_number() && found.get<double>() >= er[0].get<double>() && found.get<double>() <= er[1].get<double>();
-      expectation(ok, c, "within " + shortJson(er), found);
-    }
-  } else if (step.contains("set")) {
-    if (!step["set"].is_object()) throw ScriptError("'set' needs an object of value paths");
-    for (auto& [p, v] : step["set"].items()) write(p, v);
-  } else if (step.contains("expect")) {
-    if (!step["expect"].is_object()) throw ScriptError("'expect' needs an object of value paths");
-    for (auto& [p, want] : step["expect"].items()) {
-      const Json found = read(p).toJson();
-      expectation(matches(want, found), p, shortJson(want), found);
-    }
-  } else if (step.contains("expect_near")) {
-    if (!step["expect_near"].is_object()) throw ScriptError("'expect_near' needs an object of value paths");
-    for (auto& [p, spec] : step["expect_near"].items()) {
-      if (!spec.is_array() || spec.size() != 2 || !spec[1].is_number()) throw ScriptError("'" + p + "' needs [expected, tolerance]");
-      const Json found = read(p).toJson();
-      expectation(nearJson(found, spec[0], spec[1].get<double>()), p, shortJson(spec[0]) + " +- " + shortJson(spec[1]), found);
-    }
-  } else if (step.contains("expect_range")) {
-    if (!step["expect_range"].is_object()) throw ScriptError("'expect_range' needs an object of value paths");
-    for (auto& [p, spec] : step["expect_range"].items()) {
-      if (!spec.is_array() || spec.size() != 2) throw ScriptError("'" + p + "' needs [min, max]");
-      const Json found = read(p).toJson();
-      const bool ok = found.is_number() && found.get<double>() >= spec[0].get<double>() && found.get<double>() <= spec[1].get<double>();
-      expectation(ok, p, "within " + shortJson(spec), found);
-    }
-  } else if (step.contains("dump")) {
-    if (!step["dump"].is_string()) throw ScriptError("'dump' needs a file name");
-    const std::string file = outputPath(step["dump"].get<std::string>());
-    std::ofstream f(file);
-    if (!f) throw ScriptError("cannot write " + file);
-    f << dumpState().dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-  } else if (step.contains("lifecycle")) {
-    // The same events SDL reports for the window and the app, through the same input path.
-    const Json& l = step["lifecycle"];
-    const std::string ev = l.is_string() ? l.get<std::string>() : std::string();
-    if (ev == "focus_lost" || ev == "focus_gained") Input::injectFocus(ev == "focus_gained");
-    else if (ev == "background" || ev == "foreground") Input::injectBackground(ev == "background");
-    else if (ev == "context_lost") {
-      if (!hooks_.loseContext || !hooks_.loseContext())
-        out_ << "step " << stepIndex_ << ": no GL context to lose in a headless run\n";
-    } else throw ScriptError("'lifecycle' needs \"focus_lost\", \"focus_gained\", \"background\", \"foreground\" or \"context_lost\"");
-  } else if (step.contains("screenshot")) {
-    if (!step["screenshot"].is_string()) throw ScriptError("'screenshot' needs a file name");
-    if (!hooks_.screenshot || !hooks_.screenshot(outputPath(step["screenshot"].get<std::string>())))
-      out_ << "step " << stepIndex_ << ": screenshot skipped (not rendering)\n";
-  } else if (step.contains("log")) {
-    out_ << "step " << stepIndex_ << ": " << (step["log"].is_string() ? step["log"].get<std::string>() : jsonExcerpt(step["log"], 2000)) << std::endl;  // flushed: a watcher may wait for it
-  } else {
-    throw ScriptError("unknown action '" + step.begin().key() + "'");
   }
+  throw ScriptError("unknown action '" + step.begin().key() + "'");
+}
+
+void Automation::stepLoad(const Json& step) {
+  if (!step["load"].is_string()) throw ScriptError("'load' needs a scene name");
+  try {
+    world_.loadSceneNow(step["load"].get<std::string>());
+  } catch (const LoadError& e) {
+    throw ScriptError(e.what());
+  }
+}
+
+void Automation::stepStore(const Json& step) {
+  if (!step["store"].is_object()) throw ScriptError("'store' needs an object of keys");
+  // Checked first, whole: what the store cannot hold is refused rather than cut or wrapped.
+  for (auto& [k, v] : step["store"].items()) {
+    const std::string what = "store value for " + jsonExcerpt(k);
+    if (k.size() > Store::kMaxKeyBytes) throw ScriptError("store key " + jsonExcerpt(k) + " is longer than " + std::to_string(Store::kMaxKeyBytes) + " bytes");
+    if (v.is_number_integer()) {
+      if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(INT32_MAX)
+                                 : v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
+        throw ScriptError(what + " " + jsonExcerpt(v) + " is outside the 32-bit integer range");
+    } else if (v.is_number()) {
+      try {
+        detail::floatOf(v);
+      } catch (const LoadError& e) {
+        throw ScriptError(what + ": " + e.what());
+      }
+    } else if (v.is_string()) {
+      if (v.get_ref<const std::string&>().size() > Store::kMaxTextBytes)
+        throw ScriptError(what + " is longer than " + std::to_string(Store::kMaxTextBytes) + " bytes");
+    } else {
+      throw ScriptError(what + " must be a number or a text");
+    }
+  }
+  for (auto& [k, v] : step["store"].items()) {
+    if (v.is_number_integer()) store_.setInt(k, int32_t(v.get<int64_t>()));
+    else if (v.is_number()) store_.setFloat(k, detail::floatOf(v));
+    else store_.setString(k, v.get<std::string>());
+  }
+}
+
+void Automation::stepClearStore(const Json&) { store_.deleteAll(); }
+
+void Automation::stepFrames(const Json& step) { frames(frameCount(number(step, "frames"), "frames", false)); }
+
+void Automation::stepSeconds(const Json& step) {
+  frames(frameCount(number(step, "seconds") / double(dt_), "seconds", true));
+}
+
+void Automation::stepUntil(const Json& step) {
+  if (!step["until"].is_object()) throw ScriptError("'until' needs an object of value paths");
+  const double timeout = step.contains("timeout_seconds") ? number(step, "timeout_seconds") : 30.0;
+  const int maxFrames = frameCount(timeout / double(dt_), "timeout_seconds", true);
+  auto allMatch = [&] {
+    for (auto& [p, want] : step["until"].items())
+      if (!matches(want, read(p).toJson())) return false;
+    return true;
+  };
+  int n = 0;
+  while (!allMatch() && n < maxFrames) {
+    frames(1);
+    ++n;
+  }
+  for (auto& [p, want] : step["until"].items()) {
+    const Json found = read(p).toJson();
+    expectation(matches(want, found), p, shortJson(want) + " within " + std::to_string(timeout) + " s", found);
+  }
+}
+
+void Automation::stepPointer(const Json& step) {
+  const char* kind = step.contains("click") ? "click" : step.contains("press") ? "press" : "release";
+  if (!step[kind].is_string()) throw ScriptError(std::string("'") + kind + "' needs a target");
+  const std::string target = step[kind].get<std::string>();
+  PointerTarget* pt = pointerTargetOf(target);
+  Object* o = resolveTarget(target);
+  Entity* e = detail::entityOf(o);
+  const bool active = e && e->activeInHierarchy();
+  const bool ok = active && pt->pointerInteractable();
+  expectation(ok, target, "an active, interactable widget", active ? Json("not interactable") : Json("inactive"));
+  if (!ok) return;
+  const std::string k = kind;
+  world_.runAsStep([&] {
+    if (k == "click") {
+      pt->pointerDown();
+      pt->pointerUp();
+      pt->pointerClick();
+    } else if (k == "press") {
+      pt->pointerDown();
+    } else {
+      pt->pointerUp();
+    }
+  });
+}
+
+// Unlike "click", this goes through hit-testing: whatever is drawn on top at that pixel
+// takes the press, as it would for a player.
+void Automation::stepTap(const Json& step) {
+  const Json& t = step["tap"];
+  if (!t.is_array() || t.size() != 2 || !t[0].is_number() || !t[1].is_number())
+    throw ScriptError("'tap' needs [x, y] in screen pixels");
+  if (!hooks_.pointer) throw ScriptError("taps cannot be sent in this run");
+  const vec2 at(t[0].get<float>(), t[1].get<float>());
+  hooks_.pointer(at, true);
+  frames(1);
+  hooks_.pointer(at, false);
+  frames(1);
+}
+
+// A finger event as the touch screen sends it: it goes through SDL's event path, and the
+// frames that follow see it, so a script holds a finger down across as many as it likes.
+void Automation::stepTouch(const Json& step) {
+  const Json& t = step["touch"];
+  if (!t.is_object()) throw ScriptError("'touch' needs {\"down\"|\"move\"|\"up\": [x, y], \"finger\": N}");
+  int finger = 0;
+  if (t.contains("finger")) {
+    if (!t["finger"].is_number_integer() || t["finger"].get<int64_t>() < 0 || t["finger"].get<int64_t>() > 9)
+      throw ScriptError("'finger' must be a whole number from 0 to 9");
+    finger = t["finger"].get<int>();
+  }
+  const char* names[3] = {"down", "move", "up"};
+  int which = -1;
+  for (int i = 0; i < 3; ++i)
+    if (t.contains(names[i])) which = which < 0 ? i : 3;
+  if (which < 0 || which > 2) throw ScriptError("'touch' needs exactly one of \"down\", \"move\" or \"up\"");
+  const Json& at = t[names[which]];
+  if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number())
+    throw ScriptError(std::string("'touch' ") + names[which] + " needs [x, y] in screen pixels");
+  if (!hooks_.touch) throw ScriptError("touches cannot be sent in this run");
+  hooks_.touch(finger, TouchPhase(which), vec2(at[0].get<float>(), at[1].get<float>()));
+}
+
+void Automation::stepKey(const Json& step) {
+  const bool down = step.contains("key_down");
+  const Json& k = step[down ? "key_down" : "key_up"];
+  if (!k.is_string()) throw ScriptError("a key step needs a key name");
+  if (!hooks_.key) throw ScriptError("keys cannot be sent in this run");
+  hooks_.key(k.get<std::string>(), down);
+}
+
+void Automation::stepCall(const Json& step) {
+  if (!step["call"].is_string()) throw ScriptError("'call' needs \"TARGET.Operation\"");
+  const std::string c = step["call"].get<std::string>();
+  const size_t dot = c.rfind('.');
+  if (dot == std::string::npos) throw ScriptError("'call' needs \"TARGET.Operation\"");
+  std::vector<Json> args;
+  if (step.contains("args")) {
+    if (!step["args"].is_array()) throw ScriptError("'args' must be a list");
+    for (auto& a : step["args"]) args.push_back(a);
+  }
+  const Value r = call(c, args);
+  const Json found = r.toJson();
+  if (step.contains("expect")) expectation(matches(step["expect"], found), c, shortJson(step["expect"]), found);
+  if (step.contains("expect_near")) {
+    const Json& en = step["expect_near"];
+    if (!en.is_array() || en.size() != 2 || !en[1].is_number()) throw ScriptError("'expect_near' needs [value, tolerance]");
+    const bool ok = nearJson(found, en[0], en[1].get<double>());
+    expectation(ok, c, shortJson(en[0]) + " +- " + shortJson(en[1]), found);
+  }
+  if (step.contains("expect_range")) {
+    const Json& er = step["expect_range"];
+    if (!er.is_array() || er.size() != 2) throw ScriptError("'expect_range' needs [min, max]");
+    const bool ok = found.is_number() && found.get<double>() >= er[0].get<double>() && found.get<double>() <= er[1].get<double>();
+    expectation(ok, c, "within " + shortJson(er), found);
+  }
+}
+
+void Automation::stepSet(const Json& step) {
+  if (!step["set"].is_object()) throw ScriptError("'set' needs an object of value paths");
+  for (auto& [p, v] : step["set"].items()) write(p, v);
+}
+
+void Automation::stepExpect(const Json& step) {
+  if (!step["expect"].is_object()) throw ScriptError("'expect' needs an object of value paths");
+  for (auto& [p, want] : step["expect"].items()) {
+    const Json found = read(p).toJson();
+    expectation(matches(want, found), p, shortJson(want), found);
+  }
+}
+
+void Automation::stepExpectNear(const Json& step) {
+  if (!step["expect_near"].is_object()) throw ScriptError("'expect_near' needs an object of value paths");
+  for (auto& [p, spec] : step["expect_near"].items()) {
+    if (!spec.is_array() || spec.size() != 2 || !spec[1].is_number()) throw ScriptError("'" + p + "' needs [expected, tolerance]");
+    const Json found = read(p).toJson();
+    expectation(nearJson(found, spec[0], spec[1].get<double>()), p, shortJson(spec[0]) + " +- " + shortJson(spec[1]), found);
+  }
+}
+
+void Automation::stepExpectRange(const Json& step) {
+  if (!step["expect_range"].is_object()) throw ScriptError("'expect_range' needs an object of value paths");
+  for (auto& [p, spec] : step["expect_range"].items()) {
+    if (!spec.is_array() || spec.size() != 2) throw ScriptError("'" + p + "' needs [min, max]");
+    const Json found = read(p).toJson();
+    const bool ok = found.is_number() && found.get<double>() >= spec[0].get<double>() && found.get<double>() <= spec[1].get<double>();
+    expectation(ok, p, "within " + shortJson(spec), found);
+  }
+}
+
+void Automation::stepDump(const Json& step) {
+  if (!step["dump"].is_string()) throw ScriptError("'dump' needs a file name");
+  const std::string file = outputPath(step["dump"].get<std::string>());
+  std::ofstream f(file);
+  if (!f) throw ScriptError("cannot write " + file);
+  f << dumpState().dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+}
+
+// The same events SDL reports for the window and the app, through the same input path.
+void Automation::stepLifecycle(const Json& step) {
+  const Json& l = step["lifecycle"];
+  const std::string ev = l.is_string() ? l.get<std::string>() : std::string();
+  if (ev == "focus_lost" || ev == "focus_gained") Input::injectFocus(ev == "focus_gained");
+  else if (ev == "background" || ev == "foreground") Input::injectBackground(ev == "background");
+  else if (ev == "context_lost") {
+    if (!hooks_.loseContext || !hooks_.loseContext())
+      out_ << "step " << stepIndex_ << ": no GL context to lose in a headless run\n";
+  } else throw ScriptError("'lifecycle' needs \"focus_lost\", \"focus_gained\", \"background\", \"foreground\" or \"context_lost\"");
+}
+
+void Automation::stepScreenshot(const Json& step) {
+  if (!step["screenshot"].is_string()) throw ScriptError("'screenshot' needs a file name");
+  if (!hooks_.screenshot || !hooks_.screenshot(outputPath(step["screenshot"].get<std::string>())))
+    out_ << "step " << stepIndex_ << ": screenshot skipped (not rendering)\n";
+}
+
+void Automation::stepLog(const Json& step) {
+  out_ << "step " << stepIndex_ << ": " << (step["log"].is_string() ? step["log"].get<std::string>() : jsonExcerpt(step["log"], 2000)) << std::endl;  // flushed: a watcher may wait for it
 }
 
 Object* Automation::resolveTarget(const std::string& target) {

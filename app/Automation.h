@@ -4,6 +4,8 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/World.h"
 
@@ -47,7 +49,30 @@ class Automation {
   struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
   };
+  using StepHandler = void (Automation::*)(const Json& step);
+  static const std::vector<std::pair<const char*, StepHandler>>& stepTable();
+  static double number(const Json& step, const char* key);
+  static int frameCount(double n, const char* what, bool round);
   void runStep(const Json& step);
+  void stepLoad(const Json& step);
+  void stepStore(const Json& step);
+  void stepClearStore(const Json& step);
+  void stepFrames(const Json& step);
+  void stepSeconds(const Json& step);
+  void stepUntil(const Json& step);
+  void stepPointer(const Json& step);  // click, press, release
+  void stepTap(const Json& step);
+  void stepTouch(const Json& step);
+  void stepKey(const Json& step);  // key_down, key_up
+  void stepCall(const Json& step);
+  void stepSet(const Json& step);
+  void stepExpect(const Json& step);
+  void stepExpectNear(const Json& step);
+  void stepExpectRange(const Json& step);
+  void stepDump(const Json& step);
+  void stepLifecycle(const Json& step);
+  void stepScreenshot(const Json& step);
+  void stepLog(const Json& step);
   void frames(int n);
   Object* resolveTarget(const std::string& target);
   Value stepInto(const Value& v, const std::string& step, const std::string& whole);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "game/GameTags.h"
 #include "game/combat/EnemyCollision.h"
 #include "game/level/GameManager.h"
 #include "game/level/StoreKeys.h"
@@ -18,7 +19,7 @@ namespace iw {
 namespace {
 
 constexpr const char* kLevelScene = "GamePlay";
-constexpr const char* kEnemyTag = "EnemyCollider";
+constexpr const char* kEnemyTag = tags::EnemyCollider;
 // A level scene that has not started after this many frames is not going to.
 constexpr int kLevelStartFrames = 600;
 
@@ -132,7 +133,7 @@ void Demo::trackEnemies() {
 // Every loss of health of the player's boat, as a line (how soon an idle player is rammed).
 void Demo::trackPlayer() {
   if (!player_) {
-    player_ = world_.findWithTag("Player");
+    player_ = world_.findWithTag(tags::Player);
     playerHealth_ = -1;
   }
   Entity* p = player_.get();

@@ -13,6 +13,7 @@
 #include "app/Demo.h"
 #include "app/HumanDriver.h"
 #include "app/RunStats.h"
+#include "game/GameTags.h"
 #include "game/freemode/AdditionalWorks.h"
 #include "game/freemode/TrackCode.h"
 #include "game/freemode/TrackCodes.h"
@@ -108,6 +109,27 @@ static std::string defaultAssetDir() {
 
 bool GameSession::start() {
   Random::seed(o_.seed);
+  const bool playerDriven = o_.autopilot;  // asked for, before settleOptions keeps it for the expert only
+  if (!settleOptions()) return false;
+  openStore();
+  if (!createWorld() || !openWindow() || !addSystems() || !readBuildList()) return false;
+  focusListener_ = Input::addFocusListener([this](bool focused) { onFocus(focused); });
+  lowMemoryListener_ = Input::addLowMemoryListener([this] {
+    const size_t n = world_->dropCaches();
+    log::info("low memory: {} cached scenes, templates and data assets dropped", n);
+  });
+
+  if (o_.level >= 0) store_->setInt("SelectedLevelIndex", o_.level);
+  if (o_.vehicle >= 0) store_->setInt("SelectedPlayerCarIndex", o_.vehicle);
+
+  if (playerDriven && o_.driver == "human") human_ = std::make_unique<HumanDriver>(*world_, o_.seed);
+
+  if (!o_.track.empty()) return startOnTrack();
+  return loadFirstScene();
+}
+
+// The data folder, --fresh and the driver flags, checked and settled before anything opens.
+bool GameSession::settleOptions() {
   // A folder named on the command line must be usable as given: falling back to the player's
   // own folder would let --fresh clear their progress.
   const bool dataDirGiven = o_.dataDirGiven || !o_.dataDir.empty();
@@ -126,16 +148,19 @@ bool GameSession::start() {
   if (o_.demo && o_.script.empty()) spdlog::set_level(spdlog::level::warn);
   // Only the expert is the computer driver; the human model presses keys, and an idle player
   // touches nothing.
-  const bool playerDriven = o_.autopilot;
   if (o_.driver != "expert") o_.autopilot = false;
   ComputerDriver::autopilotPlayer = o_.autopilot;
   Ocean::DebugMode = o_.debugDraw;
   if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);
+  return true;
+}
+
+// One game per data folder: a second one reads the progress but never writes it back.
+void GameSession::openStore() {
   std::error_code ec;
   fs::create_directories(o_.dataDir, ec);
   if (ec) log::warn("cannot create data folder {}: {}", o_.dataDir, ec.message());
   const std::string storePath = o_.dataDir + "/progress.db";
-  // One game per data folder: a second one reads the progress but never writes it back.
   lock_ = std::make_unique<FolderLock>(o_.dataDir);
   if (lock_->inUse()) {
     std::cerr << "ironwake: the saved progress in " << o_.dataDir
@@ -148,12 +173,14 @@ bool GameSession::start() {
     }
     store_ = std::make_unique<Store>(storePath);
   }
+}
+
+// The world with every type registered and the quality level it renders at.
+bool GameSession::createWorld() {
   world_ = std::make_unique<World>(o_.assetDir.empty() ? defaultAssetDir() : o_.assetDir);
   world_->setStore(store_.get());
   world_->setWriteDir(o_.dataDir);
   registerAllTypes();
-  // The window and renderer; headless runs keep the renderer without GL so camera hooks and
-  // effects run the same code.
   Quality::loadFromAssets(*world_);
   if (!o_.quality.empty()) {
     const int q = Quality::parse(o_.quality);
@@ -163,30 +190,39 @@ bool GameSession::start() {
     }
     Quality::set(q);
   }
-  if (!o_.headless) {
-    WindowOptions wo;
-    wo.width = o_.width;
-    wo.height = o_.height;
-    wo.fullscreen = o_.fullscreen;
-    wo.vsync = Quality::level().vsync;
-    std::string err;
-    systems_->window = Window::create(wo, &err);
-    if (!systems_->window) {
-      std::cerr << "ironwake: " << err << " (use --headless to run without a window)\n";
-      windowFailed_ = true;
-      return false;
-    }
-    // Without a display SDL quietly falls back to an invisible window; unless that was asked for
-    // (SDL_VIDEODRIVER=offscreen, for pictures and measurements) nobody could see the game.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const std::string d = driver ? driver : "";
-    if ((d == "offscreen" || d == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
-      std::cerr << "ironwake: no display to open a window on (use --headless to run without one)\n";
-      systems_->window.reset();
-      windowFailed_ = true;
-      return false;
-    }
+  return true;
+}
+
+// The window; headless runs have none but keep the renderer without GL, so camera hooks and
+// effects run the same code.
+bool GameSession::openWindow() {
+  if (o_.headless) return true;
+  WindowOptions wo;
+  wo.width = o_.width;
+  wo.height = o_.height;
+  wo.fullscreen = o_.fullscreen;
+  wo.vsync = Quality::level().vsync;
+  std::string err;
+  systems_->window = Window::create(wo, &err);
+  if (!systems_->window) {
+    std::cerr << "ironwake: " << err << " (use --headless to run without a window)\n";
+    windowFailed_ = true;
+    return false;
   }
+  // Without a display SDL quietly falls back to an invisible window; unless that was asked for
+  // (SDL_VIDEODRIVER=offscreen, for pictures and measurements) nobody could see the game.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string d = driver ? driver : "";
+  if ((d == "offscreen" || d == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    std::cerr << "ironwake: no display to open a window on (use --headless to run without one)\n";
+    systems_->window.reset();
+    windowFailed_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool GameSession::addSystems() {
   // Input first, so every system and component sees this frame's input; headless runs take
   // injected input only.
   {
@@ -231,7 +267,10 @@ bool GameSession::start() {
     std::cerr << "ironwake: " << e.what() << "\n";
     return false;
   }
+  return true;
+}
 
+bool GameSession::readBuildList() {
   try {
     const Json build = readJsonFile(world_->assetPath("scenes/build.json"));
     std::vector<std::string> names;
@@ -246,19 +285,10 @@ bool GameSession::start() {
     std::cerr << "ironwake: " << e.what() << "\n";
     return false;
   }
+  return true;
+}
 
-  focusListener_ = Input::addFocusListener([this](bool focused) { onFocus(focused); });
-  lowMemoryListener_ = Input::addLowMemoryListener([this] {
-    const size_t n = world_->dropCaches();
-    log::info("low memory: {} cached scenes, templates and data assets dropped", n);
-  });
-
-  if (o_.level >= 0) store_->setInt("SelectedLevelIndex", o_.level);
-  if (o_.vehicle >= 0) store_->setInt("SelectedPlayerCarIndex", o_.vehicle);
-
-  if (playerDriven && o_.driver == "human") human_ = std::make_unique<HumanDriver>(*world_, o_.seed);
-
-  if (!o_.track.empty()) return startOnTrack();
+bool GameSession::loadFirstScene() {
   const std::string first = o_.scene.empty() ? world_->buildList().front() : o_.scene;
   try {
     world_->loadSceneNow(first);
@@ -346,7 +376,7 @@ bool GameSession::screenshot(const std::string& file, std::string* error) {
 void GameSession::keepAutopilot() {
   if (autopilotBoat_ && autopilotBoat_->activeInHierarchy()) return;
   if (world_->time().frameCount % 30 != 0) return;
-  autopilotBoat_ = world_->findWithTag("Player");
+  autopilotBoat_ = world_->findWithTag(tags::Player);
   if (Entity* boat = autopilotBoat_.get()) {
     // Tuned for the player's side: it has to win against the clock, so it lines up sooner,
     // rams from further out, circles less and keeps near its start, where the level's enemies are.
@@ -358,6 +388,52 @@ void GameSession::keepAutopilot() {
     d->arenaCenter = boat->position();
     d->arenaRadius = 200;
   }
+}
+
+// A script drives the run through the same input paths as a player and the same frame as run().
+int GameSession::runScript(const std::function<void(float)>& oneFrame) {
+  Automation::Hooks hooks;
+  hooks.frame = oneFrame;
+  hooks.key = [](const std::string& key, bool down) { Input::injectKey(key, down); };
+  hooks.pointer = [](vec2 at, bool down) {
+    Input::injectMouseMove(at);
+    Input::injectMouseButton(MouseButton::Left, down, at);
+  };
+  hooks.touch = [this](int finger, Automation::TouchPhase phase, vec2 at) {
+    // Built as the touch screen's own event, so it takes the same path as a player's finger.
+    SDL_Event e{};
+    e.type = phase == Automation::TouchPhase::Down ? SDL_FINGERDOWN
+           : phase == Automation::TouchPhase::Up   ? SDL_FINGERUP
+                                                   : SDL_FINGERMOTION;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = at.x / float(Screen::width());
+    e.tfinger.y = 1.0f - at.y / float(Screen::height());
+    e.tfinger.pressure = phase == Automation::TouchPhase::Up ? 0.0f : 1.0f;
+    if (systems_->input) systems_->input->handleEvent(e);
+  };
+  hooks.loseContext = [this] { return loseContext(); };
+  hooks.screenshot = [this](const std::string& file) {
+    std::string err;
+    if (!screenshot(file, &err)) {
+      log::warn("screenshot {}: {}", file, err);
+      return false;
+    }
+    return true;
+  };
+  Automation a(*world_, *store_, hooks, std::cout);
+  return a.runFile(o_.script, o_.dt);
+}
+
+std::unique_ptr<Demo> GameSession::makeDemo() {
+  if (!o_.demo) return nullptr;
+  Demo::Options d;
+  d.firstLevel = o_.level >= 0 ? o_.level : 0;
+  d.levels = o_.demoLevels;
+  d.retries = o_.demoRetries;
+  d.loop = o_.demoLoop;
+  d.panelFrames = o_.headless ? 1 : 120;  // in a window the panel stays up for a moment
+  return std::make_unique<Demo>(*world_, *store_, std::cout, d);
 }
 
 int GameSession::run() {
@@ -388,49 +464,8 @@ int GameSession::run() {
     }
     return code;
   };
-  if (!o_.script.empty()) {
-    Automation::Hooks hooks;
-    hooks.frame = oneFrame;
-    hooks.key = [](const std::string& key, bool down) { Input::injectKey(key, down); };
-    hooks.pointer = [](vec2 at, bool down) {
-      Input::injectMouseMove(at);
-      Input::injectMouseButton(MouseButton::Left, down, at);
-    };
-    hooks.touch = [this](int finger, Automation::TouchPhase phase, vec2 at) {
-      // Built as the touch screen's own event, so it takes the same path as a player's finger.
-      SDL_Event e{};
-      e.type = phase == Automation::TouchPhase::Down ? SDL_FINGERDOWN
-             : phase == Automation::TouchPhase::Up   ? SDL_FINGERUP
-                                                     : SDL_FINGERMOTION;
-      e.tfinger.touchId = 1;
-      e.tfinger.fingerId = finger;
-      e.tfinger.x = at.x / float(Screen::width());
-      e.tfinger.y = 1.0f - at.y / float(Screen::height());
-      e.tfinger.pressure = phase == Automation::TouchPhase::Up ? 0.0f : 1.0f;
-      if (systems_->input) systems_->input->handleEvent(e);
-    };
-    hooks.loseContext = [this] { return loseContext(); };
-    hooks.screenshot = [this](const std::string& file) {
-      std::string err;
-      if (!screenshot(file, &err)) {
-        log::warn("screenshot {}: {}", file, err);
-        return false;
-      }
-      return true;
-    };
-    Automation a(*world_, *store_, hooks, std::cout);
-    return writeStats(a.runFile(o_.script, o_.dt));
-  }
-  std::unique_ptr<Demo> demo;
-  if (o_.demo) {
-    Demo::Options d;
-    d.firstLevel = o_.level >= 0 ? o_.level : 0;
-    d.levels = o_.demoLevels;
-    d.retries = o_.demoRetries;
-    d.loop = o_.demoLoop;
-    d.panelFrames = o_.headless ? 1 : 120;  // in a window the panel stays up for a moment
-    demo = std::make_unique<Demo>(*world_, *store_, std::cout, d);
-  }
+  if (!o_.script.empty()) return writeStats(runScript(oneFrame));
+  std::unique_ptr<Demo> demo = makeDemo();
   // Headless runs step a fixed frame time as fast as they can, unless held to a frame rate:
   // then, like a window, they keep real time.
   const bool fixed = (o_.headless || o_.fixedDt) && o_.fpsLimit <= 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,7 +86,18 @@ class GameSession {
   int frameIndex_ = 0;  // frames started, for --debug-lose-context-at
   std::unique_ptr<class HumanDriver> human_;
   void keepAutopilot();
+  // start(), step by step.
+  bool settleOptions();
+  void openStore();
+  bool createWorld();
+  bool openWindow();
+  bool addSystems();
+  bool readBuildList();
+  bool loadFirstScene();
   bool startOnTrack();
+  // run(), by kind of run.
+  int runScript(const std::function<void(float)>& oneFrame);
+  std::unique_ptr<class Demo> makeDemo();
   // Focus lost or app in the background: sound stops and saved progress is folded into its
   // file; focus back: sound goes on (a level stays paused until the player resumes it).
   void onFocus(bool focused);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/GameTags.h"
 #include "game/combat/BombDetection.h"
 #include "game/hud/MiniMapBehavior.h"
 #include "game/level/GameManager.h"
@@ -15,7 +16,7 @@
 namespace iw {
 
 namespace {
-constexpr const char* kEnemyTag = "EnemyCollider";
+constexpr const char* kEnemyTag = tags::EnemyCollider;
 vec3 flat(vec3 v) { return vec3(v.x, 0, v.z); }
 bool alive(const Entity* e) { return e && e->activeInHierarchy() && !e->isBeingDestroyed(); }
 // Signed angle from `fwd` to `to` on the water, degrees; positive: to the right.
@@ -188,8 +189,8 @@ HumanDriver::Keys HumanDriver::decide(double now, BoatController& boat) {
 
 void HumanDriver::beforeFrame() {
   Entity* b = boat_.get();
-  if (!alive(b) || b->tag != "Player") {
-    Entity* found = world_.findWithTag("Player");
+  if (!alive(b) || b->tag != tags::Player) {
+    Entity* found = world_.findWithTag(tags::Player);
     if (found != b) {
       // A new level: nothing known yet.
       memory_.clear();

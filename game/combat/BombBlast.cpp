@@ -1,5 +1,6 @@
 #include "game/combat/BombBlast.h"
 
+#include "game/GameTags.h"
 #include "game/combat/CombatReports.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
@@ -14,8 +15,8 @@ void BombBlast::DisableObject() { entity().setActive(false); }
 
 void BombBlast::onTriggerEnter(Collider& other) {
   Entity& e = other.entity();
-  if (e.tag == "Player" && destroyVessel(e)) invoke("OnPlayerDestroy", kReportDelay);
-  if (e.tag == "EnemyCollider" && destroyVessel(e)) invoke("OnEnemyDestroy", kReportDelay);
+  if (e.tag == tags::Player && destroyVessel(e)) invoke("OnPlayerDestroy", kReportDelay);
+  if (e.tag == tags::EnemyCollider && destroyVessel(e)) invoke("OnEnemyDestroy", kReportDelay);
 }
 
 bool BombBlast::destroyVessel(Entity& e) {

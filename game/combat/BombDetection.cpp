@@ -1,5 +1,6 @@
 #include "game/combat/BombDetection.h"
 
+#include "game/GameTags.h"
 #include "game/combat/BombBlast.h"
 #include "platform/core/Entity.h"
 #include "platform/physics/Collider.h"
@@ -10,7 +11,7 @@ void BombDetection::start() { bombActivate = false; }
 
 void BombDetection::onTriggerEnter(Collider& other) {
   const std::string& tag = other.entity().tag;
-  if (tag == "Player" || tag == "EnemyCollider") bombActivate = true;
+  if (tag == tags::Player || tag == tags::EnemyCollider) bombActivate = true;
 }
 
 void BombDetection::update() {

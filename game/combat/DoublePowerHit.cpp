@@ -1,5 +1,6 @@
 #include "game/combat/DoublePowerHit.h"
 
+#include "game/GameTags.h"
 #include "game/level/GameManager.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
@@ -30,18 +31,18 @@ void DoublePowerHit::onTriggerEnter(Collider& other) {
   Entity& pickup = other.entity();
   // Taken already (a second collider of the vehicle in the same step): nothing more to give.
   if (!pickup.activeSelf()) return;
-  if (pickup.tag == "PowerUp") {
+  if (pickup.tag == tags::PowerUp) {
     if (powerBoost) powerFill_.set(power, 0);  // the period starts again
     powerBoost = true;
     pickup.setActive(false);
   }
-  if (pickup.tag == "Shield") {
+  if (pickup.tag == tags::Shield) {
     if (Entity* v = shieldVisual()) v->setActive(true);
     if (playerShield) shieldFill_.set(shieldBar, 0);
     playerShield = true;
     pickup.setActive(false);
   }
-  if (pickup.tag == "BoostPower") {
+  if (pickup.tag == tags::BoostPower) {
     if (HealthBar* bar = getComponent<HealthBar>()) bar->SetValue(bar->GetValue() + kRepair);  // the bar clamps
     else log::warn("DoublePowerHit: '{}' has no health bar to repair", entity().path());
     pickup.setActive(false);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/GameTags.h"
 #include "game/combat/DoublePowerHit.h"
 #include "game/combat/HitFeedback.h"
 #include "platform/core/Entity.h"
@@ -69,7 +70,7 @@ int32_t enemyRamDamage(int32_t s, bool boosted) {
 
 void EnemyCollision::onContactEnter(const Contact& c) {
   Entity* partner = c.partner;
-  if (!partner || partner->tag != "EnemyCollider") return;
+  if (!partner || partner->tag != tags::EnemyCollider) return;
   const bool boosted = DoublePowerHit::instance && DoublePowerHit::instance->powerBoost;
   const int32_t damage = enemyRamDamage(contactSpeed(c), boosted);
 

@@ -19,6 +19,7 @@
 #include "platform/ui/Gui.h"
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/WaterSurface.h"
+#include "game/GameTags.h"
 
 namespace iw {
 
@@ -67,7 +68,7 @@ std::shared_ptr<Mesh> dynamicMesh(const char* name) {
   return m;
 }
 
-bool isPlayer(const Entity& e) { return e.tag == "Player"; }
+bool isPlayer(const Entity& e) { return e.tag == tags::Player; }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "platform/core/Entity.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "game/GameTags.h"
 
 namespace iw {
 
@@ -32,7 +33,7 @@ bool MyBarrierEffecter::direction(CollisionSide side, const Entity& body, const 
 }
 
 void MyBarrierEffecter::onTriggerStay(Collider& other) {
-  if (other.entity().tag != "Player") return;
+  if (other.entity().tag != tags::Player) return;
   if (!playerRigid) playerRigid = vehicleBody(other);
   Rigidbody* body = playerRigid.get();
   if (!body) return;

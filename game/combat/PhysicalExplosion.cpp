@@ -4,6 +4,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "game/GameTags.h"
 
 namespace iw {
 
@@ -11,7 +12,7 @@ void PhysicalExplosion::update() {
   const vec3 centre = entity().position();
   for (Collider* c : Physics::overlapSphere(centre, Radius)) {
     Entity& e = c->entity();
-    if (e.tag != "CanDestroy") continue;
+    if (e.tag != tags::CanDestroy) continue;
     Rigidbody* body = e.getComponent<Rigidbody>();
     if (!body) body = e.addComponent<Rigidbody>();
     body->addExplosionForce(Force, centre, Radius, 0.0f, ForceMode::Force);

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "game/GameTags.h"
 #include "game/combat/DoublePowerHit.h"
 #include "game/combat/EnemyCollision.h"
 #include "game/combat/HitFeedback.h"
@@ -42,7 +43,7 @@ void PlayerCollision::contactCutShort(const Contact& seenFromHere) {
 
 void PlayerCollision::onContactEnter(const Contact& c) {
   Entity* partner = c.partner;
-  if (!partner || partner->tag != "Player") return;
+  if (!partner || partner->tag != tags::Player) return;
   if (seenBefore(c)) return;
   const bool shielded = DoublePowerHit::instance && DoublePowerHit::instance->playerShield;
   // The shield makes the speed irrelevant; it is not even read.

@@ -8,6 +8,7 @@
 #include "platform/core/World.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/vehicle/ComputerDriver.h"
+#include "game/GameTags.h"
 
 namespace iw {
 
@@ -30,7 +31,7 @@ AudioClipPtr RamWarning::makeTone() {
 // looked for again now and then in case a scene adds one later.
 void RamWarning::scan() {
   for (ComputerDriver* d : world().findComponents<ComputerDriver>()) {
-    if (d->targetTag != "Player" || d->entity().tag == "Player") continue;
+    if (d->targetTag != tags::Player || d->entity().tag == tags::Player) continue;
     const bool known = std::any_of(watch_.begin(), watch_.end(), [d](const Watch& w) { return w.driver.get() == d; });
     if (known) continue;
     Watch w;

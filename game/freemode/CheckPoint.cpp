@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "game/GameTags.h"
 #include "game/level/Progress.h"
 #include "game/level/StoreKeys.h"
 #include "platform/core/Entity.h"
@@ -21,7 +22,7 @@ int32_t addClamped(int32_t a, int32_t b) {
 }  // namespace
 
 void CheckPoint::onTriggerEnter(Collider& other) {
-  if (other.entity().tag != "Player") return;
+  if (other.entity().tag != tags::Player) return;
   // A boat has no drive out of the water: on a long or steep track it stalls on the climb and
   // slides back down through the gates it has passed. Going backwards through a gate is not a
   // pass; counting it paid every gate twice and left the finish paying only half the points.

@@ -9,6 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Gui.h"
+#include "game/GameTags.h"
 
 namespace iw {
 
@@ -130,7 +131,7 @@ void EnemyArrows::onGui() {
   if (world().time().timeScale <= 0) return;  // a panel is up
   Camera* cam = Camera::main();
   if (!cam) return;
-  const Entity* player = world().findWithTag("Player");
+  const Entity* player = world().findWithTag(tags::Player);
   const vec3 from = player ? player->position() : cam->entity().position();
   const mat4 toView = cam->worldToCameraMatrix();
 

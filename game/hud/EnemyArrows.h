@@ -8,6 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "game/GameTags.h"
 
 namespace iw {
 
@@ -16,7 +17,7 @@ class Entity;
 
 class EnemyArrows : public Component {
  public:
-  std::string TargetTag = "EnemyCollider";  // the enemy vessels' roots
+  std::string TargetTag = tags::EnemyCollider;  // the enemy vessels' roots
   float Margin = 64;       // arrow centre from the screen edge, pixels on a 720-pixel-high screen
   float MergeAngle = 12;   // degrees: enemies closer together than this on the edge share an arrow
   Color ArrowColor{1.0f, 0.36f, 0.2f, 0.95f};

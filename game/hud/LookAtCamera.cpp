@@ -2,16 +2,17 @@
 
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
+#include "game/GameTags.h"
 
 namespace iw {
 
-void LookAtCamera::start() { camera = world().findWithTag("MainCamera"); }
+void LookAtCamera::start() { camera = world().findWithTag(tags::MainCamera); }
 
 void LookAtCamera::update() {
   if (Entity* c = camera.get()) entity().lookAt(c->position(), kUp);
 }
 
-void BarLookAtCamera::start() { camera = world().findWithTag("MainCamera"); }
+void BarLookAtCamera::start() { camera = world().findWithTag(tags::MainCamera); }
 
 void BarLookAtCamera::update() {
   if (Entity* c = camera.get()) {

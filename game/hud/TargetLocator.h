@@ -10,6 +10,7 @@
 #include "platform/core/Object.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Texture.h"
+#include "game/GameTags.h"
 
 namespace iw {
 
@@ -18,7 +19,7 @@ class TargetLocator : public Component {
   // The locator of the loaded level; the level manager switches ShowHUD through it.
   static inline TargetLocator* instance = nullptr;
 
-  std::vector<std::string> TargetTag{"Enemy"};
+  std::vector<std::string> TargetTag{tags::Enemy};
   bool OnActive = false;       // master switch: clear draws nothing at all
   bool ShowHUD = true;         // clear: neither markers nor crosshair (a panel is up)
   bool ShowCrosshair = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/GameTags.h"
 #include "game/combat/BombDetection.h"
 #include "game/level/GameManager.h"
 #include "game/level/Progress.h"
@@ -41,7 +42,7 @@ void LevelEnemies::apply(int32_t level) {
   for (ComputerDriver* d : world().findComponents<ComputerDriver>()) {
     drivers_.push_back(d);
     Entity& e = d->entity();
-    if (e.tag != "EnemyCollider" && e.tag != "Enemy") continue;
+    if (e.tag != tags::EnemyCollider && e.tag != tags::Enemy) continue;
     if (const float* s = entry(speedScale, level))
       if (auto* boat = e.getComponent<BoatController>()) boat->topSpeed *= std::max(*s, 0.1f);
     if (const float* s = entry(healthScale, level))

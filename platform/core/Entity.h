@@ -71,8 +71,6 @@ class Entity : public Object {
   vec3 right() const { return rotation() * kRight; }
   vec3 transformPoint(vec3 p) const { return vec3(localToWorld() * vec4(p, 1)); }
   vec3 inverseTransformPoint(vec3 p) const { return vec3(worldToLocal() * vec4(p, 1)); }
-  vec3 transformDirection(vec3 d) const { return rotation() * d; }
-  vec3 inverseTransformDirection(vec3 d) const { return glm::inverse(rotation()) * d; }
   void translate(vec3 d) { setPosition(position() + d); }
   void rotate(vec3 eulerDeg);  // about the entity's own axes
   void lookAt(vec3 target, vec3 up = kUp);

@@ -13,18 +13,15 @@ struct LifeToken {
 // null once the object is gone, so a stale reference is never a dangling pointer.
 class Object {
  public:
-  Object() : life_(std::make_shared<LifeToken>(LifeToken{this})), id_(++s_nextId) {}
+  Object() : life_(std::make_shared<LifeToken>(LifeToken{this})) {}
   virtual ~Object() { life_->object = nullptr; }
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
   const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
-  uint32_t instanceId() const { return id_; }
 
  private:
   std::shared_ptr<LifeToken> life_;
-  uint32_t id_;
-  static inline uint32_t s_nextId = 0;
 };
 
 template <class T>

@@ -49,6 +49,65 @@ class FileLoader : public LoadContext {
     }
   }
 
+  // id, tag, active and the local transform; errors name the property, the caller the entity.
+  void readProperties(const Json& j, Entity& e) {
+    if (j.contains("id")) {
+      if (!j["id"].is_string()) throw LoadError("'id' must be text");
+      const std::string id = j["id"].get<std::string>();
+      if (!ids_.emplace(id, &e).second) throw LoadError("duplicate id '" + id + "'");
+    }
+    if (j.contains("tag")) {
+      if (!j["tag"].is_string()) throw LoadError("'tag' must be text");
+      e.tag = j["tag"].get<std::string>();
+    }
+    if (j.contains("active")) {
+      if (!j["active"].is_boolean()) throw LoadError("'active' must be true or false");
+      e.setActive(j["active"].get<bool>());
+    }
+    NoRefs none;
+    if (j.contains("position")) {
+      vec3 p;
+      Codec<vec3>::load(p, j["position"], none);
+      // Far beyond any level; further out single-precision physics and cameras turn to NaN.
+      for (int k = 0; k < 3; ++k)
+        if (std::fabs(p[k]) > kMaxCoordinate)
+          throw LoadError("'position' " + jsonExcerpt(j["position"]) + " is further out than " +
+                          std::to_string(int(kMaxCoordinate)));
+      e.setLocalPosition(p);
+    }
+    if (j.contains("euler")) {
+      vec3 r;
+      Codec<vec3>::load(r, j["euler"], none);
+      e.setLocalRotation(quatFromEuler(r));
+    }
+    if (j.contains("scale")) {
+      vec3 s;
+      Codec<vec3>::load(s, j["scale"], none);
+      if (s.x < 0 || s.y < 0 || s.z < 0) throw LoadError("'scale' " + jsonExcerpt(j["scale"]) + " is negative");
+      e.setLocalScale(s);
+    }
+  }
+
+  // Components are added now; their fields are read once every entity of the file exists.
+  void readComponents(const Json& j, Entity& e, const std::string& at) {
+    if (j.contains("components")) {
+      if (!j["components"].is_array()) throw LoadError(at + ": 'components' must be a list");
+      for (auto& cj : j["components"]) {
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+          throw LoadError(at + ": each component needs a \"type\"");
+        const std::string type = cj["type"].get<std::string>();
+        const TypeInfo* info = TypeRegistry::get().find(type);
+        if (!info || !info->isComponent) throw LoadError(at + ": unknown component '" + type + "'");
+        Component* c = e.addComponent(*info);
+        if (cj.contains("enabled")) {
+          if (!cj["enabled"].is_boolean()) throw LoadError(at + ": component '" + type + "': 'enabled' must be true or false");
+          c->setEnabled(cj["enabled"].get<bool>());
+        }
+        pending_.push_back({c, &cj, at + ": component '" + type + "'"});
+      }
+    }
+  }
+
   Entity* readEntity(const Json& j, Entity* parent, const std::string& parentPath) {
     if (!j.is_object()) throw LoadError(file_ + ": " + where(parentPath) + "an entity must be an object, found " + jsonTypeName(j));
     std::string name = "Entity";
@@ -83,61 +142,11 @@ class FileLoader : public LoadContext {
       if (!ok) throw LoadError(at + ": unknown entity property '" + k + "'");
     }
     try {
-      if (j.contains("id")) {
-        if (!j["id"].is_string()) throw LoadError("'id' must be text");
-        const std::string id = j["id"].get<std::string>();
-        if (!ids_.emplace(id, e).second) throw LoadError("duplicate id '" + id + "'");
-      }
-      if (j.contains("tag")) {
-        if (!j["tag"].is_string()) throw LoadError("'tag' must be text");
-        e->tag = j["tag"].get<std::string>();
-      }
-      if (j.contains("active")) {
-        if (!j["active"].is_boolean()) throw LoadError("'active' must be true or false");
-        e->setActive(j["active"].get<bool>());
-      }
-      NoRefs none;
-      if (j.contains("position")) {
-        vec3 p;
-        Codec<vec3>::load(p, j["position"], none);
-        // Far beyond any level; further out single-precision physics and cameras turn to NaN.
-        for (int k = 0; k < 3; ++k)
-          if (std::fabs(p[k]) > kMaxCoordinate)
-            throw LoadError("'position' " + jsonExcerpt(j["position"]) + " is further out than " +
-                            std::to_string(int(kMaxCoordinate)));
-        e->setLocalPosition(p);
-      }
-      if (j.contains("euler")) {
-        vec3 r;
-        Codec<vec3>::load(r, j["euler"], none);
-        e->setLocalRotation(quatFromEuler(r));
-      }
-      if (j.contains("scale")) {
-        vec3 s;
-        Codec<vec3>::load(s, j["scale"], none);
-        if (s.x < 0 || s.y < 0 || s.z < 0) throw LoadError("'scale' " + jsonExcerpt(j["scale"]) + " is negative");
-        e->setLocalScale(s);
-      }
+      readProperties(j, *e);
     } catch (const LoadError& err) {
       throw LoadError(at + ": " + err.what());
     }
-
-    if (j.contains("components")) {
-      if (!j["components"].is_array()) throw LoadError(at + ": 'components' must be a list");
-      for (auto& cj : j["components"]) {
-        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-          throw LoadError(at + ": each component needs a \"type\"");
-        const std::string type = cj["type"].get<std::string>();
-        const TypeInfo* info = TypeRegistry::get().find(type);
-        if (!info || !info->isComponent) throw LoadError(at + ": unknown component '" + type + "'");
-        Component* c = e->addComponent(*info);
-        if (cj.contains("enabled")) {
-          if (!cj["enabled"].is_boolean()) throw LoadError(at + ": component '" + type + "': 'enabled' must be true or false");
-          c->setEnabled(cj["enabled"].get<bool>());
-        }
-        pending_.push_back({c, &cj, at + ": component '" + type + "'"});
-      }
-    }
+    readComponents(j, *e, at);
     if (j.contains("children")) {
       if (!j["children"].is_array()) throw LoadError(at + ": 'children' must be a list");
       for (auto& ch : j["children"]) readEntity(ch, e, path);

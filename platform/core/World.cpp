@@ -647,12 +647,6 @@ void World::forEachEntity(const std::function<void(Entity&)>& fn) const {
     for (size_t i = 0; i < s->roots.size(); ++i) visitTree(*s->roots[i], fn);
 }
 
-size_t World::entityCount() const {
-  size_t n = 0;
-  forEachEntity([&](Entity&) { ++n; });
-  return n;
-}
-
 Entity* World::findWithTag(std::string_view tag) const {
   for (Scene* s : {active_.get(), persistent_.get()})
     for (auto& r : s->roots)

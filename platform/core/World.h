@@ -133,7 +133,6 @@ class World {
   }
   // Runs every GUI-pass hook once; the GUI layer calls it between its begin and end.
   void runGuiPass();
-  bool inGuiPass() const { return inGui_; }
 
   // ---- scenes ----
   void setBuildList(std::vector<std::string> names) { buildList_ = std::move(names); }
@@ -186,7 +185,6 @@ class World {
   std::vector<T*> findComponents(bool includeInactive = false) const;
   Component* findComponent(const TypeInfo& type, bool includeInactive = false) const;
   void forEachEntity(const std::function<void(Entity&)>& fn) const;
-  size_t entityCount() const;
 
   // ---- resources ----
   const std::string& assetDir() const { return assetDir_; }
@@ -204,14 +202,11 @@ class World {
   bool isInvoking(const Component* c, std::string_view op) const;
   void startRoutine(Component* c, Routine r);
   void stopRoutines(Component* c);
-  // Resumes due routines; awaitables call this to say when they want to wake.
-  Routine::promise_type* currentRoutine() { return runningRoutine_; }
 
   // ---- internal, for Entity and Component ----
   void onEntityActivationChanged(Entity& e, bool nowActive);
   void onComponentEnabledChanged(Component& c, bool nowEnabled);
   void componentAttached(Component& c);
-  bool constructing() const { return constructing_ > 0; }
   // For the file loader: entities of stored trees, which never receive hooks. A root (no parent)
   // is returned for the caller to own.
   Entity* createInert(std::string name, Entity* parent);
@@ -287,7 +282,6 @@ class World {
   std::map<std::string, std::shared_ptr<Template>, std::less<>> templates_;
   std::map<std::string, std::shared_ptr<Template>, std::less<>> sceneCache_;
   std::map<std::string, std::shared_ptr<void>, std::less<>> dataCache_;
-  int constructing_ = 0;
   int iterating_ = 0;
   bool inFrame_ = false;
   bool inGui_ = false;

@@ -64,109 +64,133 @@ vec2 uvIn(vec4 r, vec2 p, vec4 uvRect) {
 
 Color scaled(Color c, float a) { return Color(c.r, c.g, c.b, c.a * a); }
 
+// A wedge from the centre of r, sweeping from `start` through `sweep` radians, as a fan of
+// screen points with their uvs; corners are added where the sweep crosses them so the wedge
+// fills the rectangle exactly. Returns the number of points (at most 80).
+int radialFan(const RectTransform& rt, vec4 r, vec2 start, float sweep, float round, vec2 pts[80], vec2 uvs[80]) {
+  const vec4 fullUv(0, 0, 1, 1);
+  const vec2 centre(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
+  const vec2 half(r.z * 0.5f, r.w * 0.5f);
+  auto boundary = [&](vec2 d) {
+    const float tx = std::abs(d.x) > 1e-6f ? half.x / std::abs(d.x) : 1e30f;
+    const float ty = std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e30f;
+    vec2 q = d * std::min(tx, ty);
+    if (round > 0 && std::abs(q.x) > half.x - round && std::abs(q.y) > half.y - round) {
+      const vec2 cc((q.x < 0 ? -1.0f : 1.0f) * (half.x - round), (q.y < 0 ? -1.0f : 1.0f) * (half.y - round));
+      const float b = glm::dot(d, cc);
+      const float disc = b * b - glm::dot(cc, cc) + round * round;
+      q = d * (b + std::sqrt(std::max(0.0f, disc)));
+    }
+    return centre + q;
+  };
+  auto side = [&](vec2 d) {
+    if (std::abs(d.x) * half.y >= std::abs(d.y) * half.x) return d.x > 0 ? 1 : 3;
+    return d.y > 0 ? 2 : 0;
+  };
+  int n = 0;
+  auto add = [&](vec2 lp) {
+    pts[n] = rt.localToScreen(lp);
+    uvs[n] = uvIn(r, lp, fullUv);
+    ++n;
+  };
+  add(centre);
+  const int steps = 64;
+  int lastSide = -1;
+  for (int k = 0; k <= steps && n < 76; ++k) {
+    const float a = sweep * float(k) / float(steps);
+    const vec2 d(start.x * std::cos(a) - start.y * std::sin(a), start.x * std::sin(a) + start.y * std::cos(a));
+    const int sd = side(d);
+    if (round <= 0 && lastSide >= 0 && sd != lastSide) {
+      // The corner shared by the two sides.
+      const bool right = sd == 1 || lastSide == 1;
+      const bool top = sd == 2 || lastSide == 2;
+      add(centre + vec2(right ? half.x : -half.x, top ? half.y : -half.y));
+    }
+    lastSide = sd;
+    add(boundary(d));
+  }
+  return n;
+}
+
+// The style without its fill and outline: the shadow alone.
+BoxStyle shadowOnly(BoxStyle bs) {
+  bs.color = Color(0, 0, 0, 0);
+  bs.outlineWidth = 0;
+  return bs;
+}
+
 }  // namespace
+
+// With preserveAspect, the largest rectangle of the texture's aspect centred in r.
+vec4 Image::fittedRect(vec4 r) const {
+  Texture* tex = sprite.get();
+  if (!tex || !preserveAspect || tex->height() <= 0 || r.w <= 0) return r;
+  const float aspect = float(tex->width()) / float(tex->height());
+  if (r.z / r.w > aspect) {
+    const float w = r.w * aspect;
+    return vec4(r.x + (r.z - w) * 0.5f, r.y, w, r.w);
+  }
+  const float h = r.z / aspect;
+  return vec4(r.x, r.y + (r.w - h) * 0.5f, r.z, h);
+}
+
+// The generated box in screen pixels (s pixels per canvas unit); a textured image keeps only
+// its shadow and rounding.
+BoxStyle Image::boxStyle(float alpha, float s, Color dc) const {
+  const bool textured = sprite.get() != nullptr;
+  BoxStyle bs;
+  bs.color = textured ? Color(0, 0, 0, 0) : dc;
+  bs.gradientColor = gradientColor.a > 0 ? Color(gradientColor.r * tint_.r, gradientColor.g * tint_.g, gradientColor.b * tint_.b,
+                                                 gradientColor.a * tint_.a * alpha)
+                                         : Color(0, 0, 0, 0);
+  bs.cornerRadius = cornerRadius * s;
+  bs.outlineWidth = textured ? 0 : outlineWidth * s;
+  bs.outlineColor = scaled(outlineColor, alpha * tint_.a);
+  bs.shadowColor = scaled(shadowColor, alpha * tint_.a);
+  bs.shadowOffset = vec2(shadowOffset.x * s, -shadowOffset.y * s);
+  bs.shadowSoftness = shadowSoftness * s;
+  return bs;
+}
 
 void Image::paint(Painter& p, const PaintContext& ctx) {
   RectTransform& rt = *ctx.rt;
-  vec4 r = rt.rect();
-  Texture* tex = sprite.get();
-  if (tex && preserveAspect && tex->height() > 0 && r.w > 0) {
-    const float aspect = float(tex->width()) / float(tex->height());
-    if (r.z / r.w > aspect) {
-      const float w = r.w * aspect;
-      r = vec4(r.x + (r.z - w) * 0.5f, r.y, w, r.w);
-    } else {
-      const float h = r.z / aspect;
-      r = vec4(r.x, r.y + (r.w - h) * 0.5f, r.z, h);
-    }
-  }
+  const vec4 r = fittedRect(rt.rect());
   vec2 c[4];
   corners(rt, r, c);
   const vec4 sr = aabb(c);
   const Color dc = drawColor(ctx.alpha);
   const float fill = type == ImageType::Filled ? fillAmount.value() : 1.0f;
   if (DrawRecord* rec = p.record(DrawRecord::Kind::Image, sr)) {
-    rec->texture = tex;
+    rec->texture = sprite.get();
     rec->color = dc;
     rec->fill = fill;
     rec->source = ctx.source;
   }
   if (!p.gpu() || dc.a <= 0 || fill <= 0) return;
-
   const float s = pixelScale(rt);
-  BoxStyle bs;
-  bs.color = tex ? Color(0, 0, 0, 0) : dc;
-  bs.gradientColor = gradientColor.a > 0 ? Color(gradientColor.r * tint_.r, gradientColor.g * tint_.g, gradientColor.b * tint_.b,
-                                                 gradientColor.a * tint_.a * ctx.alpha)
-                                         : Color(0, 0, 0, 0);
-  bs.cornerRadius = cornerRadius * s;
-  bs.outlineWidth = tex ? 0 : outlineWidth * s;
-  bs.outlineColor = scaled(outlineColor, ctx.alpha * tint_.a);
-  bs.shadowColor = scaled(shadowColor, ctx.alpha * tint_.a);
-  bs.shadowOffset = vec2(shadowOffset.x * s, -shadowOffset.y * s);
-  bs.shadowSoftness = shadowSoftness * s;
+  const BoxStyle bs = boxStyle(ctx.alpha, s, dc);
+  if (type == ImageType::Filled && fillMethod == FillMethod::Radial360 && fill < 1) paintRadial(p, rt, r, sr, bs, dc, fill);
+  else paintRect(p, rt, r, sr, bs, dc, fill, s);
+}
+
+// A radial fill: a fan from the centre, sweeping from the origin side.
+void Image::paintRadial(Painter& p, const RectTransform& rt, vec4 r, vec4 sr, const BoxStyle& bs, Color dc, float fill) {
+  static const vec2 starts[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+  const vec2 start = starts[std::clamp(fillOrigin, 0, 3)];
+  const float sweep = fill * 6.2831853f * (fillClockwise ? -1.0f : 1.0f);
+  // Rounded corners round the wedge too (a fully rounded box fills as a disc).
+  const float round = std::min(cornerRadius, std::min(r.z * 0.5f, r.w * 0.5f));
+  vec2 pts[80];
+  vec2 uvs[80];
+  const int n = radialFan(rt, r, start, sweep, round, pts, uvs);
+  if (bs.shadowColor.a > 0) p.box(sr, shadowOnly(bs));
+  p.fan(pts, uvs, n, sprite.get(), dc);
+}
+
+// The whole rectangle, or the part a horizontal or vertical fill covers.
+void Image::paintRect(Painter& p, const RectTransform& rt, vec4 r, vec4 sr, BoxStyle bs, Color dc, float fill, float s) {
+  Texture* tex = sprite.get();
   const vec4 fullUv(0, 0, 1, 1);
-
-  if (type == ImageType::Filled && fillMethod == FillMethod::Radial360 && fill < 1) {
-    // A fan from the centre, sweeping from the origin side; corners added where the sweep
-    // crosses them so the wedge fills the rectangle exactly.
-    static const vec2 starts[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-    const vec2 start = starts[std::clamp(fillOrigin, 0, 3)];
-    const vec2 centre(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
-    const vec2 half(r.z * 0.5f, r.w * 0.5f);
-    const float sweep = fill * 6.2831853f * (fillClockwise ? -1.0f : 1.0f);
-    // Rounded corners round the wedge too (a fully rounded box fills as a disc).
-    const float round = std::min(cornerRadius, std::min(half.x, half.y));
-    auto boundary = [&](vec2 d) {
-      const float tx = std::abs(d.x) > 1e-6f ? half.x / std::abs(d.x) : 1e30f;
-      const float ty = std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e30f;
-      vec2 q = d * std::min(tx, ty);
-      if (round > 0 && std::abs(q.x) > half.x - round && std::abs(q.y) > half.y - round) {
-        const vec2 cc((q.x < 0 ? -1.0f : 1.0f) * (half.x - round), (q.y < 0 ? -1.0f : 1.0f) * (half.y - round));
-        const float b = glm::dot(d, cc);
-        const float disc = b * b - glm::dot(cc, cc) + round * round;
-        q = d * (b + std::sqrt(std::max(0.0f, disc)));
-      }
-      return centre + q;
-    };
-    auto side = [&](vec2 d) {
-      if (std::abs(d.x) * half.y >= std::abs(d.y) * half.x) return d.x > 0 ? 1 : 3;
-      return d.y > 0 ? 2 : 0;
-    };
-    vec2 pts[80];
-    vec2 uvs[80];
-    int n = 0;
-    auto add = [&](vec2 lp) {
-      pts[n] = rt.localToScreen(lp);
-      uvs[n] = uvIn(r, lp, fullUv);
-      ++n;
-    };
-    add(centre);
-    const int steps = 64;
-    int lastSide = -1;
-    for (int k = 0; k <= steps && n < 76; ++k) {
-      const float a = sweep * float(k) / float(steps);
-      const vec2 d(start.x * std::cos(a) - start.y * std::sin(a), start.x * std::sin(a) + start.y * std::cos(a));
-      const int sd = side(d);
-      if (round <= 0 && lastSide >= 0 && sd != lastSide) {
-        // The corner shared by the two sides.
-        const bool right = sd == 1 || lastSide == 1;
-        const bool top = sd == 2 || lastSide == 2;
-        add(centre + vec2(right ? half.x : -half.x, top ? half.y : -half.y));
-      }
-      lastSide = sd;
-      add(boundary(d));
-    }
-    if (bs.shadowColor.a > 0) {
-      BoxStyle sh = bs;
-      sh.color = Color(0, 0, 0, 0);
-      sh.outlineWidth = 0;
-      p.box(aabb(c), sh);
-    }
-    p.fan(pts, uvs, n, tex, dc);
-    return;
-  }
-
   vec4 fr = r;  // the filled part, local
   if (type == ImageType::Filled && fill < 1) {
     if (fillMethod == FillMethod::Horizontal) {
@@ -190,10 +214,7 @@ void Image::paint(Painter& p, const PaintContext& ctx) {
       p.box(sr, bs);
     } else {
       // The full rounded box clipped to the filled part: a bar keeps its rounded ends.
-      BoxStyle sh = bs;
-      sh.color = Color(0, 0, 0, 0);
-      sh.outlineWidth = 0;
-      p.box(sr, sh);
+      p.box(sr, shadowOnly(bs));
       bs.shadowColor = Color(0, 0, 0, 0);
       p.pushClip(aabb(fc));
       p.box(sr, bs);

@@ -97,6 +97,12 @@ class Image : public Graphic {
 
   void setFillAmount(float f) { fillAmount = f; }
   void paint(Painter& p, const PaintContext& ctx) override;
+
+ private:
+  vec4 fittedRect(vec4 r) const;
+  BoxStyle boxStyle(float alpha, float s, Color dc) const;
+  void paintRadial(Painter& p, const RectTransform& rt, vec4 r, vec4 screenRect, const BoxStyle& bs, Color dc, float fill);
+  void paintRect(Painter& p, const RectTransform& rt, vec4 r, vec4 screenRect, BoxStyle bs, Color dc, float fill, float s);
 };
 
 // A texture with an explicit uv rectangle (x, y, width, height in 0..1, y up).

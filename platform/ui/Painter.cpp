@@ -154,12 +154,6 @@ bool Painter::ensureGlBackend() {
   return true;
 }
 
-void Painter::processEvent(const void* e) {
-  if (!gpu_) return;
-  ImGui::SetCurrentContext(impl_->ctx);
-  ImGui_ImplSDL2_ProcessEvent(static_cast<const SDL_Event*>(e));
-}
-
 void Painter::beginFrame(int width, int height, float dt, vec2 mouse, const bool down[3], vec2 wheel) {
   records_.clear();
   clips_.clear();

@@ -73,8 +73,6 @@ class Painter {
   // Between beginFrame and endFrame the draw calls below paint; endFrame submits to GL.
   void beginFrame(int width, int height, float dt, vec2 mouseGui, const bool mouseDown[3], vec2 wheel);
   void endFrame();
-  // Passes an SDL event to ImGui (its own windows, text input).
-  void processEvent(const void* sdlEvent);
 
   // ---- records ----
   bool recording = true;

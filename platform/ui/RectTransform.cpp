@@ -27,14 +27,12 @@ void RectTransform::layoutAsCanvas(vec2 screen, float s, vec2 origin) {
   parentRect_ = rect_;
   // Canvas units (y up, origin at the centre) to GUI pixels (y down, origin top-left).
   toScreen_ = mat3(vec3(scale_, 0, 0), vec3(0, -scale_, 0), vec3(origin.x + screen.x * 0.5f, origin.y + screen.y * 0.5f, 1));
-  parentToScreen_ = toScreen_;
   rotated_ = false;
   laidOut_ = true;
 }
 
 void RectTransform::layoutIn(vec4 pr, const mat3& parentToScreen, float s) {
   parentRect_ = pr;
-  parentToScreen_ = parentToScreen;
   scale_ = s;
   const vec2 size = vec2(pr.z, pr.w) * (anchorMax - anchorMin) + sizeDelta;
   rect_ = vec4(-pivot * size, size);
@@ -83,12 +81,6 @@ bool RectTransform::containsScreenPoint(vec2 s) const {
   if (!laidOut_) return false;
   const vec2 l = screenToLocal(s);
   return l.x >= rect_.x && l.x <= rect_.x + rect_.z && l.y >= rect_.y && l.y <= rect_.y + rect_.w;
-}
-
-vec2 RectTransform::screenDeltaToParent(vec2 d) const {
-  const glm::mat2 m(parentToScreen_);
-  if (std::abs(glm::determinant(m)) < 1e-12f) return vec2(0);
-  return glm::inverse(m) * d;
 }
 
 }  // namespace iw::ui

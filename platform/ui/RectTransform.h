@@ -43,8 +43,6 @@ class RectTransform : public Component {
   // GUI-pixel axis-aligned bounds: x, y (top-left), width, height.
   vec4 screenRect() const;
   bool containsScreenPoint(vec2 screen) const;
-  // A movement in GUI pixels (y down) as a movement in the parent's units (y up).
-  vec2 screenDeltaToParent(vec2 screenDelta) const;
   float scaleFactor() const { return scale_; }
   bool laidOut() const { return laidOut_; }
   // Rotated, tilted or mirrored: drawn as a quad rather than an axis-aligned box.
@@ -62,7 +60,6 @@ class RectTransform : public Component {
   vec4 rect_{0};
   vec4 parentRect_{0};
   mat3 toScreen_{1};
-  mat3 parentToScreen_{1};
   float scale_ = 1;
   bool rotated_ = false;
   bool laidOut_ = false;

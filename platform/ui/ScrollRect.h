@@ -39,8 +39,6 @@ class ScrollRect : public Component, public DragHandler, public ScrollHandler {
   float verticalNormalizedPosition() const { return normalizedPosition().y; }
   void setHorizontalNormalizedPosition(float x);
   void setVerticalNormalizedPosition(float y);
-  void setHorizontal(bool on) { horizontal = on; }
-  void setVertical(bool on) { vertical = on; }
   void setHorizontalScrollbar(Scrollbar* s);
   void setVerticalScrollbar(Scrollbar* s);
   void stopMovement() { velocity = vec2(0); }

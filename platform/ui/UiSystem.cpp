@@ -199,12 +199,6 @@ Entity* UiSystem::raycast(vec2 gui) {
   return n ? n->entity : nullptr;
 }
 
-Component* UiSystem::pointerTargetAt(vec2 gui) {
-  Entity* e = raycast(gui);
-  if (!e) return nullptr;
-  return dynamic_cast<Component*>(handlerUp<PointerTarget>(e));
-}
-
 // ---------------------------------------------------------------- pointer events
 
 void UiSystem::finishPointer(PointerState& s, const PointerEvent& ev, bool released) {
@@ -227,19 +221,64 @@ void UiSystem::finishPointer(PointerState& s, const PointerEvent& ev, bool relea
   s.clickEligible = false;
 }
 
+UiSystem::PointerState& UiSystem::pointerState(int64_t id) {
+  auto it = std::find_if(pointers_.begin(), pointers_.end(), [&](const PointerState& s) { return s.id == id; });
+  if (it != pointers_.end()) return *it;
+  pointers_.emplace_back();
+  pointers_.back().id = id;
+  return pointers_.back();
+}
+
+// The mouse hovers the selectable under it, and only that one.
+void UiSystem::hoverPointer(PointerState& s, Entity* he) {
+  Selectable* h = he ? handlerUp<Selectable>(he) : nullptr;
+  if (h == s.hover.get()) return;
+  if (auto* old = dynamic_cast<Selectable*>(s.hover.get())) old->setHovered(false);
+  if (h) h->setHovered(true);
+  s.hover = h;
+}
+
+// A new press goes to the target and the drag handler under it (a press still held ends first).
+void UiSystem::pressPointer(PointerState& s, const PointerEvent& ev, Entity* he) {
+  if (s.press) finishPointer(s, ev, false);
+  s.pressPosition = ev.position;
+  s.clickEligible = true;
+  s.dragging = false;
+  PointerTarget* t = he ? handlerUp<PointerTarget>(he) : nullptr;
+  if (t && t->pointerInteractable()) {
+    s.press = dynamic_cast<Component*>(t);
+    t->pointerDown();
+  }
+  DragHandler* d = he ? handlerUp<DragHandler>(he) : nullptr;
+  s.drag = d && d->dragInteractable() ? dynamic_cast<Component*>(d) : nullptr;
+}
+
+// A held pointer that has moved past the threshold drags; after that every movement does.
+void UiSystem::dragPointer(PointerState& s, const PointerEvent& ev, float threshold) {
+  auto* d = dynamic_cast<DragHandler*>(s.drag.get());
+  if (!d) return;
+  if (!s.dragging && glm::length(ev.position - s.pressPosition) >= threshold) {
+    s.dragging = true;
+    // A drag taken by another widget (a scroll view around a button) cancels the press.
+    if (s.press && s.press.get() != s.drag.get()) {
+      if (auto* t = dynamic_cast<PointerTarget*>(s.press.get())) t->pointerUp();
+      s.press.reset();
+      s.clickEligible = false;
+    }
+    d->beginDrag(ev);
+    d->drag(ev);
+  } else if (s.dragging && ev.delta != vec2(0)) {
+    d->drag(ev);
+  }
+}
+
 void UiSystem::dispatchPointers() {
   for (auto& s : pointers_) s.seen = false;
   const float threshold = 8.0f * Screen::pixelRatio();
   const vec2 wheel = Input::mouseScrollDelta();
   bool wheelDone = false;
   for (const Pointer& p : Input::pointers()) {
-    auto it = std::find_if(pointers_.begin(), pointers_.end(), [&](const PointerState& s) { return s.id == p.id; });
-    if (it == pointers_.end()) {
-      pointers_.emplace_back();
-      it = pointers_.end() - 1;
-      it->id = p.id;
-    }
-    PointerState& s = *it;
+    PointerState& s = pointerState(p.id);
     s.seen = true;
     PointerEvent ev;
     ev.pointerId = p.id;
@@ -252,44 +291,9 @@ void UiSystem::dispatchPointers() {
     const Node* hit = hitNode(ev.position);
     Entity* he = hit ? hit->entity : nullptr;
 
-    if (isMouse) {
-      Selectable* h = he ? handlerUp<Selectable>(he) : nullptr;
-      if (h != s.hover.get()) {
-        if (auto* old = dynamic_cast<Selectable*>(s.hover.get())) old->setHovered(false);
-        if (h) h->setHovered(true);
-        s.hover = h;
-      }
-    }
-
-    if (p.pressedThisFrame) {
-      if (s.press) finishPointer(s, ev, false);
-      s.pressPosition = ev.position;
-      s.clickEligible = true;
-      s.dragging = false;
-      PointerTarget* t = he ? handlerUp<PointerTarget>(he) : nullptr;
-      if (t && t->pointerInteractable()) {
-        s.press = dynamic_cast<Component*>(t);
-        t->pointerDown();
-      }
-      DragHandler* d = he ? handlerUp<DragHandler>(he) : nullptr;
-      s.drag = d && d->dragInteractable() ? dynamic_cast<Component*>(d) : nullptr;
-    }
-
-    if (auto* d = dynamic_cast<DragHandler*>(s.drag.get()); d && (p.held || p.releasedThisFrame)) {
-      if (!s.dragging && glm::length(ev.position - s.pressPosition) >= threshold) {
-        s.dragging = true;
-        // A drag taken by another widget (a scroll view around a button) cancels the press.
-        if (s.press && s.press.get() != s.drag.get()) {
-          if (auto* t = dynamic_cast<PointerTarget*>(s.press.get())) t->pointerUp();
-          s.press.reset();
-          s.clickEligible = false;
-        }
-        d->beginDrag(ev);
-        d->drag(ev);
-      } else if (s.dragging && ev.delta != vec2(0)) {
-        d->drag(ev);
-      }
-    }
+    if (isMouse) hoverPointer(s, he);
+    if (p.pressedThisFrame) pressPointer(s, ev, he);
+    if (p.held || p.releasedThisFrame) dragPointer(s, ev, threshold);
 
     if (p.releasedThisFrame) {
       releases_.push_back({ev.position, s.pressPosition});

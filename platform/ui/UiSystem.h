@@ -40,7 +40,6 @@ class UiSystem : public WorldSystem {
   // What was drawn in the last frame, widgets first (in draw order), then the GUI pass.
   // Recorded headless always; with a window only while recording is on.
   const std::vector<DrawRecord>& drawRecords() { return painter_.records(); }
-  void setRecording(bool on) { painter_.recording = on; }
   // Clear the screen with this colour before painting (a screen with no 3D camera behind it).
   void setBackground(std::optional<Color> c) { background_ = c; }
 
@@ -49,9 +48,6 @@ class UiSystem : public WorldSystem {
   // The topmost widget entity under a GUI-pixel point that takes the pointer, or null (lays
   // out first).
   Entity* raycast(vec2 gui);
-  // The component that would receive a press there (a PointerTarget on the hit entity or an
-  // ancestor), or null.
-  Component* pointerTargetAt(vec2 gui);
 
   // Reads what the window shows (bottom row first); empty headless. Call before the swap.
   iw::Image captureScreen() const;
@@ -85,6 +81,10 @@ class UiSystem : public WorldSystem {
             vec4 clip, float alpha, bool interactable, bool raycast);
   void paint();
   void dispatchPointers();
+  PointerState& pointerState(int64_t id);
+  void hoverPointer(PointerState& s, Entity* hit);
+  void pressPointer(PointerState& s, const PointerEvent& ev, Entity* hit);
+  void dragPointer(PointerState& s, const PointerEvent& ev, float threshold);
   void finishPointer(PointerState& s, const PointerEvent& ev, bool released);
   const Node* hitNode(vec2 gui) const;
   template <class T>

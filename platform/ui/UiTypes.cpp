@@ -24,9 +24,8 @@ void selectableFields(TypeBuilder<T>& b) {
       .computed("isPressed", [](T& x) { return x.isPressed(); })
       .op("interactable", static_cast<void (T::*)(bool)>(&T::setInteractable));
 }
-}  // namespace
-
-void registerUiTypes() {
+// Enums, colour blocks and the layout components: canvases, their scalers and groups.
+void registerLayoutTypes() {
   registerEnum<TextAnchor>({{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
                             {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}});
   registerEnum<FontStyle>({{"Normal", 0}, {"Bold", 1}});
@@ -74,7 +73,10 @@ void registerUiTypes() {
       .field("interactable", &CanvasGroup::interactable)
       .field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
   TypeBuilder<RectMask2D>::component("RectMask2D");
+}
 
+// What draws: images and texts.
+void registerGraphicTypes() {
   auto image = TypeBuilder<Image>::component("Image");
   graphicFields(image);
   image.field("sprite", &Image::sprite)
@@ -110,7 +112,13 @@ void registerUiTypes() {
       .field("outline", &Text::outline)
       .field("outlineColor", &Text::outlineColor)
       .field("outlineWidth", &Text::outlineWidth);
+}
+}  // namespace
 
+// The widgets the pointer works (registered here, a friend of theirs, for their private state).
+void registerUiTypes() {
+  registerLayoutTypes();
+  registerGraphicTypes();
   auto button = TypeBuilder<Button>::component("Button");
   selectableFields(button);
   button.field("onClick", &Button::onClick)

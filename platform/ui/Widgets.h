@@ -39,7 +39,6 @@ class Selectable : public Component, public PointerTarget {
   bool isInteractable() const;  // interactable, active and enabled, not in a locked group
   void setInteractable(bool on) { interactable = on; }
   bool isPressed() const { return pressed_; }
-  bool isHovered() const { return hovered_; }
 
   bool pointerInteractable() const override { return isInteractable(); }
   void pointerDown() override;
