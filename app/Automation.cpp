@@ -423,10 +423,11 @@ void Automation::stepLifecycle(const Json& step) {
   const std::string ev = l.is_string() ? l.get<std::string>() : std::string();
   if (ev == "focus_lost" || ev == "focus_gained") Input::injectFocus(ev == "focus_gained");
   else if (ev == "background" || ev == "foreground") Input::injectBackground(ev == "background");
+  else if (ev == "low_memory") Input::notifyLowMemory();
   else if (ev == "context_lost") {
     if (!hooks_.loseContext || !hooks_.loseContext())
       out_ << "step " << stepIndex_ << ": no GL context to lose in a headless run\n";
-  } else throw ScriptError("'lifecycle' needs \"focus_lost\", \"focus_gained\", \"background\", \"foreground\" or \"context_lost\"");
+  } else throw ScriptError("'lifecycle' needs \"focus_lost\", \"focus_gained\", \"background\", \"foreground\", \"low_memory\" or \"context_lost\"");
 }
 
 void Automation::stepScreenshot(const Json& step) {
