@@ -60,10 +60,16 @@ std::shared_ptr<Material> particleMaterial(BlendMode blend, int queueOffset) {
   return m;
 }
 
-std::shared_ptr<Mesh> dynamicMesh(const char* name) {
+// Sized for every particle up front: rebuilt each frame, it then never grows in play.
+std::shared_ptr<Mesh> dynamicMesh(const char* name, int32_t maxParticles) {
   auto m = std::make_shared<Mesh>();
   m->name = name;
   m->markDynamic();
+  const size_t n = size_t(std::max(maxParticles, 0));
+  m->editPositions().reserve(n * 4);
+  m->editUvs().reserve(n * 4);
+  m->editColors().reserve(n * 4);
+  m->editIndices(0).reserve(n * 6);
   return m;
 }
 
@@ -322,8 +328,8 @@ void HitFeedback::drawFor(Camera& cam) {
   if (!glowMat_) {
     glowMat_ = particleMaterial(BlendMode::Additive, 60);
     puffMat_ = particleMaterial(BlendMode::Transparent, 55);
-    glowMesh_ = dynamicMesh("hit_glow");
-    puffMesh_ = dynamicMesh("hit_puff");
+    glowMesh_ = dynamicMesh("hit_glow", maxParticles);
+    puffMesh_ = dynamicMesh("hit_puff", maxParticles);
   }
   if (!glowMat_ || !puffMat_) return;
   const vec3 right = cam.entity().right(), up = cam.entity().up();
