@@ -277,7 +277,10 @@ void HitFeedback::awake() {
 }
 
 void HitFeedback::onEnable() {
-  if (auto* rs = world().system<RenderSystem>()) hook_ = rs->addPreCull([this](Camera& c) { drawFor(c); });
+  if (auto* rs = world().system<RenderSystem>()) {
+    makeDrawables();
+    hook_ = rs->addPreCull([this](Camera& c) { drawFor(c); });
+  }
 }
 
 void HitFeedback::onDisable() {
@@ -320,17 +323,21 @@ void HitFeedback::update() {
 
 // ---------------------------------------------------------------- drawing
 
+// Made when the level starts rather than at the first hit, which comes in the middle of play.
+void HitFeedback::makeDrawables() {
+  if (glowMat_) return;
+  glowMat_ = particleMaterial(BlendMode::Additive, 60);
+  puffMat_ = particleMaterial(BlendMode::Transparent, 55);
+  glowMesh_ = dynamicMesh("hit_glow", maxParticles);
+  puffMesh_ = dynamicMesh("hit_puff", maxParticles);
+}
+
 void HitFeedback::drawFor(Camera& cam) {
   // The main view only: the minimap shows markers, not effects.
   if (particles_.empty() || cam.orthographic || cam.targetTexture) return;
   auto* rs = world().system<RenderSystem>();
   if (!rs) return;
-  if (!glowMat_) {
-    glowMat_ = particleMaterial(BlendMode::Additive, 60);
-    puffMat_ = particleMaterial(BlendMode::Transparent, 55);
-    glowMesh_ = dynamicMesh("hit_glow", maxParticles);
-    puffMesh_ = dynamicMesh("hit_puff", maxParticles);
-  }
+  makeDrawables();
   if (!glowMat_ || !puffMat_) return;
   const vec3 right = cam.entity().right(), up = cam.entity().up();
   auto build = [&](Mesh& mesh, bool glow) {
