@@ -124,6 +124,7 @@ struct Impl {
   std::vector<ColliderState*> colliders;  // registered, in serial order
   std::vector<BodyState*> bodies;
   std::vector<ColliderState*> overlapScratch;  // overlapSphere's hits before sorting
+  std::vector<Collider*> subtreeScratch;        // markSubtreeRehome's walk
   uint64_t nextSerial = 0;
   int64_t steps = 0;
   bool refilterAll = false;

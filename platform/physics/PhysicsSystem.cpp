@@ -187,9 +187,11 @@ void Impl::unregisterCollider(ColliderState& c, bool sendExits) {
 }
 
 void Impl::markSubtreeRehome(Entity& e) {
-  std::vector<Collider*> cs;
+  std::vector<Collider*>& cs = subtreeScratch;  // kept: bodies come and go in play
+  cs.clear();
   e.getComponentsInChildren<Collider>(cs, true);
   for (Collider* c : cs) Access::state(*c).rehome = true;
+  cs.clear();
 }
 
 void Impl::registerBody(BodyState& b) {
