@@ -54,6 +54,9 @@ int runApp(int argc, char** argv) {
   cli.add_option("--assets", o.assetDir,
                  "Asset folder (default: $IRONWAKE_ASSETS, then ../share/ironwake beside the executable, then the source tree)");
   cli.add_flag("--debug-draw", o.debugDraw, "Show the ocean projector's corner rays (Ocean.DebugMode)");
+  cli.add_option("--debug-lose-context-at", o.loseContextAt,
+                 "Destroy the GL context before this frame and make a new one, as a phone may in the background")
+      ->check(CLI::NonNegativeNumber);
   std::vector<float> safeArea;
   cli.add_option("--safe-area", safeArea,
                  "Screen insets in pixels that a notch covers: LEFT,TOP,RIGHT,BOTTOM; menus and the HUD keep inside")

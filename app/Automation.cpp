@@ -51,7 +51,7 @@ Json storeJson(const StoreValue& v) {
   switch (v.type) {
     case StoreValue::Type::Int: return v.i;
     case StoreValue::Type::Float: return v.f;
-    case StoreValue::Type::Text: return v.s;
+    case StoreValue::Type::Text: return escapeNonUtf8(v.s);  // a JSON file holds UTF-8 only
   }
   return nullptr;
 }
@@ -181,11 +181,31 @@ void Automation::runStep(const Json& step) {
     }
   } else if (step.contains("store")) {
     if (!step["store"].is_object()) throw ScriptError("'store' needs an object of keys");
+    // Checked first, whole: what the store cannot hold is refused rather than cut or wrapped.
+    for (auto& [k, v] : step["store"].items()) {
+      const std::string what = "store value for " + jsonExcerpt(k);
+      if (k.size() > Store::kMaxKeyBytes) throw ScriptError("store key " + jsonExcerpt(k) + " is longer than " + std::to_string(Store::kMaxKeyBytes) + " bytes");
+      if (v.is_number_integer()) {
+        if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(INT32_MAX)
+                                   : v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
+          throw ScriptError(what + " " + jsonExcerpt(v) + " is outside the 32-bit integer range");
+      } else if (v.is_number()) {
+        try {
+          detail::floatOf(v);
+        } catch (const LoadError& e) {
+          throw ScriptError(what + ": " + e.what());
+        }
+      } else if (v.is_string()) {
+        if (v.get_ref<const std::string&>().size() > Store::kMaxTextBytes)
+          throw ScriptError(what + " is longer than " + std::to_string(Store::kMaxTextBytes) + " bytes");
+      } else {
+        throw ScriptError(what + " must be a number or a text");
+      }
+    }
     for (auto& [k, v] : step["store"].items()) {
       if (v.is_number_integer()) store_.setInt(k, int32_t(v.get<int64_t>()));
-      else if (v.is_number()) store_.setFloat(k, v.get<float>());
-      else if (v.is_string()) store_.setString(k, v.get<std::string>());
-      else throw ScriptError("store value for '" + k + "' must be a number or a text");
+      else if (v.is_number()) store_.setFloat(k, detail::floatOf(v));
+      else store_.setString(k, v.get<std::string>());
     }
   } else if (step.contains("clear_store")) {
     store_.deleteAll();
@@ -325,19 +345,23 @@ void Automation::runStep(const Json& step) {
     }
   } else if (step.contains("dump")) {
     if (!step["dump"].is_string()) throw ScriptError("'dump' needs a file name");
-    std::ofstream f(step["dump"].get<std::string>());
-    if (!f) throw ScriptError("cannot write " + step["dump"].get<std::string>());
-    f << dumpState().dump(2) << "\n";
+    const std::string file = outputPath(step["dump"].get<std::string>());
+    std::ofstream f(file);
+    if (!f) throw ScriptError("cannot write " + file);
+    f << dumpState().dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
   } else if (step.contains("lifecycle")) {
     // The same events SDL reports for the window and the app, through the same input path.
     const Json& l = step["lifecycle"];
     const std::string ev = l.is_string() ? l.get<std::string>() : std::string();
     if (ev == "focus_lost" || ev == "focus_gained") Input::injectFocus(ev == "focus_gained");
     else if (ev == "background" || ev == "foreground") Input::injectBackground(ev == "background");
-    else throw ScriptError("'lifecycle' needs \"focus_lost\", \"focus_gained\", \"background\" or \"foreground\"");
+    else if (ev == "context_lost") {
+      if (!hooks_.loseContext || !hooks_.loseContext())
+        out_ << "step " << stepIndex_ << ": no GL context to lose in a headless run\n";
+    } else throw ScriptError("'lifecycle' needs \"focus_lost\", \"focus_gained\", \"background\", \"foreground\" or \"context_lost\"");
   } else if (step.contains("screenshot")) {
     if (!step["screenshot"].is_string()) throw ScriptError("'screenshot' needs a file name");
-    if (!hooks_.screenshot || !hooks_.screenshot(step["screenshot"].get<std::string>()))
+    if (!hooks_.screenshot || !hooks_.screenshot(outputPath(step["screenshot"].get<std::string>())))
       out_ << "step " << stepIndex_ << ": screenshot skipped (not rendering)\n";
   } else if (step.contains("log")) {
     out_ << "step " << stepIndex_ << ": " << (step["log"].is_string() ? step["log"].get<std::string>() : jsonExcerpt(step["log"], 2000)) << std::endl;  // flushed: a watcher may wait for it
@@ -565,6 +589,13 @@ Value Automation::call(const std::string& c, const std::vector<Json>& args) {
     throw ScriptError(c + ": no component of '" + e->path() + "' has an operation '" + opName + "'");
   }
   throw ScriptError(c + ": nothing to call");
+}
+
+// Files a script writes go to the data folder unless it names a full path.
+std::string Automation::outputPath(const std::string& file) const {
+  const std::string dir = world_.writeDir();
+  if (dir.empty() || file.empty() || file.front() == '/') return file;
+  return dir + "/" + file;
 }
 
 Json Automation::dumpState() {

@@ -22,6 +22,8 @@ class Automation {
     std::function<void(vec2 screen, bool down)> pointer;
     // touch: a finger event at a screen pixel (bottom-left origin), as SDL reports it.
     std::function<void(int finger, TouchPhase phase, vec2 screen)> touch;
+    // lifecycle "context_lost": drops the GL context and makes a new one; false headless.
+    std::function<bool()> loseContext;
   };
 
   Automation(World& world, Store& store, Hooks hooks, std::ostream& out);
@@ -38,6 +40,7 @@ class Automation {
   Value read(const std::string& path);
   void write(const std::string& path, const Json& value);
   Value call(const std::string& target, const std::vector<Json>& args);
+  std::string outputPath(const std::string& file) const;
   Json dumpState();
 
  private:

@@ -309,8 +309,22 @@ void GameSession::frame(float dt) {
   // The previous frame is presented just before the next one starts, so between frames the
   // back buffer still holds it for screenshots.
   if (systems_->swapPending && systems_->window) systems_->window->swap();
+  if (o_.loseContextAt >= 0 && frameIndex_ == o_.loseContextAt && !systems_->window)
+    log::info("no GL context to lose in a headless run");
+  else if (o_.loseContextAt >= 0 && frameIndex_ == o_.loseContextAt) loseContext();
+  ++frameIndex_;
   world_->step(dt);
   systems_->swapPending = systems_->window != nullptr;
+}
+
+bool GameSession::loseContext() {
+  if (!systems_->window) return false;
+  std::string err;
+  if (!systems_->window->loseContext(&err)) {
+    std::cerr << "ironwake: " << err << "\n";
+    return false;
+  }
+  return true;
 }
 
 bool GameSession::screenshot(const std::string& file, std::string* error) {
@@ -390,6 +404,7 @@ int GameSession::run() {
       e.tfinger.pressure = phase == Automation::TouchPhase::Up ? 0.0f : 1.0f;
       if (systems_->input) systems_->input->handleEvent(e);
     };
+    hooks.loseContext = [this] { return loseContext(); };
     hooks.screenshot = [this](const std::string& file) {
       std::string err;
       if (!screenshot(file, &err)) {

@@ -32,6 +32,7 @@ struct SessionOptions {
   std::string statsFile;
   std::string assetDir;
   bool debugDraw = false;
+  int loseContextAt = -1;  // >= 0: the GL context is lost before this frame (counted from 0)
   int demoLevels = 10;   // levels the demo plays, from --level (or 0) on
   int demoRetries = 3;   // restarts of a failed level before the demo moves on
   bool demoLoop = false;  // the demo plays its last level again and again
@@ -58,6 +59,8 @@ class GameSession {
   void frame(float dt);
   // Writes what the last frame drew as a PNG; false (with the reason) headless or on failure.
   bool screenshot(const std::string& file, std::string* error = nullptr);
+  // Drops the GL context and makes a new one, as a phone may; false headless or on failure.
+  bool loseContext();
 
   World& world() { return *world_; }
   Store& store() { return *store_; }
@@ -78,6 +81,7 @@ class GameSession {
   bool windowFailed_ = false;
   Ref<Entity> autopilotBoat_;
   int focusListener_ = -1;
+  int frameIndex_ = 0;  // frames started, for --debug-lose-context-at
   std::unique_ptr<class HumanDriver> human_;
   void keepAutopilot();
   bool startOnTrack();

@@ -144,8 +144,13 @@ HumanDriver::Keys HumanDriver::decide(double now, BoatController& boat) {
     // Leads the swing by what the bow will still turn before a key takes effect (the reaction
     // time and the controls' ramp), as a practised driver does, so the course settles.
     steer = a - yawRate * 0.6f;
-    // Well off the line at speed: lift off the throttle to turn tighter.
+    // Well off the line at speed: lift off the throttle to turn tighter; close to a target
+    // that is off to the side, slow right down, or the boat circles it for ever.
     if (std::abs(a) > 60 && vF > 18) k.ahead = false;
+    if (dist < 45 && std::abs(a) > 30 && vF > 12) k.ahead = false;
+    // Closing in: come in at a speed it can still aim at, then boost into the hit once lined up.
+    if (dist < 40 && std::abs(a) > 8 && vF > 18) k.ahead = false;
+    if (dist < 30 && std::abs(a) > 70 && vF > 8) k.back = true;
     k.boost = std::abs(a) < 8 && dist < 70 && dist > 8 && now - target->seenTime < 0.5;
     search_ = 0;
   } else {

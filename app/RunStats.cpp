@@ -32,13 +32,6 @@ Entity* firstRoot(World& w) {
   return roots.empty() ? nullptr : roots.front().get();
 }
 
-// Value at quantile q of sorted values (nearest rank).
-double quantile(const std::vector<float>& sorted, double q) {
-  if (sorted.empty()) return 0;
-  const size_t i = size_t(std::ceil(q * double(sorted.size()))) - (q > 0 ? 1 : 0);
-  return sorted[std::min(i, sorted.size() - 1)];
-}
-
 // To `decimals` places; dividing by the power of ten gives the double nearest the decimal.
 double rounded(double v, int decimals) {
   const double k = std::pow(10.0, decimals);
@@ -46,6 +39,45 @@ double rounded(double v, int decimals) {
 }
 
 }  // namespace
+
+namespace {
+constexpr double kBinGrowth = 1.01;
+constexpr size_t kLogBins = 2400;  // 1% steps over more than ten decades
+}  // namespace
+
+Histogram::Histogram(double smallest, double exactBelow)
+    : smallest_(smallest), exactBelow_(exactBelow), bins_(size_t(exactBelow) + kLogBins + 1, 0) {}
+
+size_t Histogram::binOf(double v) const {
+  if (v < exactBelow_) return v <= 0 ? 0 : size_t(v);
+  const double base = std::max(exactBelow_, smallest_);
+  const double steps = std::log(std::max(v, base) / base) / std::log(kBinGrowth);
+  return size_t(exactBelow_) + std::min(kLogBins, size_t(steps));
+}
+
+double Histogram::valueOf(size_t bin) const {
+  if (double(bin) < exactBelow_) return double(bin);
+  // The middle of the bin, in ratio.
+  return std::max(exactBelow_, smallest_) * std::pow(kBinGrowth, double(bin - size_t(exactBelow_)) + 0.5);
+}
+
+void Histogram::add(double v) {
+  ++bins_[binOf(v)];
+  ++count_;
+  sum_ += v;
+  max_ = std::max(max_, v);
+}
+
+double Histogram::quantile(double q) const {
+  if (count_ == 0) return 0;
+  const uint64_t rank = std::max<uint64_t>(1, uint64_t(std::ceil(q * double(count_))));
+  uint64_t seen = 0;
+  for (size_t b = 0; b < bins_.size(); ++b) {
+    seen += bins_[b];
+    if (seen >= rank) return std::min(valueOf(b), max_);
+  }
+  return max_;
+}
 
 double secondsSinceProcessStart() {
   // Field 22 of /proc/self/stat is the start time in clock ticks after boot; the name in field 2
@@ -70,8 +102,6 @@ double secondsSinceProcessStart() {
 }
 
 RunStats::RunStats() {
-  frameMs_.reserve(1 << 16);
-  steadyAllocs_.reserve(1 << 16);
 }
 
 void RunStats::beginFrame(World& world) {
@@ -101,13 +131,16 @@ void RunStats::endFrame(World& world) {
   const uint64_t allocs = alloc::count.load(std::memory_order_relaxed) - allocsBefore_;
   const auto now = Clock::now();
   lastEnd_ = now;
-  frameMs_.push_back(std::chrono::duration<float, std::milli>(now - frameStart_).count());
+  frameMs_.add(std::chrono::duration<double, std::milli>(now - frameStart_).count());
   gameSeconds_ = world.time().gameTimeExact - gameTimeAtStart_;
   clockSeconds_ += double(world.time().unscaledDeltaTime);
   ++framesInScene_;
   // A frame that loaded another scene is not steady play.
   const bool sameScene = sceneMark_.get() == firstRoot(world) && sceneMark_;
-  if (countingThisFrame_ && sameScene) steadyAllocs_.push_back(uint32_t(std::min<uint64_t>(allocs, UINT32_MAX)));
+  if (countingThisFrame_ && sameScene) {
+    steadyAllocs_.add(double(allocs));
+    framesWithAllocs_ += allocs > 0;
+  }
   countingThisFrame_ = false;
   const std::string& name = world.activeScene().name;
   if (toMenu_ < 0 && name == "MainMenu" && !world.sceneLoadPending()) toMenu_ = secondsSinceProcessStart();
@@ -119,8 +152,6 @@ double RunStats::wallSeconds() const {
 }
 
 bool RunStats::write(const std::string& file, std::string* error) const {
-  std::vector<float> sorted = frameMs_;
-  std::sort(sorted.begin(), sorted.end());
   const double wall = wallSeconds();
   Json j;
   j["frames"] = frames();
@@ -130,26 +161,18 @@ bool RunStats::write(const std::string& file, std::string* error) const {
   // The engine's frame clock over the run, before the time scale: against the wall clock it
   // shows whether frames play at real speed, whatever pauses the game made.
   j["frameClockSeconds"] = rounded(clockSeconds_, 4);
-  j["frameTimeMs"] = {{"median", rounded(quantile(sorted, 0.5), 3)},
-                      {"p95", rounded(quantile(sorted, 0.95), 3)},
-                      {"p99", rounded(quantile(sorted, 0.99), 3)},
-                      {"max", sorted.empty() ? 0.0 : rounded(sorted.back(), 3)}};
+  j["frameTimeMs"] = {{"median", rounded(frameMs_.quantile(0.5), 3)},
+                      {"p95", rounded(frameMs_.quantile(0.95), 3)},
+                      {"p99", rounded(frameMs_.quantile(0.99), 3)},
+                      {"max", rounded(frameMs_.max(), 3)}};
   Json a;
   a["counted"] = alloc::installed;
-  a["steadyFrames"] = steadyAllocs_.size();
-  if (!steadyAllocs_.empty()) {
-    uint64_t sum = 0, withAny = 0, most = 0;
-    for (uint32_t n : steadyAllocs_) {
-      sum += n;
-      withAny += n > 0;
-      most = std::max<uint64_t>(most, n);
-    }
-    std::vector<float> s(steadyAllocs_.begin(), steadyAllocs_.end());
-    std::sort(s.begin(), s.end());
-    a["perFrameMean"] = rounded(double(sum) / double(steadyAllocs_.size()), 2);
-    a["perFrameMedian"] = quantile(s, 0.5);
-    a["perFrameMax"] = most;
-    a["framesWithAllocations"] = withAny;
+  a["steadyFrames"] = steadyAllocs_.count();
+  if (steadyAllocs_.count() > 0) {
+    a["perFrameMean"] = rounded(steadyAllocs_.sum() / double(steadyAllocs_.count()), 2);
+    a["perFrameMedian"] = steadyAllocs_.quantile(0.5);
+    a["perFrameMax"] = uint64_t(steadyAllocs_.max());
+    a["framesWithAllocations"] = framesWithAllocs_;
   }
   j["heapAllocations"] = a;
   rusage ru{};

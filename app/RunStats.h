@@ -25,6 +25,27 @@ extern bool installed;
 // Seconds since the kernel started this process (covers loading the shared libraries too).
 double secondsSinceProcessStart();
 
+// Counts of values in fixed bins, so a run of any length takes the same memory: values below
+// `exactBelow` get a bin each (whole numbers), larger ones bins 1% wide. Quantiles come out
+// within 1% (exact below exactBelow for whole numbers).
+class Histogram {
+ public:
+  explicit Histogram(double smallest, double exactBelow);
+  void add(double v);
+  uint64_t count() const { return count_; }
+  double max() const { return max_; }
+  double sum() const { return sum_; }
+  double quantile(double q) const;  // nearest rank, like a sorted list would give
+
+ private:
+  size_t binOf(double v) const;
+  double valueOf(size_t bin) const;
+  double smallest_, exactBelow_;
+  std::vector<uint64_t> bins_;
+  uint64_t count_ = 0;
+  double max_ = 0, sum_ = 0;
+};
+
 class RunStats {
  public:
   // Frames of a level scene that are not counted as steady yet after it loads.
@@ -38,7 +59,7 @@ class RunStats {
   // Writes the JSON file; false with the reason on failure.
   bool write(const std::string& file, std::string* error) const;
 
-  int64_t frames() const { return int64_t(frameMs_.size()); }
+  int64_t frames() const { return int64_t(frameMs_.count()); }
   double wallSeconds() const;
   double gameSeconds() const { return gameSeconds_; }
 
@@ -48,8 +69,9 @@ class RunStats {
   Clock::time_point frameStart_{};
   Clock::time_point lastEnd_{};
   bool started_ = false;
-  std::vector<float> frameMs_;
-  std::vector<uint32_t> steadyAllocs_;
+  Histogram frameMs_{0.001, 0};
+  Histogram steadyAllocs_{1, 4096};
+  uint64_t framesWithAllocs_ = 0;
   double gameSeconds_ = 0;
   double gameTimeAtStart_ = 0;
   double clockSeconds_ = 0;  // the frame clock before the time scale (pauses, hit-stops) applies

@@ -31,8 +31,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const iw::Json script = iw::Json::parse(data, data + size, nullptr, false);
-  if (script.is_discarded() || writesFiles(script)) return 0;
+  // Parsed the way the game reads a script file, with its limits.
+  iw::Json script;
+  try {
+    script = iw::parseJson(std::string_view(reinterpret_cast<const char*>(data), size), "script");
+  } catch (const iw::LoadError&) {
+    return 0;
+  }
+  if (writesFiles(script)) return 0;
   iw::Store store;
   iw::World world(std::string(IW_SOURCE_DIR) + "/assets");
   world.setStore(&store);

@@ -1,6 +1,7 @@
 #include "game/frontend/Settings.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "game/frontend/MainMenuHandler.h"
 #include "game/level/SoundsManager.h"
@@ -55,6 +56,8 @@ void Settings::awake() {
 
 void Settings::RecomendedSenstivty(bool on) {
   Store* store = world().store();
+  std::optional<Store::Batch> together;  // the recommended values are saved as one change
+  if (store) together.emplace(*store);
   if (on) {
     if (store) {
       store->setInt(keys::RecomendedTiltSenstivity, 1);

@@ -135,7 +135,7 @@ void EnemyArrows::onGui() {
     const vec3 p = e->position();
     targets_.push_back({cam->worldToViewportPoint(p), vec3(toView * vec4(p, 1)), glm::distance(from, p)});
   }
-  const vec2 screen(float(Gui::screenWidth()), float(Gui::screenHeight()));
+  const vec2 screen{float(Gui::screenWidth()), float(Gui::screenHeight())};
   const float k = screen.y / 720.0f;  // sizes are authored for a 720-pixel-high screen
   keepOut_.clear();
   for (const vec4& b : KeepOut) {

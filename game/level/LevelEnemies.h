@@ -18,7 +18,7 @@ class LevelEnemies : public Component {
   std::vector<float> healthScale;  // times the template's health
   std::vector<float> aggression;   // 0..1, the drivers' aggression
   std::vector<float> windUpTime;   // seconds of wind-up before each ram
-  float mineKeepOut = 12;          // keep-out radius round a mine's detector
+  float mineKeepOut = 18;          // keep-out radius round a mine (its trigger reaches 7, plus the hull)
   float blastKeepOut = 13;         // and round a blast while it burns
 
   // The level the settings were taken for (-1 before the first frame).

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -24,16 +23,16 @@ std::map<std::string, AudioClipPtr, std::less<>>& cache() {
 namespace {
 // Empty when the data chunk holds every byte its header promises, else how much is missing.
 std::string wavCutShort(const std::string& bytes) {
+  auto u32 = [&](size_t at) {
+    return uint64_t(uint8_t(bytes[at])) | uint64_t(uint8_t(bytes[at + 1])) << 8 | uint64_t(uint8_t(bytes[at + 2])) << 16 |
+           uint64_t(uint8_t(bytes[at + 3])) << 24;
+  };
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return {};
   const uint64_t size = bytes.size();
-  if (size < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) return {};
-  uint64_t at = 12;
-  while (at + 8 <= size) {
-    const auto* h = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    const uint64_t len = uint64_t(h[4]) | uint64_t(h[5]) << 8 | uint64_t(h[6]) << 16 | uint64_t(h[7]) << 24;
-    if (std::memcmp(h, "data", 4) == 0) {
-      if (at + 8 + len <= size) return {};
-      return std::to_string(size - at - 8) + " of " + std::to_string(len) + " sample bytes";
-    }
+  for (uint64_t at = 12; at + 8 <= size;) {
+    const uint64_t len = u32(size_t(at) + 4);
+    if (bytes.compare(size_t(at), 4, "data") == 0)
+      return at + 8 + len <= size ? std::string() : std::to_string(size - at - 8) + " of " + std::to_string(len) + " sample bytes";
     at += 8 + len + (len & 1);
   }
   return {};
@@ -50,6 +49,15 @@ AudioClipPtr AudioClip::fromSamples(std::string name, int sampleRate, int channe
 }
 
 AudioClipPtr AudioClip::fromWav(const std::string& file, std::string name, std::string* error) {
+  std::string bytes, readError;
+  if (!assets::readFile(file, bytes, &readError)) {
+    if (error) *error = readError;
+    return nullptr;
+  }
+  return fromWavBytes(bytes, file, std::move(name), error);
+}
+
+AudioClipPtr AudioClip::fromWavBytes(const std::string& bytes, const std::string& file, std::string name, std::string* error) {
   auto fail = [&](const std::string& why) -> AudioClipPtr {
     if (error) *error = file + ": " + why;
     return nullptr;
@@ -57,11 +65,6 @@ AudioClipPtr AudioClip::fromWav(const std::string& file, std::string name, std::
   SDL_AudioSpec spec;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  std::string bytes, readError;
-  if (!assets::readFile(file, bytes, &readError)) {
-    if (error) *error = readError;
-    return nullptr;
-  }
   if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, &spec, &buf, &len))
     return fail(SDL_GetError());
   const int outChannels = spec.channels >= 2 ? 2 : 1;
@@ -98,17 +101,15 @@ AudioClipPtr AudioClips::load(const World& world, const std::string& name) {
   if (auto it = cache().find(file); it != cache().end()) return it->second;
   // A name without a file is a content fault like any missing reference; a file that is there
   // but will not play only silences that one clip.
-  std::error_code ec;
-  if (name.find("..") != std::string::npos || !std::filesystem::is_regular_file(file, ec))
-    throw LoadError("audio clip '" + name + "': no such file " + file);
-  std::string err;
+  std::string bytes, err;
+  if (name.find("..") != std::string::npos || !assets::readFile(file, bytes, &err))
+    throw LoadError("audio clip '" + name + "': no such file " + file + (err.empty() ? "" : " (" + err + ")"));
   const bool hasExt = name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0;
-  auto clip = AudioClip::fromWav(file, hasExt ? name.substr(0, name.size() - 4) : name, &err);
+  auto clip = AudioClip::fromWavBytes(bytes, file, hasExt ? name.substr(0, name.size() - 4) : name, &err);
   if (!clip) {
     log::warn("audio clip '{}' is not a WAV we can play ({}); it stays silent", name, err);
-  } else if (std::string bytes; assets::readFile(file, bytes)) {
-    if (const std::string cut = wavCutShort(bytes); !cut.empty())
-      log::warn("audio clip '{}' is cut short ({}); it plays what is there", name, cut);
+  } else if (const std::string cut = wavCutShort(bytes); !cut.empty()) {
+    log::warn("audio clip '{}' is cut short ({}); it plays what is there", name, cut);
   }
   cache()[file] = clip;
   return clip;

@@ -25,6 +25,9 @@ class AudioClip {
   // Any WAV SDL can read, converted to 16-bit with at most two channels. Null and a message on
   // failure.
   static std::shared_ptr<AudioClip> fromWav(const std::string& file, std::string name, std::string* error);
+  // The same from a file's bytes already read; file names it in the error.
+  static std::shared_ptr<AudioClip> fromWavBytes(const std::string& bytes, const std::string& file, std::string name,
+                                                 std::string* error);
   static std::shared_ptr<AudioClip> fromSamples(std::string name, int sampleRate, int channels, std::vector<int16_t> samples);
 };
 

@@ -163,6 +163,24 @@ void excerptInto(std::string& out, const Json& j, size_t max, int depth) {
 
 }  // namespace
 
+std::string escapeNonUtf8(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (const size_t n = utf8Length(s, i)) {
+      out.append(s.substr(i, n));
+      i += n;
+    } else {
+      const auto c = static_cast<unsigned char>(s[i++]);
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 std::string jsonExcerpt(const Json& j, size_t max) {
   std::string out;
   excerptInto(out, j, max, 0);

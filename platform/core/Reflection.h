@@ -157,6 +157,8 @@ std::string jsonTypeName(const Json& j);
 // A value as JSON text for a message: at most about max bytes however large or deep the value,
 // and bytes that are not UTF-8 shown as \xNN (never an exception).
 std::string jsonExcerpt(const Json& j, size_t max = 60);
+// s with every byte that is not part of valid UTF-8 written as the four characters \xNN.
+std::string escapeNonUtf8(std::string_view s);
 
 // ---- codecs: how each field type is read from a file, copied and viewed ----
 template <class T, class Enable = void>

@@ -192,7 +192,9 @@ std::shared_ptr<Material> fromFile(const std::string& name, const std::string& f
   const Json j = readJsonFile(file);
   if (!j.is_object() || !j.contains("shader") || !j["shader"].is_string())
     throw LoadError(file + ": a material needs a \"shader\" name");
-  auto m = std::make_shared<Material>(Shader::find(j["shader"].get<std::string>()));
+  auto shader = Shader::find(j["shader"].get<std::string>());
+  if (!shader->sourceLoaded()) throw LoadError(file + ": " + shader->lastError());
+  auto m = std::make_shared<Material>(std::move(shader));
   m->name = name;
   m->blend = enumFrom<BlendMode>(j, "blend", {{"opaque", BlendMode::Opaque}, {"transparent", BlendMode::Transparent}, {"additive", BlendMode::Additive}}, file);
   m->cull = enumFrom<CullMode>(j, "cull", {{"back", CullMode::Back}, {"front", CullMode::Front}, {"off", CullMode::Off}}, file);
@@ -248,23 +250,25 @@ std::shared_ptr<Material> Material::create(const std::string& name) {
 
 void Material::clearCache() { prototypes().clear(); }
 
-std::shared_ptr<Material> Material::shared(const std::string& name) {
+std::shared_ptr<Material> Material::shared(const std::string& name, std::string* error) {
   auto& protos = prototypes();
   auto it = protos.find(name);
   if (it == protos.end()) {
+    auto fail = [&](std::string why) -> std::shared_ptr<Material> {
+      log::error("{}", why);
+      if (error) *error = std::move(why);
+      return nullptr;
+    };
     std::shared_ptr<Material> proto = builtInMaterial(name);
     if (!proto) {
       const World* w = World::currentOrNull();
       const std::string file = (w ? w->assetDir() : std::string(IW_ASSET_DIR)) + "/shaders/materials/" + name + ".json";
-      if (name.find('/') != std::string::npos || name.find("..") != std::string::npos || !std::filesystem::exists(file)) {
-        log::error("material '{}' is neither built in nor in shaders/materials", name);
-        return nullptr;
-      }
+      if (name.find('/') != std::string::npos || name.find("..") != std::string::npos || !std::filesystem::exists(file))
+        return fail("no material named '" + name + "' (neither built in nor in shaders/materials)");
       try {
         proto = fromFile(name, file);
       } catch (const std::exception& e) {
-        log::error("material '{}': {}", name, e.what());
-        return nullptr;
+        return fail("material '" + name + "': " + e.what());
       }
     }
     it = protos.emplace(name, proto).first;

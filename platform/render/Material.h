@@ -39,7 +39,9 @@ class Material {
   // create() returns a fresh copy each call (callers own it); shared() the one instance every
   // caller shares (scene renderers naming the same material). Null with a logged error if unknown.
   static std::shared_ptr<Material> create(const std::string& name);
-  static std::shared_ptr<Material> shared(const std::string& name);
+  // Null (logged, and said in *error) when there is no such material, or a material file names a
+  // shader that is missing.
+  static std::shared_ptr<Material> shared(const std::string& name, std::string* error = nullptr);
   static void clearCache();
 
   std::string name;

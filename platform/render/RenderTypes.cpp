@@ -77,8 +77,8 @@ void registerRenderTypes() {
         if (!r.meshName.empty() && !MeshLibrary::get(r.meshName)) throw LoadError("no mesh named '" + r.meshName + "'");
       })
       .check("material", [](MeshRenderer& r) {
-        if (!r.materialName.empty() && !Material::shared(r.materialName))
-          throw LoadError("no material named '" + r.materialName + "'");
+        std::string why;
+        if (!r.materialName.empty() && !Material::shared(r.materialName, &why)) throw LoadError(why);
       })
       .check("texture", [](MeshRenderer& r) {
         if (!r.textureName.empty() && !Texture::find(r.textureName))

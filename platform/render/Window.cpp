@@ -28,6 +28,26 @@ bool available() { return g_alive; }
 }  // namespace gpu
 
 bool gpuAvailable() { return gpu::available(); }
+uint64_t gpuGeneration() { return gpu::generation(); }
+
+namespace {
+void setContextAttributes(int msaaSamples) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  if (msaaSamples > 0) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaaSamples);
+  }
+}
+}  // namespace
 
 std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* error) {
 #ifdef __SANITIZE_ADDRESS__
@@ -47,31 +67,20 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* erro
     return nullptr;
   };
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
-  SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  if (o.msaaSamples > 0) {
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, o.msaaSamples);
-  }
+  setContextAttributes(o.msaaSamples);
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   std::unique_ptr<Window> w(new Window());
+  w->msaaSamples_ = o.msaaSamples;
   w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
   if (!w->window_ && o.msaaSamples > 0) {
     // Some drivers offer no multisampled default framebuffer; go on without.
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    w->msaaSamples_ = 0;
     w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
   }
   if (!w->window_) return fail("cannot open a window");
@@ -103,6 +112,28 @@ Window::~Window() {
 #ifdef __SANITIZE_ADDRESS__
   __lsan_enable();
 #endif
+}
+
+bool Window::loseContext(std::string* error) {
+  // Nothing is deleted first: the GPU objects die with their context, and each one notices the
+  // new generation at its next use and forgets its old names.
+  gpu::contextDestroyed();
+  SDL_GL_MakeCurrent(window_, nullptr);
+  if (context_) SDL_GL_DeleteContext(context_);
+  context_ = nullptr;
+  setContextAttributes(msaaSamples_);
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    if (error) *error = std::string("cannot create a new OpenGL ES 3.0 context: ") + SDL_GetError();
+    log::error("GL context lost and not made again: {}", SDL_GetError());
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  gpu::contextCreated();
+  setVsync(vsync_);
+  refreshSize();
+  log::info("GL context lost and made again (generation {}): {}", gpu::generation(), glDescription());
+  return true;
 }
 
 std::string Window::glDescription() const {

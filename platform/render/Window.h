@@ -1,6 +1,7 @@
 #pragma once
 // The SDL window with its OpenGL ES 3.0 context. Works on a desktop, under Xvfb and with
 // SDL_VIDEODRIVER=offscreen (EGL, software rasteriser). A headless run creates no Window.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,11 @@ class Window {
   // "OpenGL ES 3.2 Mesa ..." and the renderer name, for logs.
   std::string glDescription() const;
 
+  // Drops the GL context and makes a new one on the same window, releasing nothing first (as
+  // a phone does when the app goes to the background). Every GPU object is made again from its
+  // CPU copy at its next use. False (with the reason) when no new context could be had.
+  bool loseContext(std::string* error = nullptr);
+
  private:
   Window() = default;
   SDL_Window* window_ = nullptr;
@@ -64,10 +70,13 @@ class Window {
   bool fullscreen_ = false;
   bool vsync_ = false;
   double lastSwap_ = 0;  // seconds, for the frame limiter
+  int msaaSamples_ = 0;  // asked for at creation; a new context asks for the same
 };
 
 // True while a GL context made by a Window is alive on this thread; without it every GPU
 // call of the renderer is skipped (headless).
 bool gpuAvailable();
+// Counts the GL contexts made so far; a change means every GPU object made before is gone.
+uint64_t gpuGeneration();
 
 }  // namespace iw

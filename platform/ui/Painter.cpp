@@ -15,6 +15,7 @@
 #include "platform/core/AssetFile.h"
 #include "platform/core/Log.h"
 #include "platform/render/Texture.h"
+#include "platform/render/Window.h"
 
 namespace iw::ui {
 
@@ -43,6 +44,8 @@ struct Painter::Impl {
   ImGuiContext* ctx = nullptr;
   ImFont* fonts[2][kFontCount] = {};
   bool backends = false;
+  uint64_t generation = 0;  // the GL context the GL backend's objects were made in
+  uint64_t failedGeneration = 0;
   std::vector<std::pair<const char*, const char*>> lines;
   std::string fontBytes[2];  // the atlas reads from these while it builds; it does not own them
 
@@ -62,7 +65,8 @@ Painter::~Painter() {
     ImGui::SetCurrentContext(impl_->ctx);
     if (impl_->backends) {
       // GL objects die with their context; only release them while it lives.
-      if (SDL_GL_GetCurrentContext()) ImGui_ImplOpenGL3_Shutdown();
+      if (SDL_GL_GetCurrentContext() && impl_->generation == gpuGeneration()) ImGui_ImplOpenGL3_Shutdown();
+      else forgetGlBackend();
       ImGui_ImplSDL2_Shutdown();
     }
     ImGui::DestroyContext(impl_->ctx);
@@ -116,7 +120,37 @@ bool Painter::initGpu(void* sdlWindow, void* glContext) {
     return false;
   }
   impl_->backends = true;
+  impl_->generation = gpuGeneration();
   gpu_ = true;
+  return true;
+}
+
+// The GL backend's objects belong to a context that is gone: drop its state without a GL call
+// (the old names may be reused by the new context) so that an init makes them all again.
+void Painter::forgetGlBackend() {
+  ImGuiIO& io = ImGui::GetIO();
+  if (void* data = io.BackendRendererUserData) {
+    io.BackendRendererUserData = nullptr;
+    io.BackendRendererName = nullptr;
+    io.BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
+    io.Fonts->SetTexID(0);
+    ImGui::MemFree(data);  // plain data: nothing to destroy but its memory
+  }
+}
+
+bool Painter::ensureGlBackend() {
+  if (!gpuAvailable()) return false;  // no context at all (a new one could not be made): draw nothing
+  if (impl_->generation == gpuGeneration()) return true;
+  forgetGlBackend();
+  if (!ImGui_ImplOpenGL3_Init("#version 300 es")) {
+    // Tried again every frame, reported once per context.
+    if (impl_->failedGeneration != gpuGeneration())
+      log::error("GUI: GL ES 3 backend failed to start again after the GL context was lost");
+    impl_->failedGeneration = gpuGeneration();
+    return false;
+  }
+  impl_->generation = gpuGeneration();
+  log::info("GUI: GL objects made again for the new GL context");
   return true;
 }
 
@@ -135,6 +169,7 @@ void Painter::beginFrame(int width, int height, float dt, vec2 mouse, const bool
   clips_.clear();
   if (!gpu_) return;
   ImGui::SetCurrentContext(impl_->ctx);
+  if (!ensureGlBackend()) return;
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   // The game works in drawable pixels; so does the GUI.

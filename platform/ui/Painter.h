@@ -96,6 +96,9 @@ class Painter {
   vec2 measure(std::string_view s, float pixelSize, FontStyle fs = FontStyle::Normal, float maxWidth = 0) const;
 
  private:
+  void forgetGlBackend();
+  bool ensureGlBackend();  // after a lost GL context, the backend's objects are made again
+
   struct Impl;
   Impl* impl_;
   bool gpu_ = false;

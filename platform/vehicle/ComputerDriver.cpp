@@ -175,7 +175,16 @@ void ComputerDriver::driveEnemy(const Entity& t, vec3 tv, float dt, float& thr, 
         break;
       }
       if (off > 45 && vF > 14) thr = 0.5f * cruise;
-      if (dist < windUpRange && off < 20) enter(Mode::WindUp, windUpTime);
+      // Only a few come at the target at once (more the more aggressive they are); the others
+      // hold off round it, out of ram range, so the player can read each run.
+      if (dist < windUpRange * 1.3f && !mayAttack(t)) {
+        const vec3 side = glm::cross(kUp, glm::normalize(to + vec3(1e-4f, 0, 0))) * circleDir_;
+        steer = steerAt(me + side * 30.0f - to * (dist < windUpRange ? 0.6f : 0.0f));
+        thr = 0.7f * cruise;
+        break;
+      }
+      // Only on a run that passes no mine: a committed ram cannot swerve round one.
+      if (dist < windUpRange && off < 20 && lineClear(tp)) enter(Mode::WindUp, windUpTime);
       break;
     }
     case Mode::WindUp:
@@ -195,7 +204,8 @@ void ComputerDriver::driveEnemy(const Entity& t, vec3 tv, float dt, float& thr, 
       thr = 1;
       boost = true;
       const bool behind = glm::dot(flat(entity().forward()), to) < 0;
-      if (modeLeft_ <= 0 || (behind && dist > 4)) enter(Mode::TurnBack, 4.0f);
+      // The target has moved behind a mine: call the charge off.
+      if (modeLeft_ <= 0 || (behind && dist > 4) || !lineClear(tp)) enter(Mode::TurnBack, 4.0f);
       break;
     }
     case Mode::TurnBack:
@@ -224,7 +234,9 @@ void ComputerDriver::driveEnemy(const Entity& t, vec3 tv, float dt, float& thr, 
 }
 
 // Steering away from the hazards in the boat's path ahead; cuts the throttle when one is close.
-float ComputerDriver::hazardSteer(float speed, float& thr) const {
+// `urgent` says one is near enough that avoiding it comes before anything the mode wants.
+float ComputerDriver::hazardSteer(float speed, float& thr, bool& urgent) const {
+  urgent = false;
   if (hazards.empty()) return 0;
   const vec3 me = entity().position();
   const vec3 fwd = glm::normalize(flat(entity().forward()) + vec3(1e-5f, 0, 0));
@@ -234,15 +246,50 @@ float ComputerDriver::hazardSteer(float speed, float& thr) const {
     const vec3 d = flat(vec3(h) - me);
     const float r = h.w;
     const float along = glm::dot(d, fwd);
-    if (along < -r || along > look + r) continue;
     const float lat = glm::dot(glm::cross(fwd, d), kUp);  // > 0: it is on the right
-    const float band = r + 3;
+    if (glm::length(d) < r) {
+      // Inside the keep-out (turning or sliding past it): bow away, and away from it.
+      urgent = true;
+      push += lat > 0 ? -2.0f : 2.0f;
+      thr = along > 0 ? std::min(thr, -0.5f) : std::max(thr, 0.8f);
+      continue;
+    }
+    if (along < -2 || along > look + r) continue;
+    const float band = r + 5;
     if (std::abs(lat) > band) continue;
     const float near = 1 - clampf(along / (look + r), 0, 1);
     push += (lat > 0 ? -1.0f : 1.0f) * (0.6f + near) * (1.2f - std::abs(lat) / band);
+    if (along < r + 10) urgent = true;
     if (along < r + 6 && std::abs(lat) < r) thr = std::min(thr, 0.3f);
   }
   return push;
+}
+
+// Whether another run at `t` may start now: the drivers already winding up or ramming it are
+// fewer than this driver's share (one, two from aggression 0.6 on).
+bool ComputerDriver::mayAttack(const Entity& t) const {
+  const int allowed = aggression >= 0.6f ? 2 : 1;
+  int busy = 0;
+  for (BoatController* b : BoatController::enabledBoats()) {
+    if (b == boat_ || &b->world() != &world()) continue;
+    const ComputerDriver* d = b->getComponent<ComputerDriver>();
+    if (!d || d->directRam || !d->isActiveAndEnabled() || d->currentTarget() != &t) continue;
+    if (d->mode_ == Mode::WindUp || d->mode_ == Mode::Ram) ++busy;
+  }
+  return busy < allowed;
+}
+
+// No hazard within reach of the straight run from here to `to` (a committed ram cannot swerve).
+bool ComputerDriver::lineClear(vec3 to) const {
+  const vec3 a = flat(entity().position()), b = flat(to);
+  const vec3 ab = b - a;
+  const float len2 = std::max(glm::dot(ab, ab), 1e-6f);
+  for (const vec4& h : hazards) {
+    const vec3 p = flat(vec3(h));
+    const float t = clampf(glm::dot(p - a, ab) / len2, 0, 1);
+    if (glm::length(p - (a + ab * t)) < h.w + 2) return false;
+  }
+  return true;
 }
 
 float ComputerDriver::windUpProgress() const {
@@ -292,15 +339,19 @@ void ComputerDriver::update() {
     }
   }
 
-  // Keep inside the play area: beyond the edge, turn for the centre whatever else it wants.
+  // Keep inside the play area: beyond the edge, turn for the centre, unless the hunt has led
+  // out there (a target out past the edge is still followed, not given up at the line).
   const vec3 fromCentre = flat(me - arenaCenter);
-  if (glm::length(fromCentre) > arenaRadius && mode_ != Mode::BackOff && mode_ != Mode::Unstick) {
+  const bool targetOutside = t && glm::length(flat(t->position() - arenaCenter)) > arenaRadius;
+  if (glm::length(fromCentre) > arenaRadius && !targetOutside && mode_ != Mode::BackOff && mode_ != Mode::Unstick) {
     steer = steerTowards(arenaCenter);
     thr = std::max(thr, 0.6f);
   }
 
   if (mode_ != Mode::BackOff && mode_ != Mode::Unstick) {
-    steer = clampf(steer + hazardSteer(vF, thr) * 1.5f, -1, 1);
+    bool urgent = false;
+    const float away = hazardSteer(vF, thr, urgent);
+    steer = urgent ? clampf(away * 2.0f, -1, 1) : clampf(steer + away * 1.5f, -1, 1);
     // Steer clear of other boats that are not the target. The autopilot hunts every boat
     // around it, so it steers clear of none.
     if (!directRam) {

@@ -73,7 +73,9 @@ class ComputerDriver : public Component {
   bool isTargetPart(const Entity* e, const Entity* t) const;
   void driveDirect(const Entity& t, vec3 tv, float dt, float& thr, float& steer, bool& boost);
   void driveEnemy(const Entity& t, vec3 tv, float dt, float& thr, float& steer, bool& boost);
-  float hazardSteer(float speed, float& thr) const;
+  float hazardSteer(float speed, float& thr, bool& urgent) const;
+  bool lineClear(vec3 to) const;
+  bool mayAttack(const Entity& t) const;
 
   BoatController* boat_ = nullptr;
   Ref<Entity> current_;

@@ -5,14 +5,16 @@
 set -euo pipefail
 src=$1 work=$2 hud_tool=$3
 rm -rf "$work"
-mkdir -p "$work/tools" "$work/assets/scenes" "$work/assets/templates" "$work/assets/textures/hud" "$work/packaging"
+mkdir -p "$work/tools" "$work/packaging"
 # The generators write relative to their own folder (tools/NAME/../..): give them copies in
-# the scratch tree, and the game sources they look at.
-for t in scenes models icon; do cp -r "$src/tools/$t" "$work/tools/$t"; done
+# the scratch tree, an empty asset tree of the same shape, and the game sources they look at.
+(cd "$src/assets" && find . -type d) | (cd "$work" && while IFS= read -r d; do mkdir -p "assets/$d"; done)
+gens=$(cd "$src" && ls tools/*/make_*.py)
+for t in $(for g in $gens; do dirname "$g"; done | sort -u); do cp -r "$src/$t" "$work/$t"; done
 ln -s "$src/game" "$work/game"
 ln -s "$src/platform" "$work/platform"
-for g in "$work"/tools/scenes/make_*.py "$work"/tools/models/make_*.py "$work"/tools/icon/make_*.py; do
-  python3 "$g" >/dev/null
+for g in $gens; do
+  python3 "$work/$g" >/dev/null || { echo "generator failed: $g"; exit 1; }
 done
 "$hud_tool" "$work/assets/textures/hud" >/dev/null
 
@@ -28,7 +30,7 @@ while IFS= read -r f; do
     status=1
   fi
 done < <(find "$work/assets" "$work/packaging" -type f | sort)
-for d in assets/scenes assets/templates assets/textures/hud packaging; do
+for d in assets/scenes assets/templates assets/textures/hud assets/models packaging; do
   [ -n "$(ls -A "$work/$d")" ] || { echo "no generator wrote anything into $d"; status=1; }
 done
 echo "$checked generated files checked"

@@ -2,7 +2,9 @@
 // boat is paid for and owned, a won level is paid (kill and completion) and unlocked. The real
 // menu and level manager run in a child process that is killed at random moments.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -103,6 +105,23 @@ Progress read(const Store& s, const std::string& ownedKey) {
   }
 }
 
+// The menu names the ownership key after its showroom copy of the boat.
+std::string ownershipKey() {
+  Store store;
+  World world(std::string(IW_TEST_DIR) + "/../assets");
+  world.setStore(&store);
+  world.loadSceneNow("MainMenu");
+  return MainMenuHandler::Instance() ? MainMenuHandler::Instance()->ownershipKey(kBoat) : std::string();
+}
+
+void writeStart(const std::string& path, const std::string& ownedKey, const Progress& p) {
+  Store s(path);
+  s.setMany({{"Currency", {StoreValue::Type::Int, p.currency, 0, {}}},
+             {"UnlockedLevels", {StoreValue::Type::Int, p.unlocked, 0, {}}},
+             {"SelectedLevelIndex", {StoreValue::Type::Int, 0, 0, {}}},
+             {ownedKey, {StoreValue::Type::Int, p.owned, 0, {}}}});
+}
+
 }  // namespace
 
 TEST(ActionKill, PurchasesAndWonLevelsAreSavedWholeOrNotAtAll) {
@@ -114,25 +133,10 @@ TEST(ActionKill, PurchasesAndWonLevelsAreSavedWholeOrNotAtAll) {
   ScratchDir dir("actionkill");
   const std::string path = (dir / "progress.db").string();
 
-  // The menu names the ownership key after its showroom copy of the boat.
-  std::string ownedKey;
-  {
-    Store store;
-    World world(std::string(IW_TEST_DIR) + "/../assets");
-    world.setStore(&store);
-    world.loadSceneNow("MainMenu");
-    ASSERT_NE(MainMenuHandler::Instance(), nullptr);
-    ownedKey = MainMenuHandler::Instance()->ownershipKey(kBoat);
-    ASSERT_FALSE(ownedKey.empty());
-  }
+  const std::string ownedKey = ownershipKey();
+  ASSERT_FALSE(ownedKey.empty());
   Progress model{2'000'000'000, 0, 0};
-  {
-    Store s(path);
-    s.setMany({{"Currency", {StoreValue::Type::Int, model.currency, 0, {}}},
-               {"UnlockedLevels", {StoreValue::Type::Int, model.unlocked, 0, {}}},
-               {"SelectedLevelIndex", {StoreValue::Type::Int, 0, 0, {}}},
-               {ownedKey, {StoreValue::Type::Int, model.owned, 0, {}}}});
-  }
+  writeStart(path, ownedKey, model);
 
   int next = 0;  // the first action the next player runs
   int inFlightLanded = 0, inFlightLost = 0, buysCut = 0, winsCut = 0;
@@ -190,4 +194,103 @@ TEST(ActionKill, PurchasesAndWonLevelsAreSavedWholeOrNotAtAll) {
             << inFlightLanded << ", dropped whole: " << inFlightLost << " (buys " << buysCut << ", won levels "
             << winsCut << "), " << secs << " s\n";
   EXPECT_GE(next, rounds) << "the player hardly got to act; the kills tested little";
+}
+
+// Power cut mid-write: the player is frozen at random moments and its files copied as they are
+// then, which is what the disk holds if every write so far got there. Each copy is also cut at
+// a random point of its log, as if the newest writes never reached the disk. Every copy must
+// open with the state after some whole action: never half of one, never a damaged file.
+TEST(ActionKill, CopiesTakenMidWriteOpenWithAWholeState) {
+  registerAllTypes();
+  const int copies = envInt("IW_POWER_CUT_COPIES", 60);
+  const unsigned seed = unsigned(envInt("IW_KILL_SEED", int(std::random_device{}())));
+  SCOPED_TRACE("IW_KILL_SEED=" + std::to_string(seed));
+  std::mt19937 rng(seed);
+  ScratchDir dir("powercut");
+  const std::string path = (dir / "progress.db").string();
+  const std::string ownedKey = ownershipKey();
+  ASSERT_FALSE(ownedKey.empty());
+  std::vector<Progress> states{{2'000'000'000, 0, 0}};  // states[k + 1]: after action k
+  writeStart(path, ownedKey, states.front());
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    runPlayer(path, 0, fds[1]);
+  }
+  close(fds[1]);
+  int w = 0;
+  ASSERT_EQ(read(fds[0], &w, sizeof w), ssize_t(sizeof w)) << "the player died loading its scene";
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  size_t acked = 0;  // actions the player has reported done
+  auto drainAcks = [&] {
+    while (read(fds[0], &w, sizeof w) == sizeof w)
+      if (w >= 0) acked = size_t(w) + 1;
+  };
+  // The actions are fixed, so the state after any of them is known whether or not it was reported.
+  auto stateAfter = [&](size_t actions) {
+    while (states.size() <= actions) states.push_back(apply(states.back(), int(states.size()) - 1));
+    return states[actions];
+  };
+
+  // Copies are checked (and removed) one by one while the player runs on, so the disk holds
+  // one at a time. A slow build (sanitizers) loads its scenes slowly: it gets more copies.
+  int taken = 0, cutLogs = 0;
+  for (int i = 0; i < copies || (acked <= size_t(copies) / 2 && i < copies * 20); ++i) {
+    usleep(std::uniform_int_distribution<useconds_t>(0, 8000)(rng));
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the player ended (status " << status << ")";
+    drainAcks();
+    const size_t actionsAcked = acked;
+    const fs::path folder = dir / "copy";
+    const fs::path cutFolder = dir / "copy-cut";
+    fs::create_directories(folder);
+    for (const char* suffix : {"", "-wal"})
+      if (fs::exists(path + suffix)) fs::copy_file(path + suffix, folder.string() + "/progress.db" + suffix);
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    ++taken;
+
+    SCOPED_TRACE("copy " + std::to_string(i) + " after " + std::to_string(actionsAcked) + " actions");
+    const std::string db = (folder / "progress.db").string();
+    const std::string wal = db + "-wal";
+    // The cut copy first, from a second set of the same files.
+    if (fs::exists(wal) && fs::file_size(wal) > 32) {
+      fs::create_directories(cutFolder);
+      fs::copy_file(db, cutFolder / "progress.db");
+      fs::copy_file(wal, cutFolder / "progress.db-wal");
+      const auto size = fs::file_size(wal);
+      fs::resize_file(cutFolder / "progress.db-wal", std::uniform_int_distribution<uintmax_t>(32, size - 1)(rng));
+      Store s((cutFolder / "progress.db").string());
+      EXPECT_TRUE(s.persistent());
+      EXPECT_EQ(s.lastMovedAsidePath(), "") << "a cut log damaged the file";
+      const Progress got = read(s, ownedKey);
+      // Older than acknowledged is what a disk that lost synced writes gives; half an action never.
+      stateAfter(actionsAcked + 1);
+      EXPECT_NE(std::find(states.begin(), states.begin() + long(actionsAcked + 2), got), states.begin() + long(actionsAcked + 2))
+          << "no whole action gives " << got;
+      ++cutLogs;
+    }
+    {
+      Store s(db);
+      EXPECT_TRUE(s.persistent());
+      EXPECT_EQ(s.lastMovedAsidePath(), "");
+      const Progress got = read(s, ownedKey);
+      EXPECT_TRUE(got == stateAfter(actionsAcked) || got == stateAfter(actionsAcked + 1))
+          << got << ", expected " << stateAfter(actionsAcked) << " or the action after it";
+    }
+    fs::remove_all(folder);
+    fs::remove_all(cutFolder);
+    if (::testing::Test::HasFailure()) break;
+  }
+  kill(pid, SIGKILL);
+  waitChild(pid);
+  close(fds[0]);
+  std::cout << "copies taken mid-write: " << taken << " (" << cutLogs << " also with a cut log), actions " << acked
+            << "\n";
+  EXPECT_GT(acked, size_t(copies) / 2) << "the player hardly got to act; the copies tested little";
 }

@@ -54,10 +54,13 @@ void dropRoot() {
   if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
 }
 
+// Also false when the game, run as nobody, cannot reach the folder or its own executable at
+// all (a build tree under a private 0700 folder): nothing read-only could be tested then.
 bool folderIsReadOnlyForGame(const fs::path& dir) {
   pid_t pid = fork();
   if (pid == 0) {
     dropRoot();
+    if (access(dir.c_str(), R_OK | X_OK) != 0 || access(gameExecutable().c_str(), X_OK) != 0) _exit(2);
     const std::string probe = (dir / "probe").string();
     FILE* f = std::fopen(probe.c_str(), "w");
     _exit(f ? 1 : 0);
@@ -130,7 +133,8 @@ TEST(GameFaults, ReadOnlyDataFolderKeepsPlayingWarnsOnceAndLeavesTheFileAlone) {
     const std::string before = c.saved >= 0 ? readFile(data / "progress.db") : "";
     fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    if (!folderIsReadOnlyForGame(data)) GTEST_SKIP() << "cannot make a folder read-only for the game here";
+    if (!folderIsReadOnlyForGame(data))
+      GTEST_SKIP() << "cannot make a folder read-only for the game here (or an unprivileged user cannot reach the build tree)";
 
     const fs::path script = dir / (std::string(c.name) + ".json");
     writeFile(script, Json{{"steps",

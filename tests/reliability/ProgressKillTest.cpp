@@ -10,6 +10,7 @@
 #include <iostream>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "platform/store/Store.h"
 #include "tests/reliability/Harness.h"
@@ -113,15 +114,20 @@ TEST(ProgressKill, EveryKillLosesAtMostTheWriteInFlight) {
     close(fds[1]);
     // Every fourth kill may land while the file is being opened (and its log replayed); the
     // others wait for the open, so a loaded machine still gets to test kills mid-writing.
+    // They also wait for the first write, so however slow the machine, they land among writes.
     int w = 0;
+    std::vector<int> reported;
     if (round % 4 != 0) {
       ASSERT_EQ(read(fds[0], &w, sizeof w), ssize_t(sizeof w)) << "the writer died opening";
+      ASSERT_EQ(read(fds[0], &w, sizeof w), ssize_t(sizeof w)) << "the writer died before its first write";
+      reported.push_back(w);
     }
     usleep(std::uniform_int_distribution<useconds_t>(0, round % 4 != 0 ? 4000 : 15000)(rng));
     kill(pid, SIGKILL);
     ASSERT_EQ(waitChild(pid), 128 + SIGKILL) << "the writer stopped on its own (3 not opened, 4 write failed)";
+    while (read(fds[0], &w, sizeof w) == sizeof w) reported.push_back(w);
     int lastAck = saved, n = 0;
-    while (read(fds[0], &w, sizeof w) == sizeof w) {
+    for (const int w : reported) {
       if (w == -1) continue;  // the "opened" mark
       EXPECT_EQ(w, lastAck + 1) << "the writer skipped or repeated a write";
       lastAck = w;

@@ -69,6 +69,17 @@ TEST_F(ComputerDriverTest, TurnsBackIntoThePlayArea) {
   EXPECT_GT(farthest, 20.0f) << "it does patrol";
 }
 
+// The play area's edge turns back a patrol, not a hunt: a target out past it is still reached.
+TEST_F(ComputerDriverTest, FollowsATargetOutPastThePlayArea) {
+  BoatController* player = boat({0, 0, 120}, vec3(0), "Player");
+  player->entity().tag = "Player";
+  BoatController* enemy = boat({0, 0, 0}, vec3(0), "Enemy");
+  auto* ai = enemy->entity().addComponent<ComputerDriver>();
+  ai->arenaRadius = 40;
+  run(25);
+  EXPECT_GE(ai->hits(), 1);
+}
+
 TEST_F(ComputerDriverTest, ReversesOutWhenStuck) {
   // A wall straight ahead, touching the bow.
   Entity* wall = world->createEntity("Wall");
@@ -208,6 +219,34 @@ TEST_F(ComputerDriverTest, TurnsBackTightlyAfterAMiss) {
     world->destroyImmediate(target);
     world->destroyImmediate(&enemy->entity());
   }
+}
+
+// A pack takes turns: with low aggression only one of them winds up or rams at a time, and
+// each still gets its runs in.
+TEST_F(ComputerDriverTest, APackTakesTurnsAtTheTarget) {
+  BoatController* player = boat({0, 0, 0}, vec3(0), "Player");
+  player->entity().tag = "Player";
+  std::vector<ComputerDriver*> pack;
+  for (int i = 0; i < 3; ++i) {
+    BoatController* e = boat({-40.0f + 40.0f * i, 0, 80}, {0, 180, 0}, "Enemy" + std::to_string(i));
+    auto* ai = e->entity().addComponent<ComputerDriver>();
+    ai->seed = 10 + i;
+    ai->aggression = 0.3f;
+    pack.push_back(ai);
+  }
+  int most = 0;
+  std::vector<bool> attacked(pack.size(), false);
+  run(40, [&] {
+    int now = 0;
+    for (size_t i = 0; i < pack.size(); ++i) {
+      const bool busy = pack[i]->mode() == ComputerDriver::Mode::WindUp || pack[i]->mode() == ComputerDriver::Mode::Ram;
+      now += busy;
+      if (busy) attacked[i] = true;
+    }
+    most = std::max(most, now);
+  });
+  EXPECT_EQ(most, 1);
+  for (size_t i = 0; i < pack.size(); ++i) EXPECT_TRUE(attacked[i]) << "enemy " << i;
 }
 
 // A mine on the straight line to the target: the driver goes round it, and still gets there.

@@ -16,16 +16,16 @@ OUT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "templates")
 # slidiest still grips enough to line up a ram.
 PLAYERS = [
     # the all-rounder
-    dict(style="speedboat", L=5.4, B=2.0, H=1.0, mass=800, health=100,
+    dict(style="speedboat", L=5.4, B=2.0, H=1.0, mass=800, health=150,
          top=42, accel=16, turn=90, lateral=3.0, sound="engine_player"),
     # tougher and heavier, turns a little wider
-    dict(style="gunboat", L=6.0, B=2.4, H=1.15, mass=1100, health=140,
+    dict(style="gunboat", L=6.0, B=2.4, H=1.15, mass=1100, health=190,
          top=40, accel=14, turn=82, lateral=3.2, sound="engine_player"),
     # the fastest, light, slides through its turns
-    dict(style="hovercraft", L=5.6, B=3.0, H=0.8, mass=700, health=90,
+    dict(style="hovercraft", L=5.6, B=3.0, H=0.8, mass=700, health=140,
          top=46, accel=15, turn=95, lateral=1.9, sound="engine_player"),
     # the heavy rammer: slowest to pick up, hardest to stop
-    dict(style="armoured", L=6.2, B=2.8, H=1.25, mass=1600, health=200, ram=1.0,
+    dict(style="armoured", L=6.2, B=2.8, H=1.25, mass=1600, health=250, ram=1.0,
          top=38, accel=13, turn=76, lateral=3.5, sound="engine_player"),
 ]
 ENEMIES = [

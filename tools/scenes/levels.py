@@ -12,13 +12,13 @@ TOTALS = [b - a + 1 for a, b in SLOTS]
 SLOT_BOATS = [0, 0, 1, 1, 2, 2, 1, 3, 2, 3]
 BOATS = [("raider", "raiders"), ("interceptor", "interceptors"), ("ironclad", "ironclads"), ("brute", "brutes")]
 # Seconds per level. The first level leaves a new player plenty.
-LIMITS = [180, 180, 180, 210, 240, 210, 210, 240, 240, 210]
+LIMITS = [180, 180, 210, 240, 270, 240, 270, 300, 300, 300]
 
 # Enemy settings per level: difficulty rises through speed, health, count (SLOTS) and
 # aggression, and the wind-up before a ram gets shorter; steering stays the same.
 SPEED = [0.55, 0.75, 0.8, 0.85, 0.88, 0.9, 0.92, 0.95, 0.97, 1.0]   # times the boat's top speed
-HEALTH = [0.4, 0.6, 0.7, 0.8, 0.85, 0.9, 0.95, 1.0, 1.0, 1.05]       # times the boat's health
-AGGRESSION = [0.15, 0.3, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7, 0.75]
+HEALTH = [0.35, 0.55, 0.6, 0.65, 0.65, 0.7, 0.7, 0.75, 0.75, 0.9]       # times the boat's health
+AGGRESSION = [0.35, 0.4, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7, 0.75]
 WIND_UP = [1.6, 1.3, 1.2, 1.1, 1.05, 1.0, 0.95, 0.9, 0.85, 0.8]     # seconds
 
 SPAWN_RADIUS = 95.0
