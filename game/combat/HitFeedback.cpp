@@ -61,10 +61,16 @@ std::shared_ptr<Material> particleMaterial(BlendMode blend, int queueOffset) {
   return m;
 }
 
-std::shared_ptr<Mesh> dynamicMesh(const char* name) {
+// Sized for every particle up front: rebuilt each frame, it then never grows in play.
+std::shared_ptr<Mesh> dynamicMesh(const char* name, int32_t maxParticles) {
   auto m = std::make_shared<Mesh>();
   m->name = name;
   m->markDynamic();
+  const size_t n = size_t(std::max(maxParticles, 0));
+  m->editPositions().reserve(n * 4);
+  m->editUvs().reserve(n * 4);
+  m->editColors().reserve(n * 4);
+  m->editIndices(0).reserve(n * 6);
   return m;
 }
 
@@ -272,7 +278,10 @@ void HitFeedback::awake() {
 }
 
 void HitFeedback::onEnable() {
-  if (auto* rs = world().system<RenderSystem>()) hook_ = rs->addPreCull([this](Camera& c) { drawFor(c); });
+  if (auto* rs = world().system<RenderSystem>()) {
+    makeDrawables();
+    hook_ = rs->addPreCull([this](Camera& c) { drawFor(c); });
+  }
 }
 
 void HitFeedback::onDisable() {
@@ -315,17 +324,21 @@ void HitFeedback::update() {
 
 // ---------------------------------------------------------------- drawing
 
+// Made when the level starts rather than at the first hit, which comes in the middle of play.
+void HitFeedback::makeDrawables() {
+  if (glowMat_) return;
+  glowMat_ = particleMaterial(BlendMode::Additive, 60);
+  puffMat_ = particleMaterial(BlendMode::Transparent, 55);
+  glowMesh_ = dynamicMesh("hit_glow", maxParticles);
+  puffMesh_ = dynamicMesh("hit_puff", maxParticles);
+}
+
 void HitFeedback::drawFor(Camera& cam) {
   // The main view only: the minimap shows markers, not effects.
   if (particles_.empty() || cam.orthographic || cam.targetTexture) return;
   auto* rs = world().system<RenderSystem>();
   if (!rs) return;
-  if (!glowMat_) {
-    glowMat_ = particleMaterial(BlendMode::Additive, 60);
-    puffMat_ = particleMaterial(BlendMode::Transparent, 55);
-    glowMesh_ = dynamicMesh("hit_glow");
-    puffMesh_ = dynamicMesh("hit_puff");
-  }
+  makeDrawables();
   if (!glowMat_ || !puffMat_) return;
   const vec3 right = cam.entity().right(), up = cam.entity().up();
   auto build = [&](Mesh& mesh, bool glow) {

@@ -95,6 +95,7 @@ class HitFeedback : public Component {
   void startHitStop(float seconds);
   void endHitStop();
   void makeWreck(HealthBar& victim);
+  void makeDrawables();
   void drawFor(Camera& cam);
   float rnd(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
 

@@ -1,5 +1,7 @@
 #include "game/combat/PhysicalExplosion.h"
 
+#include <vector>
+
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -10,7 +12,11 @@ namespace iw {
 
 void PhysicalExplosion::update() {
   const vec3 centre = entity().position();
-  for (Collider* c : Physics::overlapSphere(centre, Radius)) {
+  // Shared by every blast (they run one after another on the game thread): a level full of
+  // explosions queries into one list that has long since grown.
+  static std::vector<Collider*> hits;
+  Physics::overlapSphere(hits, centre, Radius);
+  for (Collider* c : hits) {
     Entity& e = c->entity();
     if (e.tag != tags::CanDestroy) continue;
     Rigidbody* body = e.getComponent<Rigidbody>();

@@ -28,36 +28,45 @@ AudioClipPtr RamWarning::makeTone() {
 }
 
 // Enemies are the drivers that hunt the player; they are all spawned when the level starts,
-// looked for again now and then in case a scene adds one later.
+// looked for again now and then in case a scene adds one later. The walk captures only `this`
+// and builds no list; new drivers are set up after it, as that adds to the tree being walked.
 void RamWarning::scan() {
-  for (ComputerDriver* d : world().findComponents<ComputerDriver>()) {
-    if (d->targetTag != tags::Player || d->entity().tag == tags::Player) continue;
+  fresh_.clear();
+  world().forEachEntity([this](Entity& e) {
+    if (!e.activeInHierarchy()) return;
+    ComputerDriver* d = e.getComponent<ComputerDriver>();
+    if (!d || d->targetTag != tags::Player || e.tag == tags::Player) return;
     const bool known = std::any_of(watch_.begin(), watch_.end(), [d](const Watch& w) { return w.driver.get() == d; });
-    if (known) continue;
-    Watch w;
-    w.driver = d;
-    Entity& enemy = d->entity();
-    if (marker.tmpl) {
-      Entity* m = world().instantiate(*marker.tmpl, enemy.position() + vec3(0, height, 0), quat(1, 0, 0, 0), &enemy);
-      m->setLocalPosition(vec3(0, height, 0));
-      m->setActive(false);
-      w.marker = m;
-      std::vector<MeshRenderer*> rs;
-      m->getComponentsInChildren<MeshRenderer>(rs, true);
-      for (MeshRenderer* r : rs) w.lights.push_back(r);
-    }
-    // The tone lives on the enemy itself, so it sounds on while the marker blinks off.
-    AudioSource* a = enemy.addComponent<AudioSource>();
-    if (!clip_) clip_ = makeTone();
-    a->clip = clip_;
-    a->loop = true;
-    a->spatialBlend = 1.0f;
-    a->minDistance = 10;
-    a->maxDistance = 300;
-    a->volume = volume;
-    w.tone = a;
-    watch_.push_back(std::move(w));
+    if (!known) fresh_.push_back(d);
+  });
+  for (ComputerDriver* d : fresh_) watch(d);
+  fresh_.clear();
+}
+
+void RamWarning::watch(ComputerDriver* d) {
+  Watch w;
+  w.driver = d;
+  Entity& enemy = d->entity();
+  if (marker.tmpl) {
+    Entity* m = world().instantiate(*marker.tmpl, enemy.position() + vec3(0, height, 0), quat(1, 0, 0, 0), &enemy);
+    m->setLocalPosition(vec3(0, height, 0));
+    m->setActive(false);
+    w.marker = m;
+    std::vector<MeshRenderer*> rs;
+    m->getComponentsInChildren<MeshRenderer>(rs, true);
+    for (MeshRenderer* r : rs) w.lights.push_back(r);
   }
+  // The tone lives on the enemy itself, so it sounds on while the marker blinks off.
+  AudioSource* a = enemy.addComponent<AudioSource>();
+  if (!clip_) clip_ = makeTone();
+  a->clip = clip_;
+  a->loop = true;
+  a->spatialBlend = 1.0f;
+  a->minDistance = 10;
+  a->maxDistance = 300;
+  a->volume = volume;
+  w.tone = a;
+  watch_.push_back(std::move(w));
 }
 
 Entity* RamWarning::markerOf(const Entity& e) const {

@@ -42,8 +42,10 @@ class RamWarning : public Component {
     float phase = 0;
   };
   void scan();
+  void watch(ComputerDriver* d);
   static AudioClipPtr makeTone();
   std::vector<Watch> watch_;
+  std::vector<ComputerDriver*> fresh_;  // found by a scan, not yet watched
   AudioClipPtr clip_;
   float nextScan_ = 0;
   int warning_ = 0;

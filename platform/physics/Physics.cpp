@@ -44,6 +44,11 @@ std::vector<Collider*> overlapSphere(vec3 center, float radius, uint32_t layerMa
   return s ? s->overlapSphere(center, radius, layerMask, triggers) : std::vector<Collider*>{};
 }
 
+void overlapSphere(std::vector<Collider*>& out, vec3 center, float radius, uint32_t layerMask, QueryTriggers triggers) {
+  if (PhysicsSystem* s = current()) s->overlapSphere(out, center, radius, layerMask, triggers);
+  else out.clear();
+}
+
 vec3 gravity() {
   PhysicsSystem* s = current();
   return s ? s->gravity() : vec3(0, -9.81f, 0);

@@ -42,6 +42,9 @@ bool sphereCast(vec3 origin, float radius, vec3 direction, RaycastHit& hit, floa
 // Colliders touching or inside the sphere, in the order they entered the world.
 std::vector<Collider*> overlapSphere(vec3 center, float radius, uint32_t layerMask = kAllLayers,
                                      QueryTriggers triggers = QueryTriggers::Collide);
+// The same into a list the caller keeps (cleared first): no allocation once the list has grown.
+void overlapSphere(std::vector<Collider*>& out, vec3 center, float radius, uint32_t layerMask = kAllLayers,
+                   QueryTriggers triggers = QueryTriggers::Collide);
 
 vec3 gravity();
 void setGravity(vec3 g);

@@ -123,11 +123,18 @@ struct Impl {
   uint32_t matrix[32];
   std::vector<ColliderState*> colliders;  // registered, in serial order
   std::vector<BodyState*> bodies;
+  std::vector<ColliderState*> overlapScratch;  // overlapSphere's hits before sorting
+  std::vector<Collider*> subtreeScratch;        // markSubtreeRehome's walk
   uint64_t nextSerial = 0;
   int64_t steps = 0;
   bool refilterAll = false;
   PhysicsSystem::MeshSource meshSource;
-  std::map<std::pair<uint64_t, uint64_t>, PairRec> pairs;
+  using PairMap = std::map<std::pair<uint64_t, uint64_t>, PairRec>;
+  PairMap pairs;
+  std::vector<PairMap::node_type> spareNodes;  // map nodes of ended pairs, reused by new ones
+  void addPair(const std::pair<uint64_t, uint64_t>& key, PairRec&& rec);
+  PairMap::iterator dropPair(PairMap::iterator it);
+  static constexpr size_t kPointsPerList = 8;
   std::vector<Touch> touches;
   std::vector<Event> queue;
   bool delivering = false;

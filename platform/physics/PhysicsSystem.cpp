@@ -123,6 +123,19 @@ Impl::Impl(PhysicsSystem& s, World& w) : sys(&s), world(&w) {
   dyn.getPairCache()->setOverlapFilterCallback(&filter);
   dyn.setGravity(bt(gravity));
   for (auto& m : matrix) m = 0xffffffffu;
+  // Pools for the contact bookkeeping, so the first touches in play allocate nothing either.
+  constexpr size_t kPooled = 128;
+  spareLists.reserve(1024);
+  for (size_t i = 0; i < kPooled; ++i) {
+    std::vector<ContactPoint> v;
+    v.reserve(kPointsPerList);
+    spareLists.push_back(std::move(v));
+  }
+  spareNodes.reserve(1024);
+  for (size_t i = 0; i < kPooled; ++i) pairs.emplace(std::make_pair(UINT64_MAX, uint64_t(i)), PairRec{});
+  while (!pairs.empty()) spareNodes.push_back(pairs.extract(pairs.begin()));
+  touches.reserve(kPooled);
+  queue.reserve(kPooled);
 }
 
 Impl::~Impl() {
@@ -174,9 +187,11 @@ void Impl::unregisterCollider(ColliderState& c, bool sendExits) {
 }
 
 void Impl::markSubtreeRehome(Entity& e) {
-  std::vector<Collider*> cs;
+  std::vector<Collider*>& cs = subtreeScratch;  // kept: bodies come and go in play
+  cs.clear();
   e.getComponentsInChildren<Collider>(cs, true);
   for (Collider* c : cs) Access::state(*c).rehome = true;
+  cs.clear();
 }
 
 void Impl::registerBody(BodyState& b) {
@@ -663,7 +678,11 @@ void Impl::collectTouches() {
 }
 
 std::vector<ContactPoint> Impl::takeList() {
-  if (spareLists.empty()) return {};
+  if (spareLists.empty()) {
+    std::vector<ContactPoint> v;
+    v.reserve(kPointsPerList);
+    return v;
+  }
   std::vector<ContactPoint> v = std::move(spareLists.back());
   spareLists.pop_back();
   v.clear();
@@ -674,6 +693,26 @@ void Impl::recycle(std::vector<ContactPoint>&& list) {
   if (list.capacity() == 0 || spareLists.size() >= 1024) return;
   list.clear();
   spareLists.push_back(std::move(list));
+}
+
+void Impl::addPair(const std::pair<uint64_t, uint64_t>& key, PairRec&& rec) {
+  if (spareNodes.empty()) {
+    pairs.emplace(key, std::move(rec));
+    return;
+  }
+  auto node = std::move(spareNodes.back());
+  spareNodes.pop_back();
+  node.key() = key;
+  node.mapped() = std::move(rec);
+  pairs.insert(std::move(node));
+}
+
+Impl::PairMap::iterator Impl::dropPair(PairMap::iterator it) {
+  auto next = std::next(it);
+  auto node = pairs.extract(it);
+  node.mapped() = PairRec{};  // lets go of the colliders' handles now
+  if (spareNodes.size() < 1024) spareNodes.push_back(std::move(node));
+  return next;
 }
 
 void Impl::dispatchEvents() {
@@ -698,7 +737,7 @@ void Impl::dispatchEvents() {
     e.bodyB = it->second.bodyB;
     if (it->second.sa && it->second.sb) e.relVel = velocityOf(it->second.sb->body) - velocityOf(it->second.sa->body);
     queue.push_back(std::move(e));
-    it = pairs.erase(it);
+    it = dropPair(it);
   }
   for (Touch& t : touches) {
     const auto key = std::make_pair(t.a->serial, t.b->serial);
@@ -722,7 +761,7 @@ void Impl::dispatchEvents() {
       rec.bodyA = e.bodyA;
       rec.bodyB = e.bodyB;
       rec.trigger = e.trigger;
-      pairs.emplace(key, std::move(rec));
+      addPair(key, std::move(rec));
     } else {
       e.kind = Event::Stay;
     }
@@ -748,7 +787,7 @@ void Impl::exitsFor(ColliderState& c, bool send) {
     e.bodyB = p.bodyB;
     e.onlySide = p.sa == &c ? 1 : 0;  // the survivor
     if (p.sa && p.sb) e.relVel = velocityOf(p.sb->body) - velocityOf(p.sa->body);
-    it = pairs.erase(it);
+    it = dropPair(it);
     if (!send) continue;
     // A collider that is being destroyed will not exist when a queued event comes up, so the
     // survivor hears of it now, while the partner can still be read.
@@ -1087,7 +1126,14 @@ bool PhysicsSystem::sphereCast(vec3 origin, float radius, vec3 direction, Raycas
 
 std::vector<Collider*> PhysicsSystem::overlapSphere(vec3 center, float radius, uint32_t layerMask, QueryTriggers triggers) {
   std::vector<Collider*> out;
-  if (!(radius >= 0)) return out;
+  overlapSphere(out, center, radius, layerMask, triggers);
+  return out;
+}
+
+void PhysicsSystem::overlapSphere(std::vector<Collider*>& out, vec3 center, float radius, uint32_t layerMask,
+                                  QueryTriggers triggers) {
+  out.clear();
+  if (!(radius >= 0)) return;
   impl_->sync();
   btSphereShape sphere(std::max(radius, 1e-4f));
   btCollisionObject probe;
@@ -1098,7 +1144,7 @@ std::vector<Collider*> PhysicsSystem::overlapSphere(vec3 center, float radius, u
     const btCollisionObject* probe;
     uint32_t mask;
     QueryTriggers triggers;
-    std::vector<ColliderState*> found;
+    std::vector<ColliderState*>* found;
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
       const bool first = w0->getCollisionObject() == probe;
@@ -1106,7 +1152,7 @@ std::vector<Collider*> PhysicsSystem::overlapSphere(vec3 center, float radius, u
       const int index = first ? index1 : index0;
       ColliderState* c = const_cast<ColliderState*>(shapeOwner(w));
       if (!c || !c->impl) c = impl->colliderOf(w->getCollisionObject(), index);
-      if (impl->passes(c, mask, triggers)) found.push_back(c);
+      if (impl->passes(c, mask, triggers)) found->push_back(c);
       return 0;
     }
   } cb;
@@ -1114,11 +1160,14 @@ std::vector<Collider*> PhysicsSystem::overlapSphere(vec3 center, float radius, u
   cb.probe = &probe;
   cb.mask = layerMask;
   cb.triggers = triggers;
+  // The system's own scratch list: a query each frame allocates nothing once it has grown.
+  std::vector<ColliderState*>& found = impl_->overlapScratch;
+  found.clear();
+  cb.found = &found;
   impl_->dyn.contactTest(&probe, cb);
-  std::sort(cb.found.begin(), cb.found.end(), [](auto* x, auto* y) { return x->serial < y->serial; });
-  cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
-  for (ColliderState* c : cb.found) out.push_back(c->self);
-  return out;
+  std::sort(found.begin(), found.end(), [](auto* x, auto* y) { return x->serial < y->serial; });
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  for (ColliderState* c : found) out.push_back(c->self);
 }
 
 // ---------------------------------------------------------------- debug draw

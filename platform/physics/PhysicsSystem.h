@@ -64,6 +64,9 @@ class PhysicsSystem : public WorldSystem {
                   uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
   std::vector<Collider*> overlapSphere(vec3 center, float radius, uint32_t layerMask = kAllLayers,
                                        QueryTriggers triggers = QueryTriggers::Collide);
+  // The same into a list the caller keeps (cleared first), so a query each frame need not allocate.
+  void overlapSphere(std::vector<Collider*>& out, vec3 center, float radius, uint32_t layerMask = kAllLayers,
+                     QueryTriggers triggers = QueryTriggers::Collide);
   void syncTransforms();
 
   // Where mesh colliders without a mesh of their own get one (the renderer's mesh of the entity).

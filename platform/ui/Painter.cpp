@@ -155,6 +155,10 @@ bool Painter::ensureGlBackend() {
 }
 
 void Painter::beginFrame(int width, int height, float dt, vec2 mouse, const bool down[3], vec2 wheel) {
+  // Last frame's texts go back to the pool with their buffers, so a steady frame's records
+  // copy their texts without allocating.
+  for (DrawRecord& r : records_)
+    if (r.text.capacity() > std::string().capacity()) spareTexts_.push_back(std::move(r.text));
   records_.clear();
   clips_.clear();
   if (!gpu_) return;
@@ -189,6 +193,11 @@ void Painter::endFrame() {
 DrawRecord* Painter::record(DrawRecord::Kind k, vec4 rect) {
   if (!recording) return nullptr;
   DrawRecord& r = records_.emplace_back();
+  if (!spareTexts_.empty()) {
+    r.text = std::move(spareTexts_.back());
+    r.text.clear();
+    spareTexts_.pop_back();
+  }
   r.kind = k;
   r.rect = rect;
   return &r;

@@ -102,6 +102,7 @@ class Painter {
   bool gpu_ = false;
   bool inFrame_ = false;
   std::vector<DrawRecord> records_;
+  std::vector<std::string> spareTexts_;  // text buffers of earlier records, reused
   std::vector<vec4> clips_;
 };
 

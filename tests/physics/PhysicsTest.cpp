@@ -458,6 +458,16 @@ TEST_F(PhysicsTest, OverlapSphereFindsCollidersInsideInTheOrderTheyCameIn) {
   // Moving a static collider moves it for queries at once.
   far->setPosition({0, -1.5f, 0});
   EXPECT_EQ(names(Physics::overlapSphere({0, 0, 0}, 1.2f)), (std::vector<std::string>{"FarAway", "C", "D"}));
+  // The caller-kept form: same answer, the list's old contents replaced, its buffer kept.
+  std::vector<Collider*> kept;
+  Physics::overlapSphere(kept, {0, 0, 0}, 2.5f);
+  EXPECT_EQ(names(kept), (std::vector<std::string>{"A", "FarAway", "B", "C", "D"}));
+  const Collider* const* buffer = kept.data();
+  Physics::overlapSphere(kept, {0, 0, 0}, 1.2f);
+  EXPECT_EQ(names(kept), (std::vector<std::string>{"FarAway", "C", "D"}));
+  EXPECT_EQ(kept.data(), buffer);
+  Physics::overlapSphere(kept, {0, 0, 20}, 1);
+  EXPECT_TRUE(kept.empty());
 }
 
 TEST_F(PhysicsTest, KinematicBodyFollowsItsEntityAndPushesDynamicOnes) {

@@ -629,3 +629,20 @@ TEST(UiPictureTest, MenuRendersOffscreen) {
 
 }  // namespace
 }  // namespace iw
+
+TEST(PainterTest, RecordsOfANewFrameStartEmptyAndReuseTheLastFramesTextBuffers) {
+  iw::ui::Painter p;
+  const bool up[3] = {false, false, false};
+  const std::string longText = "a text well past the short-string size";
+  p.beginFrame(1280, 720, 0.016f, iw::vec2(0), up, iw::vec2(0));
+  p.record(iw::ui::DrawRecord::Kind::Text, iw::vec4(0))->text = longText;
+  const char* buffer = p.records()[0].text.data();
+  p.beginFrame(1280, 720, 0.016f, iw::vec2(0), up, iw::vec2(0));
+  EXPECT_TRUE(p.records().empty());
+  iw::ui::DrawRecord* box = p.record(iw::ui::DrawRecord::Kind::Box, iw::vec4(0));
+  EXPECT_TRUE(box->text.empty());  // the reused buffer holds nothing of last frame
+  EXPECT_EQ(box->text.data(), buffer);
+  box->text = "shorter, still past the short size";
+  EXPECT_EQ(p.records()[0].text, "shorter, still past the short size");
+  EXPECT_EQ(p.records()[0].text.data(), buffer);
+}
