@@ -77,15 +77,16 @@ TEST(EnemyArrowsLayout, ArrowsSlideAlongTheEdgeOutOfHudBoxes) {
     EnemyArrows::layout(std::span(&t, 1), kScreen, 64, 12, out, boxes);
     return out.at(0);
   };
+  // Pixel positions, to a thousandth (fused multiply-adds on some processors move the last bits).
   // On the left edge inside the box: down to its bottom; on the top edge: right to its side.
   const Arrow left = place({-1.0f, 0.9f, 30});
-  EXPECT_FLOAT_EQ(left.position.x, 64);
-  EXPECT_FLOAT_EQ(left.position.y, 350);
+  EXPECT_NEAR(left.position.x, 64, 1e-3f);
+  EXPECT_NEAR(left.position.y, 350, 1e-3f);
   const Arrow top = place({-0.28f, 1.5f, 30});  // would sit at x = 229
-  EXPECT_FLOAT_EQ(top.position.x, 260);
-  EXPECT_FLOAT_EQ(top.position.y, 64);
+  EXPECT_NEAR(top.position.x, 260, 1e-3f);
+  EXPECT_NEAR(top.position.y, 64, 1e-3f);
   // Clear of every box: unmoved.
-  EXPECT_FLOAT_EQ(place({2.0f, 0.5f, 30}).position.y, 360);
+  EXPECT_NEAR(place({2.0f, 0.5f, 30}).position.y, 360, 1e-3f);
 }
 
 TEST(EnemyArrowsLayout, MergingWorksAcrossTheWrapOfTheAngle) {
