@@ -24,11 +24,6 @@ using namespace iw::reliability;
 
 namespace {
 
-int envInt(const char* name, int def) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::atoi(v) : def;
-}
-
 constexpr int kBoat = 1;  // the first boat that costs something
 // The boat's price as the catalogue has it, so a change of prices does not break the test.
 int32_t boatPrice() {

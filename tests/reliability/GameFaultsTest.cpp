@@ -43,11 +43,6 @@ fs::path writePlayScript(const fs::path& file, int loops) {
   return file;
 }
 
-int envInt(const char* name, int def) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::atoi(v) : def;
-}
-
 // Runs the child as nobody when we are root, so that a 0555 folder is really read-only.
 void dropRoot() {
   if (geteuid() != 0) return;

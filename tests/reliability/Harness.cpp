@@ -38,6 +38,11 @@ fs::path gameExecutable() {
   return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "ironwake";
 }
 
+int envInt(const char* name, int def) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::atoi(v) : def;
+}
+
 Child spawnGame(const std::vector<std::string>& args, const fs::path& output, const std::function<void()>& beforeExec) {
   std::string exe = gameExecutable().string();
   std::vector<std::string> all{exe};

@@ -34,6 +34,9 @@ struct Child {
 };
 
 // Starts the game with args; beforeExec runs in the child (limits, user switch).
+// A whole number from the environment (round counts, seeds), or def when unset or empty.
+int envInt(const char* name, int def);
+
 Child spawnGame(const std::vector<std::string>& args, const fs::path& output,
                 const std::function<void()>& beforeExec = {});
 // Waits for the child; returns its exit code, or 128 + signal.

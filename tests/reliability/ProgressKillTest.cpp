@@ -20,11 +20,6 @@ using namespace iw::reliability;
 
 namespace {
 
-int envInt(const char* name, int def) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::atoi(v) : def;
-}
-
 // The writer cycles through keys of every kind the game saves: kills pay currency, levels
 // unlock, settings change, boats are bought, texts are stored. Write number w goes to key
 // w % 5 and every value encodes w, so any value read back names the write it came from.
