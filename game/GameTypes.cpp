@@ -56,6 +56,11 @@ void registerAllTypes() {
       k.left = s->getString(keys::KeyLeft, k.left);
       k.right = s->getString(keys::KeyRight, k.right);
       k.boost = s->getString(keys::KeyBoost, k.boost);
+      k.padAccelerate = s->getString(keys::PadAccelerate, k.padAccelerate);
+      k.padReverse = s->getString(keys::PadReverse, k.padReverse);
+      k.padLeft = s->getString(keys::PadLeft, k.padLeft);
+      k.padRight = s->getString(keys::PadRight, k.padRight);
+      k.padBoost = s->getString(keys::PadBoost, k.padBoost);
     }
     return k;
   });
