@@ -11,6 +11,7 @@
 #include "game/freemode/TrackSocketHolder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Widgets.h"
 #include "platform/vehicle/BoatController.h"
 
 namespace iw {
@@ -51,11 +52,13 @@ void registerFreeModeTypes() {
   TypeBuilder<TrackCodes>::component("TrackCodes")
       .field("Editor", &TrackCodes::Editor)
       .field("MessageText", &TrackCodes::MessageText)
+      .field("NameField", &TrackCodes::NameField)
       .computed("savedCount", [](TrackCodes& t) { return t.savedCount(); })
       .op("Export", &TrackCodes::Export)
       .op("Import", &TrackCodes::Import)
       .op("Share", &TrackCodes::Share)
       .op("Load", &TrackCodes::Load)
+      .op("RenameFromField", &TrackCodes::RenameFromField)
       .op("Save", &TrackCodes::Save)
       .op("Rename", &TrackCodes::Rename)
       .op("NextSaved", &TrackCodes::NextSaved);

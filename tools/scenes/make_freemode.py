@@ -235,19 +235,29 @@ def ramp_editor_scene():
                              {"type": "RampEditorHud", "Editor": "editor", "PiecesText": "pieces_text",
                               "TiltText": "tilt_text"},
                              {"type": "FreeModeNavigation"},
-                             {"type": "TrackCodes", "Editor": "editor", "MessageText": "track_message"}], id="editor"))
+                             {"type": "TrackCodes", "Editor": "editor", "MessageText": "track_message",
+                              "NameField": "name_field"}], id="editor"))
 
     def side_button(name, caption, op, y, color, grad, id, hotkey, active=True, target=("editor", "AdditionalWorks")):
         return button(name, caption, rect((1, 0.5), (260, 76), (-28, y), pivot=(1, 0.5)), [bind(target[0], target[1], op)],
                       color=color, gradient=grad, size=26, hotkey=hotkey, id=id, active=active)
-    def track_button(name, caption, op, y, id, hotkey):
-        return button(name, caption, rect((0, 0.5), (220, 64), (28, y), pivot=(0, 0.5)), [bind("editor", "TrackCodes", op)],
-                      color="#34495e", gradient="#22313f", size=24, hotkey=hotkey, id=id)
+    def track_button(name, caption, op, y, id, hotkey, width=220, x=28, size=24):
+        return button(name, caption, rect((0, 0.5), (width, 64), (x, y), pivot=(0, 0.5)), [bind("editor", "TrackCodes", op)],
+                      color="#34495e", gradient="#22313f", size=size, hotkey=hotkey, id=id)
+    # The track's name: typed here, given by SAVE, changed by RENAME.
+    name_field = node("TrackName", [rect((0, 0.5), (220, 64), (28, 150), pivot=(0, 0.5)),
+                                    image("#0d1b2ae6", 18, outline="#ffe8a380"),
+                                    {"type": "TextField", "placeholder": "TRACK NAME", "maxLength": 24, "upperCase": True,
+                                     "allowed": "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -",
+                                     "onSubmit": [bind("editor", "TrackCodes", "RenameFromField")]}],
+                      [node("Text", [rect((0.5, 0.5), (196, 64)), text("", 22, "#ffe8a3", bold=True)])], id="name_field")
     ui = [
-        track_button("Save", "SAVE", "Save", 150, "save_button", "S"),
-        track_button("Tracks", "MY TRACKS", "NextSaved", 72, "tracks_button", "T"),
-        track_button("Share", "SHARE CODE", "Share", -6, "share_button", "C"),
-        track_button("Load", "PASTE CODE", "Load", -84, "load_button", "V"),
+        name_field,
+        track_button("Save", "SAVE", "Save", 72, "save_button", "S", width=106, size=22),
+        track_button("Rename", "RENAME", "RenameFromField", 72, "rename_button", None, width=106, x=142, size=22),
+        track_button("Tracks", "MY TRACKS", "NextSaved", -6, "tracks_button", "T"),
+        track_button("Share", "SHARE CODE", "Share", -84, "share_button", "C"),
+        track_button("Load", "PASTE CODE", "Load", -162, "load_button", "V"),
         node("Message", [rect((0.5, 0), (760, 40), (0, 80), pivot=(0.5, 0))],
              [node("Text", [stretch(), text("", 22, "#ffe8a3")], id="track_message")]),
         node("Title", [rect((0.5, 1), (520, 64), (0, -20), pivot=(0.5, 1)), image("#0d1b2ab3", 20)],
