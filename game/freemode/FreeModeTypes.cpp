@@ -86,7 +86,21 @@ void registerFreeModeTypes() {
 
   TypeBuilder<FreeModeTrack>::component("FreeModeTrack")
       .field("DefaultTrack", &FreeModeTrack::DefaultTrack)
-      .computed("showingCustomTrack", [](FreeModeTrack& t) { return t.showingCustomTrack(); });
+      .field("TrackTemplate", &FreeModeTrack::TrackTemplate)
+      .computed("showingCustomTrack", [](FreeModeTrack& t) { return t.showingCustomTrack(); })
+      .computed("showingSavedTrack", [](FreeModeTrack& t) { return t.showingSavedTrack(); })
+      .op("RideDefault", &FreeModeTrack::RideDefault);
+  TypeBuilder<SavedTrackList>::component("SavedTrackList")
+      .field("Track", &SavedTrackList::Track)
+      .field("Panel", &SavedTrackList::Panel)
+      .field("Rows", &SavedTrackList::Rows)
+      .field("EmptyText", &SavedTrackList::EmptyText)
+      .field("NowText", &SavedTrackList::NowText)
+      .computed("shownCount", [](SavedTrackList& l) { return l.shownCount(); })
+      .op("Open", &SavedTrackList::Open)
+      .op("Close", &SavedTrackList::Close)
+      .op("RideRow", &SavedTrackList::RideRow)
+      .op("RideDefault", &SavedTrackList::RideDefault);
   TypeBuilder<FreeModeHud>::component("FreeModeHud")
       .field("CurrencyText", &FreeModeHud::CurrencyText)
       .field("SessionText", &FreeModeHud::SessionText);

@@ -27,6 +27,14 @@ bool splitSlot(const std::string& v, std::string& name, std::string& code) {
 
 std::string TrackCodes::slotKey(int slot) { return "SavedTrack" + std::to_string(slot); }
 
+bool TrackCodes::savedTrack(const Store& store, int slot, std::string& name, std::vector<int>& tilts) {
+  const std::string v = store.getString(slotKey(slot));
+  const size_t bar = v.find('|');
+  if (bar == std::string::npos) return false;
+  name = v.substr(0, bar);
+  return trackcode::decode(v.substr(bar + 1), tilts);
+}
+
 std::string TrackCodes::cleanName(const std::string& name) {
   std::string clean;
   for (char c : name)

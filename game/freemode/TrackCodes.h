@@ -2,6 +2,7 @@
 // Tracks that last and travel: the ramp editor's track as a share code (copied to and pasted from
 // the clipboard), and up to ten tracks kept in the saved progress, each with a name.
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Entity.h"
@@ -12,6 +13,7 @@ class Text;
 class TextField;
 }
 class AdditionalWorks;
+class Store;
 
 class TrackCodes : public Component {
  public:
@@ -46,6 +48,8 @@ class TrackCodes : public Component {
   int32_t savedCount() const;
 
   static std::string slotKey(int slot);
+  // The saved track of a slot; false for an empty or damaged slot.
+  static bool savedTrack(const Store& store, int slot, std::string& name, std::vector<int>& tilts);
 
  private:
   void say(const std::string& text);

@@ -170,6 +170,36 @@ def pads():
                 kids, id="controls")
 
 
+def tracks_panel():
+    """MY TRACKS in the free mode: ten rows for the saved tracks, the scene's own track, close."""
+    rows = []
+    for i in range(10):
+        col, line = i % 2, i // 2
+        rows.append(node(f"Row{i}", [rect((0.5, 1), (340, 64), (-176 + col * 352, -96 - line * 76), pivot=(0.5, 1)),
+                                     image("#1b2f45", 16, gradient="#14263a", shadow=False, outline="#ffffff30"),
+                                     {"type": "Button", "onClick": [bind("freemode", "SavedTrackList", "RideRow", i)]}],
+                         [node("Name", [rect((0, 0.5), (220, 56), (18, 0), pivot=(0, 0.5)),
+                                        text("", 22, "#ffffff", "MiddleLeft", True)]),
+                          node("Pieces", [rect((1, 0.5), (110, 56), (-16, 0), pivot=(1, 0.5)),
+                                          text("", 16, "#8ecae6", "MiddleRight", True)])],
+                         id=f"track_row{i}", active=False))
+    dialog = node("Dialog", [rect((0.5, 0.5), (760, 560), (0, -10)), image("#0d1b2af2", 24, outline="#ffffff30")], [
+        node("Title", [rect((0.5, 1), (600, 60), (0, -22), pivot=(0.5, 1)), text("MY TRACKS", 36, "#ffffff", bold=True)]),
+        node("Empty", [rect((0.5, 0.5), (640, 90), (0, 40)),
+                       text("No saved tracks yet: build one in the RAMP EDITOR and press SAVE.", 22, "#ffffffb0",
+                            wrap=True)], id="tracks_empty"),
+        *rows,
+        button("Own", "FREE RIDE TRACK", rect((0.5, 0), (300, 68), (-162, 28), pivot=(0.5, 0)),
+               [bind("freemode", "SavedTrackList", "RideDefault")], color="#2a9d8f", gradient="#1f776c", size=22,
+               id="own_track_button"),
+        button("Close", "CLOSE", rect((0.5, 0), (300, 68), (162, 28), pivot=(0.5, 0)),
+               [bind("freemode", "SavedTrackList", "Close")], color="#7f8c8d", gradient="#5d6d6e", size=22,
+               id="tracks_close"),
+    ])
+    return node("TracksPanel", [stretch(), image("#00000090", 0, shadow=False)], [dialog], id="tracks_panel",
+                active=False)
+
+
 def free_mode_scene():
     ents = environment()
     cam = e("MainCamera", [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 1500},
@@ -199,7 +229,11 @@ def free_mode_scene():
                                    "Player_Vehicles": [f"PlayerBoat_{i}" for i in range(4)],
                                    "Enemy_Vehicles": [f"EnemyBoat_{k % 4}" for k in range(10)],
                                    "Enemy_Spawn": [f"espawn{k}" for k in range(10)]}], id="gm"))
-    ents.append(e("FreeMode", [{"type": "FreeModeTrack", "DefaultTrack": "track"}, {"type": "FreeModeNavigation"},
+    ents.append(e("FreeMode", [{"type": "FreeModeTrack", "DefaultTrack": "track", "TrackTemplate": "Track_Ramp"},
+                               {"type": "FreeModeNavigation"},
+                               {"type": "SavedTrackList", "Track": "freemode", "Panel": "tracks_panel",
+                                "Rows": [f"track_row{i}" for i in range(10)], "EmptyText": "tracks_empty",
+                                "NowText": "riding_text"},
                                {"type": "FreeModeHud", "CurrencyText": "currency_text", "SessionText": "session_text"}],
                   id="freemode"))
     ui = [
@@ -213,7 +247,13 @@ def free_mode_scene():
         button("Home", "HOME", rect((1, 1), (250, 72), (-24, -104), pivot=(1, 1)),
                [bind("freemode", "FreeModeNavigation", "Home")], color="#7f8c8d", gradient="#5d6d6e", size=26,
                hotkey="Escape", id="home_button"),
+        button("Tracks", "MY TRACKS", rect((1, 1), (250, 72), (-24, -188), pivot=(1, 1)),
+               [bind("freemode", "SavedTrackList", "Open")], color="#34495e", gradient="#22313f", size=26,
+               hotkey="T", id="tracks_button"),
+        node("Riding", [rect((0.5, 1), (460, 34), (0, -80), pivot=(0.5, 1))],
+             [node("Text", [stretch(), text("", 20, "#ffe8a3", bold=True)], id="riding_text")]),
         pads(),
+        tracks_panel(),
     ]
     ents.append(canvas(ui))
     return {"entities": ents}
