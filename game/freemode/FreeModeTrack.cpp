@@ -151,6 +151,17 @@ void SavedTrackList::now(const std::string& name) {
   if (ui::Text* t = NowText.get()) t->text = name.empty() ? own : name;
 }
 
+namespace {
+// A row's text by the name of the entity it sits on, at any depth below the row.
+ui::Text* rowText(Entity& row, std::string_view name) {
+  std::vector<ui::Text*> texts;
+  row.getComponentsInChildren(texts, true);
+  for (ui::Text* t : texts)
+    if (t->entity().name == name) return t;
+  return nullptr;
+}
+}  // namespace
+
 void SavedTrackList::fill() {
   Store& s = progress(*this);
   slots_.clear();
@@ -164,10 +175,8 @@ void SavedTrackList::fill() {
     Entity* r = Rows[row].get();
     if (!r) continue;
     r->setActive(true);
-    if (Entity* n = r->find("Name"))
-      if (auto* t = n->getComponent<ui::Text>()) t->text = name;
-    if (Entity* p = r->find("Pieces"))
-      if (auto* t = p->getComponent<ui::Text>()) t->text = std::to_string(tilts.size()) + (tilts.size() == 1 ? " PIECE" : " PIECES");
+    if (ui::Text* t = rowText(*r, "Name")) t->text = name;
+    if (ui::Text* t = rowText(*r, "Pieces")) t->text = std::to_string(tilts.size()) + (tilts.size() == 1 ? " PIECE" : " PIECES");
   }
   for (size_t row = slots_.size(); row < Rows.size(); ++row)
     if (Entity* r = Rows[row].get()) r->setActive(false);

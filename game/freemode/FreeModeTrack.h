@@ -57,7 +57,7 @@ class SavedTrackList : public Component {
  public:
   Ref<FreeModeTrack> Track;
   Ref<Entity> Panel;
-  std::vector<Ref<Entity>> Rows;  // buttons with "Name" and "Pieces" texts among their children
+  std::vector<Ref<Entity>> Rows;  // buttons with texts on entities "Name" and "Pieces" below them
   Ref<ui::Text> EmptyText;         // shown when nothing is saved
   Ref<ui::Text> NowText;           // what is being ridden
 

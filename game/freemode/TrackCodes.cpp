@@ -93,7 +93,11 @@ bool TrackCodes::Load() {
     return false;
   }
   const bool ok = Import(code);
-  if (ok) current_ = -1;
+  if (ok) {
+    // A pasted track is nobody's saved one yet: SAVE gives it its own name.
+    current_ = -1;
+    showName("");
+  }
   return ok;
 }
 

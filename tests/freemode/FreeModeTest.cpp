@@ -328,9 +328,9 @@ TEST_F(FreeMode, SavedTracksAreListedAndRiddenInTheFreeMode) {
   EXPECT_EQ(list->shownCount(), 2);
   EXPECT_EQ(world.time().timeScale, 0.0f) << "the game waits while the list is up";
   Entity* row0 = list->Rows[0].get();
-  EXPECT_EQ(row0->find("Name")->getComponent<ui::Text>()->text, "BIG JUMP");
-  EXPECT_EQ(row0->find("Pieces")->getComponent<ui::Text>()->text, "3 PIECES");
-  EXPECT_EQ(list->Rows[1]->find("Name")->getComponent<ui::Text>()->text, "FLAT");
+  EXPECT_EQ(row0->find("Clip/Name")->getComponent<ui::Text>()->text, "BIG JUMP");
+  EXPECT_EQ(row0->find("Clip/Pieces")->getComponent<ui::Text>()->text, "3 PIECES");
+  EXPECT_EQ(list->Rows[1]->find("Clip/Name")->getComponent<ui::Text>()->text, "FLAT");
   EXPECT_FALSE(list->Rows[2]->activeSelf());
   EXPECT_FALSE(list->RideRow(2)) << "no track in that row";
   EXPECT_FALSE(fm->RideTilts({13})) << "no such tilt";

@@ -178,10 +178,11 @@ def tracks_panel():
         rows.append(node(f"Row{i}", [rect((0.5, 1), (340, 64), (-176 + col * 352, -96 - line * 76), pivot=(0.5, 1)),
                                      image("#1b2f45", 16, gradient="#14263a", shadow=False, outline="#ffffff30"),
                                      {"type": "Button", "onClick": [bind("freemode", "SavedTrackList", "RideRow", i)]}],
-                         [node("Name", [rect((0, 0.5), (220, 56), (18, 0), pivot=(0, 0.5)),
-                                        text("", 22, "#ffffff", "MiddleLeft", True)]),
-                          node("Pieces", [rect((1, 0.5), (110, 56), (-16, 0), pivot=(1, 0.5)),
-                                          text("", 16, "#8ecae6", "MiddleRight", True)])],
+                         [node("Clip", [rect((0.5, 0.5), (312, 60)), {"type": "RectMask2D"}], [
+                             node("Name", [rect((0, 1), (312, 34), (0, -4), pivot=(0, 1)),
+                                           text("", 20, "#ffffff", "MiddleLeft", True, wrap=False)]),
+                             node("Pieces", [rect((0, 0), (312, 24), (0, 4), pivot=(0, 0)),
+                                             text("", 15, "#8ecae6", "MiddleLeft", True, wrap=False)])])],
                          id=f"track_row{i}", active=False))
     dialog = node("Dialog", [rect((0.5, 0.5), (760, 560), (0, -10)), image("#0d1b2af2", 24, outline="#ffffff30")], [
         node("Title", [rect((0.5, 1), (600, 60), (0, -22), pivot=(0.5, 1)), text("MY TRACKS", 36, "#ffffff", bold=True)]),
@@ -281,20 +282,21 @@ def ramp_editor_scene():
     def side_button(name, caption, op, y, color, grad, id, hotkey, active=True, target=("editor", "AdditionalWorks")):
         return button(name, caption, rect((1, 0.5), (260, 76), (-28, y), pivot=(1, 0.5)), [bind(target[0], target[1], op)],
                       color=color, gradient=grad, size=26, hotkey=hotkey, id=id, active=active)
-    def track_button(name, caption, op, y, id, hotkey, width=220, x=28, size=24):
+    def track_button(name, caption, op, y, id, hotkey, width=300, x=24, size=24):
         return button(name, caption, rect((0, 0.5), (width, 64), (x, y), pivot=(0, 0.5)), [bind("editor", "TrackCodes", op)],
                       color="#34495e", gradient="#22313f", size=size, hotkey=hotkey, id=id)
     # The track's name: typed here, given by SAVE, changed by RENAME.
-    name_field = node("TrackName", [rect((0, 0.5), (220, 64), (28, 150), pivot=(0, 0.5)),
-                                    image("#0d1b2ae6", 18, outline="#ffe8a380"),
+    name_field = node("TrackName", [rect((0, 0.5), (300, 64), (24, 150), pivot=(0, 0.5)),
+                                    image("#0d1b2ae6", 18, outline="#ffe8a380"), {"type": "RectMask2D"},
                                     {"type": "TextField", "placeholder": "TRACK NAME", "maxLength": 24, "upperCase": True,
                                      "allowed": "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -",
                                      "onSubmit": [bind("editor", "TrackCodes", "RenameFromField")]}],
-                      [node("Text", [rect((0.5, 0.5), (196, 64)), text("", 22, "#ffe8a3", bold=True)])], id="name_field")
+                      [node("Text", [rect((0.5, 0.5), (280, 64)), text("", 20, "#ffe8a3", bold=True, wrap=False)])],
+                      id="name_field")
     ui = [
         name_field,
-        track_button("Save", "SAVE", "Save", 72, "save_button", "S", width=106, size=22),
-        track_button("Rename", "RENAME", "RenameFromField", 72, "rename_button", None, width=106, x=142, size=22),
+        track_button("Save", "SAVE", "Save", 72, "save_button", "S", width=144),
+        track_button("Rename", "RENAME", "RenameFromField", 72, "rename_button", None, width=144, x=180),
         track_button("Tracks", "MY TRACKS", "NextSaved", -6, "tracks_button", "T"),
         track_button("Share", "SHARE CODE", "Share", -84, "share_button", "C"),
         track_button("Load", "PASTE CODE", "Load", -162, "load_button", "V"),
