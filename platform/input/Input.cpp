@@ -316,6 +316,8 @@ float Input::gamepadControl(std::string_view name) {
   return std::max(0.0f, gamepadAxis(GamepadAxis(c->axis)) * c->sign);
 }
 
+bool Input::isGamepadControl(std::string_view name) { return findPadControl(name) != nullptr; }
+
 bool Input::gamepadControlHeld(std::string_view name) {
   const PadControl* c = findPadControl(name);
   if (!c) return false;

@@ -98,6 +98,7 @@ class Input {
   static float gamepadControl(std::string_view name);
   // Pressed far enough to count as held: buttons when down, triggers past 0.3, sticks past 0.35.
   static bool gamepadControlHeld(std::string_view name);
+  static bool isGamepadControl(std::string_view name);
   // Every control's name as shown and stored, in a fixed order.
   static const std::vector<std::string>& gamepadControlNames();
   // Queues a control as a pad would report it (automation): a button is down for a value over

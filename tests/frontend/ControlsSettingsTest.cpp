@@ -118,6 +118,8 @@ TEST_F(ControlsSettingsTest, ChosenControlsSurviveARestartAndReachTheBoat) {
   EXPECT_EQ(k.padAccelerate, "X");
   EXPECT_EQ(k.padLeft, "Right Stick Left");
   EXPECT_EQ(k.padBoost, "A");
+  reopened.setString("PadReverse", "Dpad Sideways");
+  EXPECT_EQ(DriveSettings::keys(world).padReverse, "Left Trigger") << "no such control: the default drives";
   world.setStore(&store);
   std::filesystem::remove_all(dir);
 }
