@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/GameTags.h"
+#include "game/combat/HitFeedback.h"
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
 #include "platform/healthbar/HealthBar.h"
@@ -66,6 +67,8 @@ void WoundedRetreat::update() {
     state_ = State::Fleeing;
     if (auto* boat = entity().getComponent<BoatController>()) boat->topSpeed *= std::clamp(fleeSpeed, 0.1f, 1.0f);
   }
+  // The hurt engine smokes, so the player can see which boat is running and why.
+  if (HitFeedback* fx = HitFeedback::instance) fx->smoke(self + entity().up() * 1.6f - entity().forward() * 1.5f, 1.0f);
   if (state_ == State::Fleeing && dist < corneredDistance && closing > chaseSpeed) {
     state_ = State::Cornered;
     d->target = nullptr;  // back to hunting the player
