@@ -164,6 +164,7 @@ void ControlsSettings::update() {
   };
   if (sameKey(k, "Escape") || sameKey(k, "AC Back") || padPressed("Back")) return stopListening();
   if (listeningPad_) {
+    if (Input::gamepadConnected() != padShownConnected_) refresh();  // plugged in or out meanwhile
     for (size_t i = 0; i < names.size() && i < 32; ++i)
       if ((pressed >> i & 1u) && BindPad(listening_, names[i])) return stopListening();
     return;
@@ -174,6 +175,7 @@ void ControlsSettings::update() {
 }
 
 void ControlsSettings::refresh() {
+  padShownConnected_ = Input::gamepadConnected();
   Ref<ui::Text>* texts[kActions] = {&AccelerateKey, &ReverseKey, &LeftKey, &RightKey, &BoostKey};
   Ref<ui::Text>* pads[kActions] = {&AcceleratePad, &ReversePad, &LeftPad, &RightPad, &BoostPad};
   for (int a = 0; a < kActions; ++a) {
@@ -184,6 +186,8 @@ void ControlsSettings::refresh() {
   if (ui::Text* p = PromptText.get()) {
     if (listening_ < 0)
       p->text = "Press a box to choose its key or gamepad control. The arrow keys, Left Shift and the d-pad always work too.";
+    else if (listeningPad_ && !Input::gamepadConnected())
+      p->text = std::string("Connect a gamepad, then press its control for ") + kNames[listening_] + "  (Esc keeps the old one)";
     else if (listeningPad_)
       p->text = std::string("Press the gamepad button, trigger or stick for ") + kNames[listening_] + "  (Back or Esc keeps the old one)";
     else

@@ -64,6 +64,7 @@ class ControlsSettings : public Component {
   int32_t listening_ = -1;
   bool listeningPad_ = false;
   uint32_t padHeldBefore_ = 0;  // so a control already held when listening starts is not taken
+  bool padShownConnected_ = false;
 };
 
 }  // namespace iw
