@@ -149,6 +149,7 @@ void registerUiTypes() {
   selectableFields(toggle);
   toggle.field("isOn", &Toggle::isOn_)
       .field("graphic", &Toggle::graphic)
+      .field("offGraphic", &Toggle::offGraphic)
       .field("onValueChanged", &Toggle::onValueChanged)
       .op("isOn", &Toggle::setIsOn)
       .op("isOn", &Toggle::isOn)

@@ -205,8 +205,22 @@ void TextField::show() {
 
 void Toggle::start() { showGraphic(); }
 
+namespace {
+// A mark on its own child entity takes its captions with it; a mark on the toggle's own entity
+// is only itself (its children are the rest of the toggle).
+void showMark(const Toggle& t, Graphic* g, bool on) {
+  if (!g) return;
+  g->setEnabled(on);
+  if (&g->entity() == &t.entity()) return;
+  std::vector<Graphic*> under;
+  g->entity().getComponentsInChildren<Graphic>(under, true);
+  for (Graphic* x : under) x->setEnabled(on);
+}
+}  // namespace
+
 void Toggle::showGraphic() {
-  if (Graphic* g = graphic.get()) g->setEnabled(isOn_);
+  showMark(*this, graphic.get(), isOn_);
+  showMark(*this, offGraphic.get(), !isOn_);
 }
 
 void Toggle::setIsOnWithoutNotify(bool on) {

@@ -114,8 +114,10 @@ class TextField : public Selectable {
 
 class Toggle : public Selectable {
  public:
-  // The check mark: shown while on.
+  // The check mark, shown while on, and what shows while off (optional). Each is shown or hidden
+  // with the graphics under it, so an "ON" caption on the mark goes with the mark.
   Ref<Graphic> graphic;
+  Ref<Graphic> offGraphic;
   std::vector<UiBinding> onValueChanged;  // the argument is the new isOn (or the toggle)
   UiEvent<bool> valueChanged;
 

@@ -397,11 +397,20 @@ TEST_F(MenuTest, SliderNotifiesWithItsValueOrItselfAndClamps) {
 TEST_F(MenuTest, ToggleFlipsOnClickAndNotifiesOnlyOnChange) {
   auto* toggle = at("Canvas/Panel/Recommended")->getComponent<ui::Toggle>();
   Entity* check = at("Canvas/Panel/Recommended/Check");
+  auto* onCaption = at("Canvas/Panel/Recommended/Check/Tick")->getComponent<ui::Text>();
+  auto* offCaption = at("Canvas/Panel/Recommended/Off")->getComponent<ui::Text>();
+  auto* track = at("Canvas/Panel/Recommended")->getComponent<ui::Image>();
   EXPECT_TRUE(toggle->isOn());
   EXPECT_TRUE(check->getComponent<ui::Image>()->enabled());
+  EXPECT_TRUE(onCaption->enabled());
+  EXPECT_FALSE(offCaption->enabled());
   clickAt(centre(at("Canvas/Panel/Recommended")));
   EXPECT_FALSE(toggle->isOn());
+  // Off reads OFF alone: the mark's own "ON" caption goes with the mark.
   EXPECT_FALSE(check->getComponent<ui::Image>()->enabled());
+  EXPECT_FALSE(onCaption->enabled());
+  EXPECT_TRUE(offCaption->enabled());
+  EXPECT_TRUE(track->enabled());
   EXPECT_EQ(receiver->flags, 1);
   EXPECT_FALSE(receiver->flag);
   toggle->setIsOn(false);

@@ -187,12 +187,16 @@ def slider(name,label,y,id,op,value=1.0):
             ent("HandleArea",[rt((284,36))],[ent("Handle",[rt((30,30),(0,0),(1,0.5)),img(WHITE,15,shadow="#00000066")],id=id+"Handle")]),
         ],id=id),
     ])
+# A switch reads plainly ON (lit pill) or OFF (dim track, muted caption), never both.
+def switch(toggleid,checkid,pos,on,bindings):
+    return ent("Toggle",[rt((64,36),pos),img("#ffffff22",18),{"type":"Toggle","graphic":checkid,"offGraphic":checkid+"Off","isOn":on,
+         "onValueChanged":bindings}],[
+        ent("Off",[stretch(),txt("OFF",14,MUTED,bold=True,shadow=False)],id=checkid+"Off"),
+        ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id=checkid)],id=toggleid)
 def toggle_row(name,label,y,op,checkid,toggleid,on=False):
     return ent(name,[rt((520,44),(0,y))],[
         ent("Label",[rt((360,30),(-80,0)),txt(label,20,WHITE,"MiddleLeft",bold=True)]),
-        ent("Toggle",[rt((64,36),(200,0)),img("#ffffff22",18),{"type":"Toggle","graphic":checkid,"isOn":on,
-             "onValueChanged":[{"entity":"settingsPanel","component":"Settings","op":op}]}],[
-            ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id=checkid)],id=toggleid),
+        switch(toggleid,checkid,(200,0),on,[{"entity":"settingsPanel","component":"Settings","op":op}]),
     ])
 def quality(name,label,x,op,markid):
     return ent(name,[rt((150,54),(x,-207)),img("#ffffff1c",14,grad="#ffffff08"),{"type":"Button","onClick":[click(),{"entity":"settingsPanel","component":"Settings","op":op}]}],[
@@ -249,9 +253,7 @@ controls=panel("ControlsPanel","controlsPanel",[
         key_row("Boost","BOOST",-40,"ListenBoost","keyBoost","ListenPadBoost","padBoost"),
         ent("AutoAccelerate",[rt((660,50),(0,-96))],[
             ent("Label",[rt((360,30),(-150,0)),txt("AUTO-ACCELERATE",20,WHITE,"MiddleLeft",bold=True)]),
-            ent("Toggle",[rt((64,36),(240,0)),img("#ffffff22",18),{"type":"Toggle","graphic":"autoCheck","isOn":False,
-                 "onValueChanged":[{"entity":"controlsPanel","component":"ControlsSettings","op":"OnAutoAccelerateChange"}]}],[
-                ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id="autoCheck")],id="autoToggle"),
+            switch("autoToggle","autoCheck",(240,0),False,[{"entity":"controlsPanel","component":"ControlsSettings","op":"OnAutoAccelerateChange"}]),
         ]),
         ent("Prompt",[rt((640,56),(0,-154)),txt("",16,MUTED)],id="controlsPrompt"),
         ghost("Reset","RESET ALL",(200,54),(-110,-246),[click(),{"entity":"controlsPanel","component":"ControlsSettings","op":"ResetKeys"}],fsize=20),
