@@ -199,22 +199,23 @@ def toggle_row(name,label,y,op,checkid,toggleid,on=False):
         switch(toggleid,checkid,(200,0),on,[{"entity":"settingsPanel","component":"Settings","op":op}]),
     ])
 def quality(name,label,x,op,markid):
-    return ent(name,[rt((150,54),(x,-207)),img("#ffffff1c",14,grad="#ffffff08"),{"type":"Button","onClick":[click(),{"entity":"settingsPanel","component":"Settings","op":op}]}],[
+    return ent(name,[rt((150,50),(x,-214)),img("#ffffff1c",14,grad="#ffffff08"),{"type":"Button","onClick":[click(),{"entity":"settingsPanel","component":"Settings","op":op}]}],[
         ent("Label",[stretch(),txt(label,20,WHITE,bold=True,shadow=False)]),
         ent("Mark",[rt((150,5),(0,-22)),dict(img(ACCENT,2.5,raycastTarget=False),enabled=False)],id=markid)])
 settings=panel("SettingsPanel","settings",[
     ent("Shade",[stretch(),img("#000000a0")]),
     ent("Dialog",[rt((640,600),(0,-32)),img(NAVY,24,grad="#17345c",shadow="#00000088",outline=(1.5,"#ffffff22"))],[
         ent("Title",[rt((560,56),(0,252)),txt("SETTINGS",38,WHITE,bold=True)]),
-        slider("Sounds","SOUND EFFECTS",196,"soundSlider","OnSoundValueChange"),
-        slider("Music","MUSIC",148,"musicSlider","OnMusicValueChange"),
-        slider("Steering","STEERING",100,"steerSlider","OnSteerSenstivtyValueChange"),
-        slider("Shake","CAMERA SHAKE",52,"shakeSlider","OnCameraShakeValueChange"),
-        toggle_row("CalmSea","CALM SEA",6,"OnCalmSeaChange","calmCheck","calmToggle"),
-        toggle_row("ColourBlind","COLOUR-BLIND PALETTE",-38,"OnColourBlindChange","paletteCheck","paletteToggle"),
-        toggle_row("LargeText","LARGE TEXT",-82,"OnLargeTextChange","largeTextCheck","largeTextToggle"),
-        toggle_row("Recommended","RECOMMENDED SETTINGS",-126,"RecomendedSenstivty","check","toggle",on=True),
-        ent("QualityCaption",[rt((520,24),(0,-162)),txt("GRAPHICS QUALITY",15,MUTED,bold=True)]),
+        slider("Sounds","SOUND EFFECTS",198,"soundSlider","OnSoundValueChange"),
+        slider("Music","MUSIC",152,"musicSlider","OnMusicValueChange"),
+        slider("Steering","STEERING",106,"steerSlider","OnSteerSenstivtyValueChange"),
+        slider("Shake","CAMERA SHAKE",60,"shakeSlider","OnCameraShakeValueChange"),
+        toggle_row("CalmSea","CALM SEA",18,"OnCalmSeaChange","calmCheck","calmToggle"),
+        toggle_row("RamAssist","RAM ASSIST",-22,"OnRamAssistChange","ramAssistCheck","ramAssistToggle",on=True),
+        toggle_row("ColourBlind","COLOUR-BLIND PALETTE",-62,"OnColourBlindChange","paletteCheck","paletteToggle"),
+        toggle_row("LargeText","LARGE TEXT",-102,"OnLargeTextChange","largeTextCheck","largeTextToggle"),
+        toggle_row("Recommended","RECOMMENDED SETTINGS",-142,"RecomendedSenstivty","check","toggle",on=True),
+        ent("QualityCaption",[rt((520,24),(0,-176)),txt("GRAPHICS QUALITY",15,MUTED,bold=True)]),
         quality("Low","LOW",-165,"GraphicsLow","markLow"),
         quality("Medium","MEDIUM",0,"GraphicsMedium","markMedium"),
         quality("High","HIGH",165,"GraphicsHigh","markHigh"),
@@ -223,7 +224,7 @@ settings=panel("SettingsPanel","settings",[
     ]),
 ],comps=[{"type":"Settings","IsMainMenu":True,"SoundsSlider":"soundSlider","MusicSlider":"musicSlider","SteerSenstivitySlider":"steerSlider",
           "SteerSenstivityToggle":"toggle","low":"markLow","medium":"markMedium","high":"markHigh",
-          "CalmSeaToggle":"calmToggle","CameraShakeSlider":"shakeSlider",
+          "CalmSeaToggle":"calmToggle","CameraShakeSlider":"shakeSlider","RamAssistToggle":"ramAssistToggle",
           "ColourBlindToggle":"paletteToggle","LargeTextToggle":"largeTextToggle"}])
 settings["id"]="settingsPanel"; ids.add("settingsPanel")
 
