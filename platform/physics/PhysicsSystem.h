@@ -1,6 +1,7 @@
 #pragma once
 // The physics of one world, on Bullet. Install it once per world:
-//   auto physics = std::make_unique<PhysicsSystem>(world);   // adds itself to the world
+//   auto physics = std::make_unique<PhysicsSystem>(world);
+//   world.addSystem(*physics, SystemPhase::Physics);
 // Each World::step physics step runs one simulation step of the fixed length, then delivers the
 // contact and trigger hooks of that step (never during it).
 #include <cstdint>
@@ -35,7 +36,7 @@ class PhysicsSystem : public WorldSystem {
  public:
   SystemPhase phase() const override { return SystemPhase::Physics; }
   // Reads assets/data/Physics.json when the world's asset folder has one (a broken file throws
-  // LoadError naming it), adds itself to the world and takes in the colliders already there.
+  // LoadError naming it). Once added to the world it takes in the colliders already there.
   explicit PhysicsSystem(World& world);
   PhysicsSystem(World& world, const PhysicsSettings& settings);
   ~PhysicsSystem() override;
@@ -83,13 +84,12 @@ class PhysicsSystem : public WorldSystem {
 
   // WorldSystem
   void physicsStep(float dt) override;
-  void worldEnding() override;
+  void addedToWorld() override;
 
   physics_detail::Impl& impl() { return *impl_; }
 
  private:
   World* world_;
-  bool worldGone_ = false;
   std::unique_ptr<physics_detail::Impl> impl_;
 };
 

@@ -4,34 +4,48 @@
 
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 
 namespace iw {
 
+void Camera::onEnable() {
+  if (auto* rs = world().system<RenderSystem>()) rs->track(this, true);
+}
+void Camera::onDisable() {
+  if (auto* rs = world().system<RenderSystem>()) rs->track(this, false);
+}
+
 namespace {
-std::vector<Camera*>& cameras() {
-  static std::vector<Camera*> c;
-  return c;
+// The world's enabled cameras in enable order: the renderer's list, or (a world that draws
+// nothing) read from its entities.
+std::vector<Camera*> enabledCameras(const World& w) {
+  if (auto* rs = w.system<RenderSystem>()) return rs->enabledCameras();
+  std::vector<Camera*> out;
+  for (Camera* c : w.findComponents<Camera>())
+    if (c->isActiveAndEnabled()) out.push_back(c);
+  return out;
 }
 }  // namespace
 
-void Camera::onEnable() { cameras().push_back(this); }
-void Camera::onDisable() { std::erase(cameras(), this); }
-
-const std::vector<Camera*>& Camera::enabledList() { return cameras(); }
-
 std::vector<Camera*> Camera::all(const World* world) {
-  std::vector<Camera*> out;
-  for (Camera* c : cameras())
-    if (!world || &c->world() == world) out.push_back(c);
+  if (!world) world = World::currentOrNull();
+  if (!world) return {};
+  std::vector<Camera*> out = enabledCameras(*world);
   std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   return out;
 }
 
 Camera* Camera::main() {
   const World* w = World::currentOrNull();
-  for (Camera* c : cameras())
-    if ((!w || &c->world() == w) && c->entity().tag == "MainCamera") return c;
+  if (!w) return nullptr;
+  if (auto* rs = w->system<RenderSystem>()) {
+    for (Camera* c : rs->enabledCameras())
+      if (c->entity().tag == "MainCamera") return c;
+    return nullptr;
+  }
+  for (Camera* c : enabledCameras(*w))
+    if (c->entity().tag == "MainCamera") return c;
   return nullptr;
 }
 

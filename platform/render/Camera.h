@@ -72,10 +72,8 @@ class Camera : public Component {
 
   // The first enabled camera tagged "MainCamera" of the current world.
   static Camera* main();
-  // Enabled cameras of `world` (all worlds when null), in depth order.
+  // Enabled cameras of `world` (the current world when null), in depth order.
   static std::vector<Camera*> all(const World* world = nullptr);
-  // Every enabled camera of every world, in enable order (no copy; for the renderer).
-  static const std::vector<Camera*>& enabledList();
 
   // For the renderer.
   std::shared_ptr<RenderTexture> depthNormals_;

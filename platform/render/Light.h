@@ -18,9 +18,8 @@ class Light : public Component {
 
   void onEnable() override;
   void onDisable() override;
-  // Enabled lights of `world` (all worlds when null).
+  // Enabled lights of `world` (the current world when null).
   static std::vector<Light*> all(const World* world = nullptr);
-  static const std::vector<Light*>& enabledList();  // all worlds, no copy
 };
 
 enum class FogMode { Off, Linear, Exp2 };
@@ -43,7 +42,7 @@ class Environment : public Component {
 
   void onEnable() override;
   void onDisable() override;
-  // The active environment of `world`, or a default one.
+  // The active environment of `world` (the current world when null), or a default one.
   static const Environment& current(const World* world = nullptr);
 };
 

@@ -10,29 +10,15 @@
 
 namespace iw {
 
-namespace {
-std::vector<MeshRenderer*>& renderers() {
-  static std::vector<MeshRenderer*> r;
-  return r;
-}
-}  // namespace
-
 void MeshRenderer::awake() { resolve(); }
 
 void MeshRenderer::onEnable() {
   resolve();
-  renderers().push_back(this);
+  if (auto* rs = world().system<RenderSystem>()) rs->track(this, true);
 }
 
-void MeshRenderer::onDisable() { std::erase(renderers(), this); }
-
-const std::vector<MeshRenderer*>& MeshRenderer::enabledList() { return renderers(); }
-
-std::vector<MeshRenderer*> MeshRenderer::all(const World* world) {
-  std::vector<MeshRenderer*> out;
-  for (MeshRenderer* r : renderers())
-    if (!world || &r->world() == world) out.push_back(r);
-  return out;
+void MeshRenderer::onDisable() {
+  if (auto* rs = world().system<RenderSystem>()) rs->track(this, false);
 }
 
 // Names from the scene file become a mesh and materials once; code may replace them after.

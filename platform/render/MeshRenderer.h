@@ -51,9 +51,6 @@ class MeshRenderer : public Component {
   // they test it against that camera's frustum only when asked.
   bool isVisible() const;
 
-  static std::vector<MeshRenderer*> all(const World* world = nullptr);
-  static const std::vector<MeshRenderer*>& enabledList();  // all worlds, no copy
-
   // For the renderer: picks up a changed meshName / materialName set from code after awake.
   void prepareForDraw();
   bool wasVisible_ = false;

@@ -6,26 +6,17 @@
 #include "platform/core/Entity.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 
 namespace iw::ui {
 
-namespace {
-std::vector<Canvas*>& enabledList() {
-  static std::vector<Canvas*> v;
-  return v;
-}
-}  // namespace
-
-const std::vector<Canvas*>& Canvas::enabledCanvases() { return enabledList(); }
-
 void Canvas::onEnable() {
-  auto& v = enabledList();
-  if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+  if (auto* ui = world().system<UiSystem>()) ui->track(this, true);
 }
 
-void Canvas::onDisable() { std::erase(enabledList(), this); }
-
-Canvas::~Canvas() { std::erase(enabledList(), this); }
+void Canvas::onDisable() {
+  if (auto* ui = world().system<UiSystem>()) ui->track(this, false);
+}
 
 float Canvas::scaleFactor() const {
   float safe[4];

@@ -14,7 +14,6 @@ class RectTransform;
 class Canvas : public Component {
  public:
   int32_t sortingOrder = 0;
-  ~Canvas() override;
 
   // Scale factor from the CanvasScaler on the same entity (1 without one), for this screen.
   float scaleFactor() const;
@@ -22,9 +21,7 @@ class Canvas : public Component {
   RectTransform* rectTransform() const;
 
   void onEnable() override;
-  void onDisable() override;
-  // Enabled canvases in enabling order (the UI system filters by world).
-  static const std::vector<Canvas*>& enabledCanvases();
+  void onDisable() override;  // the world's UI system keeps the enabled ones
 };
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };

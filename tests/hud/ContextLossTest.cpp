@@ -63,6 +63,7 @@ TEST(HudPicture, SameFrameAfterTheGlContextIsLost) {
   World world{IW_ASSET_DIR};
   InputSystem input(false);
   RenderSystem render(world, window.get());
+  world.addSystem(render, SystemPhase::Render);
   ui::UiSystem ui(world, window.get());
   world.addSystem(&input);
   world.addSystem(&ui);

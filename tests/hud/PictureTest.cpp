@@ -77,6 +77,7 @@ TEST(HudPicture, HarbourWithMarkersCrosshairMinimapAndCrowd) {
   World world{IW_ASSET_DIR};
   InputSystem input(false);
   RenderSystem render(world, window.get());
+  world.addSystem(render, SystemPhase::Render);
   ui::UiSystem ui(world, window.get());
   world.addSystem(&input);
   world.addSystem(&ui);
@@ -217,6 +218,7 @@ TEST(HudPicture, GamePlayLevelInPlay) {
   world.setBuildList({"MainMenu", "GamePlay", "FreeModeScene"});
   InputSystem input(false);
   RenderSystem render(world, window.get());
+  world.addSystem(render, SystemPhase::Render);
   ui::UiSystem ui(world, window.get());
   world.addSystem(&input);
   world.addSystem(&ui);

@@ -72,6 +72,7 @@ class SoundsTest : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(assets()); }
   void SetUp() override {
     registerAllTypes();
+    world.addSystem(audio, SystemPhase::Audio);
     static bool once = [] {
       TypeBuilder<MenuStarter>::component("TestMenuStarter");
       return true;
@@ -276,6 +277,7 @@ TEST_F(SoundsTest, MenuMusicAndClicksAreHeard) {
   AudioSystem::Options o;
   o.output = AudioOutput::Loopback;
   AudioSystem mix(w, o);
+  w.addSystem(mix, SystemPhase::Audio);
   if (!mix.audible()) GTEST_SKIP() << "no OpenAL loopback here";
   w.loadSceneNow("MainMenu");
   SoundsManager* s = SoundsManager::Instance();
@@ -388,6 +390,7 @@ TEST(CustomAnalytics, EveryFailureIsLoggedAndSwallowed) {
     // The real sink on a full disk.
     World w;
     AnalyticsService svc(w, dir.string());
+    w.addSystem(svc, SystemPhase::Services);
     LogCapture log;
     EXPECT_NO_THROW(CustomAnalytics::logLevelFailed("Fail", "7"));
     ASSERT_EQ(log.lines().size(), 1u);

@@ -36,6 +36,7 @@ class BoatWorld : public ::testing::Test {
     input = std::make_unique<InputSystem>(false);
     world->addSystem(input.get());
     physics = std::make_unique<PhysicsSystem>(*world);
+    world->addSystem(*physics, SystemPhase::Physics);
   }
   virtual std::string assetDir() const { return IW_ASSET_DIR; }
   void TearDown() override {
