@@ -19,6 +19,7 @@
 #include "game/freemode/TrackCodes.h"
 #include "game/ocean/Ocean.h"
 #include "platform/vehicle/ComputerDriver.h"
+#include "platform/vehicle/VehicleConfig.h"
 #include "game/GameTypes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -150,7 +151,7 @@ bool GameSession::settleOptions() {
   // Only the expert is the computer driver; the human model presses keys, and an idle player
   // touches nothing.
   if (o_.driver != "expert") o_.autopilot = false;
-  ComputerDriver::autopilotPlayer = o_.autopilot;
+  vehicleConfig().autopilot = o_.autopilot;
   Ocean::DebugMode = o_.debugDraw;
   if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);
   return true;

@@ -13,6 +13,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/ComputerDriver.h"
 #include "platform/vehicle/WaterSurface.h"
+#include "platform/vehicle/VehicleConfig.h"
 
 namespace iw {
 
@@ -67,7 +68,8 @@ void BoatController::awake() {
 }
 
 void BoatController::start() {
-  if (entity().tag == "Player" && ComputerDriver::autopilotPlayer) ComputerDriver::enableAutopilot(entity());
+  const VehicleConfig& cfg = vehicleConfig();
+  if (cfg.autopilot && !cfg.playerTag.empty() && entity().tag == cfg.playerTag) ComputerDriver::enableAutopilot(entity());
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/vehicle/BoatController.h"
 #include "platform/vehicle/ComputerDriver.h"
+#include "platform/vehicle/VehicleConfig.h"
 
 namespace iw {
 
@@ -70,7 +71,8 @@ BoatController* DriveControls::findBoat() {
     return boat_.get();
   }
   if (BoatController* b = boat_.get(); b && b->entity().activeInHierarchy()) return b;
-  Entity* p = world().findWithTag("Player");
+  const std::string& tag = vehicleConfig().playerTag;
+  Entity* p = tag.empty() ? nullptr : world().findWithTag(tag);
   boat_ = p ? p->getComponentInParent<BoatController>() : nullptr;
   return boat_.get();
 }

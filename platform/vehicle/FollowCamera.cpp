@@ -9,6 +9,7 @@
 #include "platform/vehicle/BoatController.h"
 #include "platform/vehicle/DriveControls.h"
 #include "platform/vehicle/WaterSurface.h"
+#include "platform/vehicle/VehicleConfig.h"
 
 namespace iw {
 
@@ -38,7 +39,8 @@ void FollowCamera::start() { shakeScale = DriveSettings::cameraShake(world()); }
 Entity* FollowCamera::findTarget() {
   if (Entity* t = target.get()) return t;
   if (Entity* c = current_.get(); c && c->activeInHierarchy()) return c;
-  current_ = world().findWithTag("Player");
+  const std::string& tag = vehicleConfig().playerTag;
+  current_ = tag.empty() ? nullptr : world().findWithTag(tag);
   placed_ = placed_ && current_.get() != nullptr;
   return current_.get();
 }

@@ -8,6 +8,7 @@
 #include "platform/vehicle/DriveControls.h"
 #include "platform/vehicle/DriveInput.h"
 #include "platform/vehicle/FollowCamera.h"
+#include "platform/vehicle/VehicleConfig.h"
 
 namespace iw {
 
@@ -70,7 +71,7 @@ void registerVehicleTypes() {
       .computed("mode", [](ComputerDriver& d) { return d.mode(); })
       .computed("hits", [](ComputerDriver& d) { return int32_t(d.hits()); })
       .computed("windUpProgress", [](ComputerDriver& d) { return d.windUpProgress(); })
-      .staticField("autopilotPlayer", &ComputerDriver::autopilotPlayer);
+      .staticField("autopilotPlayer", &vehicleConfig().autopilot);
 
   TypeBuilder<HoldInput>::component("HoldInput")
       .field("input", &HoldInput::input)

@@ -98,7 +98,7 @@ TEST_F(ComputerDriverTest, ReversesOutWhenStuck) {
 }
 
 TEST_F(ComputerDriverTest, AutopilotPutsADriverOnThePlayerBoat) {
-  ComputerDriver::autopilotPlayer = true;
+  vehicleConfig().autopilot = true;
   BoatController* player = boat({0, 0, 0}, vec3(0), "Player", [](BoatController& c) { c.entity().tag = "Player"; });
   BoatController* other = boat({30, 0, 0}, vec3(0), "Enemy");
   other->entity().tag = "EnemyCollider";
