@@ -72,4 +72,22 @@ void FreeModeNavigation::Home() { world().loadScene("MainMenu"); }
 
 void FreeModeNavigation::OpenRampEditor() { world().loadScene("RampEditor"); }
 
+void FreeModeTrack::describe() {
+  TypeBuilder<FreeModeTrack>::component("FreeModeTrack")
+      .field("DefaultTrack", &FreeModeTrack::DefaultTrack)
+      .computed("showingCustomTrack", [](FreeModeTrack& t) { return t.showingCustomTrack(); });
+}
+
+void FreeModeHud::describe() {
+  TypeBuilder<FreeModeHud>::component("FreeModeHud")
+      .field("CurrencyText", &FreeModeHud::CurrencyText)
+      .field("SessionText", &FreeModeHud::SessionText);
+}
+
+void FreeModeNavigation::describe() {
+  TypeBuilder<FreeModeNavigation>::component("FreeModeNavigation")
+      .op("Home", &FreeModeNavigation::Home)
+      .op("OpenRampEditor", &FreeModeNavigation::OpenRampEditor);
+}
+
 }  // namespace iw

@@ -13,6 +13,7 @@ class FirstTrack;
 
 class FreeModeTrack : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // The scene's own track root, used when no custom track is held.
   Ref<Entity> DefaultTrack;
 
@@ -37,6 +38,7 @@ class Text;
 // the store every frame like the level HUD.
 class FreeModeHud : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<ui::Text> CurrencyText;
   Ref<ui::Text> SessionText;
 
@@ -50,6 +52,7 @@ class FreeModeHud : public Component {
 // Scene buttons of the free mode and the ramp editor.
 class FreeModeNavigation : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   void Home();
   void OpenRampEditor();
 };

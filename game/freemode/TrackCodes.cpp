@@ -129,4 +129,18 @@ bool TrackCodes::NextSaved() {
   return false;
 }
 
+void TrackCodes::describe() {
+  TypeBuilder<TrackCodes>::component("TrackCodes")
+      .field("Editor", &TrackCodes::Editor)
+      .field("MessageText", &TrackCodes::MessageText)
+      .computed("savedCount", [](TrackCodes& t) { return t.savedCount(); })
+      .op("Export", &TrackCodes::Export)
+      .op("Import", &TrackCodes::Import)
+      .op("Share", &TrackCodes::Share)
+      .op("Load", &TrackCodes::Load)
+      .op("Save", &TrackCodes::Save)
+      .op("Rename", &TrackCodes::Rename)
+      .op("NextSaved", &TrackCodes::NextSaved);
+}
+
 }  // namespace iw
