@@ -104,4 +104,25 @@ void ControlsSettings::refresh() {
                               : "Press a row to choose its key. The arrow keys and Left Shift always work too.";
 }
 
+void ControlsSettings::describe() {
+  TypeBuilder<ControlsSettings>::component("ControlsSettings")
+      .field("AccelerateKey", &ControlsSettings::AccelerateKey)
+      .field("ReverseKey", &ControlsSettings::ReverseKey)
+      .field("LeftKey", &ControlsSettings::LeftKey)
+      .field("RightKey", &ControlsSettings::RightKey)
+      .field("BoostKey", &ControlsSettings::BoostKey)
+      .field("PromptText", &ControlsSettings::PromptText)
+      .field("AutoAccelerateToggle", &ControlsSettings::AutoAccelerateToggle)
+      .computed("listening", [](ControlsSettings& c) { return c.listening(); })
+      .op("Listen", &ControlsSettings::Listen)
+      .op("ListenAccelerate", &ControlsSettings::ListenAccelerate)
+      .op("ListenReverse", &ControlsSettings::ListenReverse)
+      .op("ListenLeft", &ControlsSettings::ListenLeft)
+      .op("ListenRight", &ControlsSettings::ListenRight)
+      .op("ListenBoost", &ControlsSettings::ListenBoost)
+      .op("Bind", &ControlsSettings::Bind)
+      .op("ResetKeys", &ControlsSettings::ResetKeys)
+      .op("OnAutoAccelerateChange", &ControlsSettings::OnAutoAccelerateChange);
+}
+
 }  // namespace iw
