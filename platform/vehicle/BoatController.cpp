@@ -264,4 +264,45 @@ void BoatController::update() {
   }
 }
 
+void BoatController::describe() {
+  TypeBuilder<BoatController>::component("BoatController")
+      .field("topSpeed", &BoatController::topSpeed)
+      .field("acceleration", &BoatController::acceleration)
+      .field("reverseSpeed", &BoatController::reverseSpeed)
+      .field("turnRate", &BoatController::turnRate)
+      .field("turnSpeed", &BoatController::turnSpeed)
+      .field("boostSpeed", &BoatController::boostSpeed)
+      .field("boostAcceleration", &BoatController::boostAcceleration)
+      .field("nitroCapacity", &BoatController::nitroCapacity)
+      .field("nitroRecharge", &BoatController::nitroRecharge)
+      .field("lean", &BoatController::lean)
+      .field("hullSize", &BoatController::hullSize)
+      .field("buoyancyPoints", &BoatController::buoyancyPoints)
+      .field("draft", &BoatController::draft)
+      .field("buoyancyDamping", &BoatController::buoyancyDamping)
+      .field("maxBuoyancy", &BoatController::maxBuoyancy)
+      .field("planingSpeed", &BoatController::planingSpeed)
+      .field("forwardDrag", &BoatController::forwardDrag)
+      .field("lateralDrag", &BoatController::lateralDrag)
+      .field("angularDrag", &BoatController::angularDrag)
+      .field("yawGrip", &BoatController::yawGrip)
+      .field("thrustPoint", &BoatController::thrustPoint)
+      .field("uprightStrength", &BoatController::uprightStrength)
+      .field("waveFollow", &BoatController::waveFollow)
+      .field("waterHold", &BoatController::waterHold)
+      .field("launchKick", &BoatController::launchKick)
+      .field("airLevelling", &BoatController::airLevelling)
+      .field("model", &BoatController::model)
+      .field("engineAudio", &BoatController::engineAudio)
+      .field("throttle", &BoatController::throttle)
+      .field("steering", &BoatController::steering)
+      .field("boost", &BoatController::boost)
+      .computed("speed", [](BoatController& b) { return b.speed(); })
+      .computed("forwardSpeed", [](BoatController& b) { return b.forwardSpeed(); })
+      .computed("nitro", [](BoatController& b) { return b.nitro(); })
+      .computed("boosting", [](BoatController& b) { return b.boosting(); })
+      .computed("submerged", [](BoatController& b) { return b.submergedFraction(); })
+      .op("setInput", &BoatController::setInput);
+}
+
 }  // namespace iw

@@ -162,4 +162,21 @@ void DriveControls::onDisable() {
     if (auto* ai = b->getComponent<ComputerDriver>(); !ai || !ai->isActiveAndEnabled()) b->setInput(0, 0, false);
 }
 
+void DriveControls::describe() {
+  TypeBuilder<DriveControls>::component("DriveControls")
+      .field("accelerate", &DriveControls::accelerate)
+      .field("reverse", &DriveControls::reverse)
+      .field("left", &DriveControls::left)
+      .field("right", &DriveControls::right)
+      .field("boostButton", &DriveControls::boostButton)
+      .field("vehicle", &DriveControls::vehicle)
+      .field("autoWire", &DriveControls::autoWire)
+      .field("keyboard", &DriveControls::keyboard)
+      .field("gamepad", &DriveControls::gamepad)
+      .field("sensitivity", &DriveControls::sensitivity)
+      .computed("throttle", [](DriveControls& d) { return d.throttle(); })
+      .computed("steering", [](DriveControls& d) { return d.steering(); })
+      .computed("steerSensitivity", [](DriveControls& d) { return d.steerSensitivity(); });
+}
+
 }  // namespace iw

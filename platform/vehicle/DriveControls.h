@@ -40,6 +40,7 @@ struct DriveSettings {
 
 class DriveControls : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // Entities carrying a DriveInput (the game's hold buttons).
   Ref<Entity> accelerate, reverse, left, right;
   Ref<Entity> boostButton;

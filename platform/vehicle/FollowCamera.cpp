@@ -111,4 +111,20 @@ void FollowCamera::lateUpdate() {
   entity().setPositionAndRotation(eye, lookRotation(glm::normalize(dir), kUp));
 }
 
+void FollowCamera::describe() {
+  TypeBuilder<FollowCamera>::component("FollowCamera")
+      .field("target", &FollowCamera::target)
+      .field("distance", &FollowCamera::distance)
+      .field("height", &FollowCamera::height)
+      .field("lookAhead", &FollowCamera::lookAhead)
+      .field("lookHeight", &FollowCamera::lookHeight)
+      .field("speedPullBack", &FollowCamera::speedPullBack)
+      .field("positionSmoothing", &FollowCamera::positionSmoothing)
+      .field("rotationSmoothing", &FollowCamera::rotationSmoothing)
+      .field("waterClearance", &FollowCamera::waterClearance)
+      .field("shakeOnImpact", &FollowCamera::shakeOnImpact)
+      .field("snapOnStart", &FollowCamera::snapOnStart)
+      .op("Shake", &FollowCamera::Shake);
+}
+
 }  // namespace iw

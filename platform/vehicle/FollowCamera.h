@@ -12,6 +12,7 @@ class BoatController;
 
 class FollowCamera : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<Entity> target;           // empty: the active entity with the player's tag (VehicleConfig)
   float distance = 12;          // behind the boat
   float height = 4.5f;          // above it
