@@ -86,4 +86,10 @@ bool AdvertisingService::open(const char* what, std::string ServicesSettings::*w
   return true;
 }
 
+void ServicesSettings::describe() {
+  TypeBuilder<ServicesSettings>::record("ServicesSettings")
+      .field("moreAppsUrl", &ServicesSettings::moreAppsUrl)
+      .field("rateUsUrl", &ServicesSettings::rateUsUrl);
+}
+
 }  // namespace iw

@@ -10,6 +10,7 @@ namespace iw {
 
 // The pages the menu links to, read from assets/data/Services.json.
 struct ServicesSettings {
+  static void describe();  // registers this type, its fields and its operations
   std::string moreAppsUrl;
   std::string rateUsUrl;
 };
