@@ -4,6 +4,7 @@
 
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
+#include "platform/render/RenderCodecs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 
@@ -123,5 +124,34 @@ Ray Camera::viewportPointToRay(vec2 v) const {
 }
 
 Ray Camera::screenPointToRay(vec2 s) const { return viewportPointToRay(vec2(screenToViewportPoint(vec3(s, 0)))); }
+
+void Camera::describe() {
+  registerEnum<ClearFlags>({{"Skybox", int(ClearFlags::Skybox)},
+                            {"SolidColor", int(ClearFlags::SolidColor)},
+                            {"Depth", int(ClearFlags::Depth)},
+                            {"Nothing", int(ClearFlags::Nothing)}});
+
+  TypeBuilder<Camera>::component("Camera")
+      .field("fieldOfView", &Camera::fieldOfView)
+      .field("nearClipPlane", &Camera::nearClipPlane)
+      .field("farClipPlane", &Camera::farClipPlane)
+      .field("depth", &Camera::depth)
+      .field("rect", &Camera::rect)
+      .field("clearFlags", &Camera::clearFlags)
+      .field("backgroundColor", &Camera::backgroundColor)
+      .field("orthographic", &Camera::orthographic)
+      .field("orthographicSize", &Camera::orthographicSize)
+      .field("depthTextureMode", &Camera::depthTextureMode)
+      .field("targetTexture", &Camera::targetTexture)
+      .computed("aspect", [](Camera& c) { return c.aspect(); })
+      .op("WorldToScreenPoint", &Camera::worldToScreenPoint)
+      .op("ScreenToWorldPoint", &Camera::screenToWorldPoint)
+      .op("WorldToViewportPoint", &Camera::worldToViewportPoint)
+      .op("ViewportToWorldPoint", &Camera::viewportToWorldPoint)
+      .check("fieldOfView", [](Camera& c) {
+        if (!(c.fieldOfView > 0 && c.fieldOfView < 180))
+          throw LoadError("must be between 0 and 180 degrees, found " + std::to_string(c.fieldOfView));
+      });
+}
 
 }  // namespace iw

@@ -23,6 +23,7 @@ enum DepthTextureMode : int32_t {
 
 class Camera : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float fieldOfView = 60.0f;      // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;

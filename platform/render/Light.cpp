@@ -47,4 +47,30 @@ const Environment& Environment::current(const World* world) {
   return found.empty() ? defaults : *found.front();
 }
 
+void Light::describe() {
+  registerEnum<LightType>({{"Directional", int(LightType::Directional)}, {"Point", int(LightType::Point)}});
+  registerEnum<FogMode>({{"Off", int(FogMode::Off)}, {"Linear", int(FogMode::Linear)}, {"Exp2", int(FogMode::Exp2)}});
+
+  TypeBuilder<Light>::component("Light")
+      .field("lightType", &Light::type)  // "type" names the component itself in scene files
+      .field("color", &Light::color)
+      .field("intensity", &Light::intensity)
+      .field("range", &Light::range);
+}
+
+void Environment::describe() {
+  TypeBuilder<Environment>::component("Environment")
+      .field("ambient", &Environment::ambient)
+      .field("fogMode", &Environment::fogMode)
+      .field("fogColor", &Environment::fogColor)
+      .field("fogStart", &Environment::fogStart)
+      .field("fogEnd", &Environment::fogEnd)
+      .field("fogDensity", &Environment::fogDensity)
+      .field("skyTop", &Environment::skyTop)
+      .field("skyHorizon", &Environment::skyHorizon)
+      .field("skyBottom", &Environment::skyBottom)
+      .field("sunSize", &Environment::sunSize)
+      .field("sunGlow", &Environment::sunGlow);
+}
+
 }  // namespace iw

@@ -11,6 +11,7 @@ enum class LightType { Directional, Point };
 // fading to nothing at `range`. The brightest directional light is also the sky's sun.
 class Light : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   LightType type = LightType::Directional;
   Color color{1, 0.96f, 0.9f, 1};
   float intensity = 1.0f;
@@ -27,6 +28,7 @@ enum class FogMode { Off, Linear, Exp2 };
 // One per scene (the first enabled one counts); without it the defaults below apply.
 class Environment : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Color ambient{0.35f, 0.4f, 0.5f, 1};
   FogMode fogMode = FogMode::Off;
   Color fogColor{0.7f, 0.8f, 0.9f, 1};

@@ -121,4 +121,29 @@ Bounds MeshRenderer::worldBounds() const {
   return mesh_->bounds().transformed(entity().localToWorld());
 }
 
+void MeshRenderer::describe() {
+  TypeBuilder<MeshRenderer>::component("MeshRenderer")
+      .field("mesh", &MeshRenderer::meshName)
+      .field("material", &MeshRenderer::materialName)
+      .field("color", &MeshRenderer::color)
+      .field("texture", &MeshRenderer::textureName)
+      .field("tiling", &MeshRenderer::tiling)
+      .field("visible", &MeshRenderer::visible)
+      .field("frustumCulling", &MeshRenderer::frustumCulling)
+      .field("sortingOrder", &MeshRenderer::sortingOrder)
+      .computed("isVisible", [](MeshRenderer& r) { return r.isVisible(); })
+      // A misspelt name would draw nothing (or crash a component that tints the material).
+      .check("mesh", [](MeshRenderer& r) {
+        if (!r.meshName.empty() && !MeshLibrary::get(r.meshName)) throw LoadError("no mesh named '" + r.meshName + "'");
+      })
+      .check("material", [](MeshRenderer& r) {
+        std::string why;
+        if (!r.materialName.empty() && !Material::shared(r.materialName, &why)) throw LoadError(why);
+      })
+      .check("texture", [](MeshRenderer& r) {
+        if (!r.textureName.empty() && !Texture::find(r.textureName))
+          throw LoadError("no texture named '" + r.textureName + "'");
+      });
+}
+
 }  // namespace iw

@@ -14,6 +14,7 @@ namespace iw {
 
 class MeshRenderer : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // Scene-file fields: {"type":"MeshRenderer","mesh":"cube","material":"lit","color":"#ff8800",
   // "texture":"checker","tiling":[2,2]}. Unknown names are logged errors naming the entity.
   std::string meshName;
