@@ -40,4 +40,33 @@ float CanvasScaler::scaleWithScreenSize(vec2 screen, vec2 reference, float match
   return std::exp2(lw + (lh - lw) * m);
 }
 
+void Canvas::describe() {
+  registerEnum<ScaleMode>({{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}});
+
+  TypeBuilder<Canvas>::component("Canvas").field("sortingOrder", &Canvas::sortingOrder);
+}
+
+void CanvasScaler::describe() {
+  TypeBuilder<CanvasScaler>::component("CanvasScaler")
+      .field("uiScaleMode", &CanvasScaler::uiScaleMode)
+      .field("referenceResolution", &CanvasScaler::referenceResolution)
+      .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+      .field("scaleFactor", &CanvasScaler::scaleFactor)
+      // Every widget's size is divided by these.
+      .check("referenceResolution", [](CanvasScaler& c) {
+        if (!(c.referenceResolution.x > 0 && c.referenceResolution.y > 0))
+          throw LoadError("must be above 0 in both directions");
+      })
+      .check("scaleFactor", [](CanvasScaler& c) {
+        if (!(c.scaleFactor > 0)) throw LoadError("must be above 0");
+      });
+}
+
+void CanvasGroup::describe() {
+  TypeBuilder<CanvasGroup>::component("CanvasGroup")
+      .field("alpha", &CanvasGroup::alpha)
+      .field("interactable", &CanvasGroup::interactable)
+      .field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+}
+
 }  // namespace iw::ui

@@ -13,6 +13,7 @@ class RectTransform;
 
 class Canvas : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   int32_t sortingOrder = 0;
 
   // Scale factor from the CanvasScaler on the same entity (1 without one), for this screen.
@@ -28,6 +29,7 @@ enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
 class CanvasScaler : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
   vec2 referenceResolution{800, 600};
   float matchWidthOrHeight = 0;  // 0 = match width, 1 = match height, between = blend in log space
@@ -41,6 +43,7 @@ class CanvasScaler : public Component {
 // Groups a subtree: fades it, and can make it ignore the pointer or stop its widgets working.
 class CanvasGroup : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;
