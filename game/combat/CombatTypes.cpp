@@ -15,6 +15,7 @@
 #include "game/combat/PickupSound.h"
 #include "game/combat/PlayerCollision.h"
 #include "game/combat/RamWarning.h"
+#include "game/combat/WoundedRetreat.h"
 #include "platform/core/Entity.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -38,6 +39,7 @@ void registerCombatTypes() {
   EffectLifetime::describe();
   ShatterOnStart::describe();
   ExplosionControl::describe();
+  WoundedRetreat::describe();
   RamWarning::describe();
 }
 

@@ -12,6 +12,7 @@
 #include "game/hud/LookAtCamera.h"
 #include "game/hud/MiniMapBehavior.h"
 #include "game/hud/TargetLocator.h"
+#include "game/hud/TouchControlsFade.h"
 #include "game/hud/VehicleEngineSound.h"
 #include "platform/render/RenderCodecs.h"
 
@@ -27,6 +28,7 @@ void registerHudTypes() {
   AimAhead::describe();
   LookAtCamera::describe();
   BarLookAtCamera::describe();
+  TouchControlsFade::describe();
   Animate_Crowd::describe();
   HoldButton::describe();
   PointerHoldButton::describe();
