@@ -1188,4 +1188,12 @@ void PhysicsSystem::debugDraw(const LineSink& line) {
   impl_->dyn.setDebugDrawer(nullptr);
 }
 
+void PhysicsSettings::describe() {
+  TypeBuilder<PhysicsSettings>::record("PhysicsSettings")
+      .field("gravity", &PhysicsSettings::gravity)
+      .field("layers", &PhysicsSettings::layers)
+      .field("ignoredPairs", &PhysicsSettings::ignoredPairs)
+      .field("solverIterations", &PhysicsSettings::solverIterations);
+}
+
 }  // namespace iw

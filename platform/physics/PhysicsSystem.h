@@ -22,6 +22,7 @@ namespace iw {
 //    "ignoredPairs": [["Water", "Water"]], "solverIterations": 10}
 // Layer numbers are positions in "layers" (up to 32); pairs name layers that never meet.
 struct PhysicsSettings {
+  static void describe();  // registers this type, its fields and its operations
   vec3 gravity{0, -9.81f, 0};
   std::vector<std::string> layers{"Default"};
   std::vector<std::vector<std::string>> ignoredPairs;
