@@ -49,7 +49,6 @@ const Environment& Environment::current(const World* world) {
 
 void Light::describe() {
   registerEnum<LightType>({{"Directional", int(LightType::Directional)}, {"Point", int(LightType::Point)}});
-  registerEnum<FogMode>({{"Off", int(FogMode::Off)}, {"Linear", int(FogMode::Linear)}, {"Exp2", int(FogMode::Exp2)}});
 
   TypeBuilder<Light>::component("Light")
       .field("lightType", &Light::type)  // "type" names the component itself in scene files
@@ -59,6 +58,7 @@ void Light::describe() {
 }
 
 void Environment::describe() {
+  registerEnum<FogMode>({{"Off", int(FogMode::Off)}, {"Linear", int(FogMode::Linear)}, {"Exp2", int(FogMode::Exp2)}});
   TypeBuilder<Environment>::component("Environment")
       .field("ambient", &Environment::ambient)
       .field("fogMode", &Environment::fogMode)

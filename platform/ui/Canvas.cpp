@@ -41,12 +41,11 @@ float CanvasScaler::scaleWithScreenSize(vec2 screen, vec2 reference, float match
 }
 
 void Canvas::describe() {
-  registerEnum<ScaleMode>({{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}});
-
   TypeBuilder<Canvas>::component("Canvas").field("sortingOrder", &Canvas::sortingOrder);
 }
 
 void CanvasScaler::describe() {
+  registerEnum<ScaleMode>({{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}});
   TypeBuilder<CanvasScaler>::component("CanvasScaler")
       .field("uiScaleMode", &CanvasScaler::uiScaleMode)
       .field("referenceResolution", &CanvasScaler::referenceResolution)
