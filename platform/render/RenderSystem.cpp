@@ -242,10 +242,11 @@ RenderSystem::~RenderSystem() {
 }
 
 namespace {
+// A component is enabled once before it is disabled again (the world sees to it).
 template <class T>
 void trackIn(std::vector<T*>& list, T* c, bool enabled) {
-  std::erase(list, c);
   if (enabled) list.push_back(c);
+  else std::erase(list, c);
 }
 }  // namespace
 
