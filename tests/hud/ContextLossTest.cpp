@@ -65,8 +65,8 @@ TEST(HudPicture, SameFrameAfterTheGlContextIsLost) {
   RenderSystem render(world, window.get());
   world.addSystem(render, SystemPhase::Render);
   ui::UiSystem ui(world, window.get());
-  world.addSystem(&input);
-  world.addSystem(&ui);
+  world.addSystem(input, SystemPhase::Input);
+  world.addSystem(ui, SystemPhase::Gui);
 
   // Lit meshes with a texture from a file, seen by the main camera and by a second camera that
   // draws into a render target shown in the corner.

@@ -79,8 +79,8 @@ TEST(HudPicture, HarbourWithMarkersCrosshairMinimapAndCrowd) {
   RenderSystem render(world, window.get());
   world.addSystem(render, SystemPhase::Render);
   ui::UiSystem ui(world, window.get());
-  world.addSystem(&input);
-  world.addSystem(&ui);
+  world.addSystem(input, SystemPhase::Input);
+  world.addSystem(ui, SystemPhase::Gui);
 
   // The minimap rig first: it makes the render texture the corner image shows.
   Entity* rig = world.instantiate(*world.loadTemplate("MiniMapRig"), vec3(0, 80, 0), quat(1, 0, 0, 0));
@@ -220,8 +220,8 @@ TEST(HudPicture, GamePlayLevelInPlay) {
   RenderSystem render(world, window.get());
   world.addSystem(render, SystemPhase::Render);
   ui::UiSystem ui(world, window.get());
-  world.addSystem(&input);
-  world.addSystem(&ui);
+  world.addSystem(input, SystemPhase::Input);
+  world.addSystem(ui, SystemPhase::Gui);
   world.loadSceneNow("GamePlay");
 
   // The level carries the whole HUD: the player's locator and map marker come with its boat,

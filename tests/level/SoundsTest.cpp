@@ -305,8 +305,6 @@ namespace {
 
 class RecordingSink : public AnalyticsSink {
  public:
-  explicit RecordingSink(World& w) : w_(&w) { w.addSystem(this); }
-  ~RecordingSink() override { w_->removeSystem(this); }
   void logEvent(const std::string& name) override {
     if (failWith == 1) throw std::runtime_error("disk on fire");
     if (failWith == 2) throw 42;
@@ -314,16 +312,14 @@ class RecordingSink : public AnalyticsSink {
   }
   std::vector<std::string> events;
   int failWith = 0;
-
- private:
-  World* w_;
 };
 
 }  // namespace
 
 TEST(CustomAnalytics, EventNames) {
   World w;
-  RecordingSink sink(w);
+  RecordingSink sink;
+  w.addSystem(sink, SystemPhase::Services);
   struct Case {
     std::function<void()> call;
     std::string event;
@@ -350,7 +346,8 @@ TEST(CustomAnalytics, EventNames) {
 
 TEST(CustomAnalytics, LogLines) {
   World w;
-  RecordingSink sink(w);
+  RecordingSink sink;
+  w.addSystem(sink, SystemPhase::Services);
   LogCapture log;
   CustomAnalytics::logLevelStarted("Main Menu", "3");
   EXPECT_THAT(log.lines(), ElementsAre("level  Main Menu", "Analytics: level_startedMain Menu_3", "Analytics: logLevelStarted:Main Menu:3"));
@@ -375,7 +372,8 @@ TEST(CustomAnalytics, EveryFailureIsLoggedAndSwallowed) {
   }
   {
     World w;
-    RecordingSink sink(w);
+    RecordingSink sink;
+    w.addSystem(sink, SystemPhase::Services);
     LogCapture log;
     sink.failWith = 1;
     EXPECT_NO_THROW(CustomAnalytics::logLevelStarted("PauseGame", "1"));

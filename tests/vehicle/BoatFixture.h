@@ -36,7 +36,7 @@ class BoatWorld : public ::testing::Test {
     vehicleConfig() = VehicleConfig{"Player", "EnemyCollider", false};
     world = std::make_unique<World>(assetDir());
     input = std::make_unique<InputSystem>(false);
-    world->addSystem(input.get());
+    world->addSystem(*input, SystemPhase::Input);
     physics = std::make_unique<PhysicsSystem>(*world);
     world->addSystem(*physics, SystemPhase::Physics);
   }
