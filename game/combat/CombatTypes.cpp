@@ -14,6 +14,7 @@
 #include "game/combat/PhysicalExplosion.h"
 #include "game/combat/PickupSound.h"
 #include "game/combat/PlayerCollision.h"
+#include "game/combat/RamAssist.h"
 #include "game/combat/RamWarning.h"
 #include "game/combat/WoundedRetreat.h"
 #include "platform/core/Entity.h"
@@ -39,6 +40,7 @@ void registerCombatTypes() {
   EffectLifetime::describe();
   ShatterOnStart::describe();
   ExplosionControl::describe();
+  RamAssist::describe();
   WoundedRetreat::describe();
   RamWarning::describe();
 }

@@ -11,6 +11,7 @@
 #include "game/freemode/TrackSocketHolder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Widgets.h"
 #include "platform/vehicle/BoatController.h"
 
 namespace iw {
@@ -24,6 +25,7 @@ void registerFreeModeTypes() {
   AdditionalWorks::describe();
   CustomizedRampHolder::describe();
   FreeModeTrack::describe();
+  SavedTrackList::describe();
   FreeModeHud::describe();
   FreeModeNavigation::describe();
   TrackCountDown::describe();

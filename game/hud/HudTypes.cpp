@@ -12,6 +12,7 @@
 #include "game/hud/LookAtCamera.h"
 #include "game/hud/MiniMapBehavior.h"
 #include "game/hud/TargetLocator.h"
+#include "game/hud/ControlsHint.h"
 #include "game/hud/TouchControlsFade.h"
 #include "game/hud/VehicleEngineSound.h"
 #include "platform/render/RenderCodecs.h"
@@ -28,6 +29,7 @@ void registerHudTypes() {
   AimAhead::describe();
   LookAtCamera::describe();
   BarLookAtCamera::describe();
+  ControlsHint::describe();
   TouchControlsFade::describe();
   Animate_Crowd::describe();
   HoldButton::describe();
