@@ -9,7 +9,7 @@
 
 namespace iw {
 
-AnalyticsService::AnalyticsService(World& world, std::string folder) : world_(&world) {
+AnalyticsService::AnalyticsService(World&, std::string folder) {
   if (!folder.empty()) path_ = folder + "/" + kFileName;
 }
 

@@ -36,7 +36,6 @@ class AnalyticsService : public AnalyticsSink {
   static constexpr const char* kFileName = "analytics.jsonl";
 
  private:
-  World* world_;
   std::string path_;
   std::vector<Event> events_;
 };
