@@ -51,6 +51,7 @@ void Selectable::pointerUp() { pressed_ = false; }
 void Selectable::onDisable() {
   pressed_ = false;
   hovered_ = false;
+  focused_ = false;
 }
 
 Graphic* Selectable::graphic() const {
@@ -61,9 +62,9 @@ Graphic* Selectable::graphic() const {
 void Selectable::updateTint(float dt) {
   Graphic* g = graphic();
   if (!g) return;
-  Color target = !isInteractable() ? colors.disabledColor
-               : pressed_           ? colors.pressedColor
-               : hovered_           ? colors.highlightedColor
+  Color target = !isInteractable()    ? colors.disabledColor
+               : pressed_              ? colors.pressedColor
+               : hovered_ || focused_  ? colors.highlightedColor
                                     : colors.normalColor;
   const float m = colors.colorMultiplier;
   target = Color(std::min(1.0f, target.r * m), std::min(1.0f, target.g * m), std::min(1.0f, target.b * m), target.a);
@@ -401,6 +402,12 @@ void Button::describe() {
       })
       .op("text", &Button::setLabel)
       .op("Press", &Button::press);
+}
+
+void FocusGroup::describe() {
+  TypeBuilder<FocusGroup>::component("FocusGroup")
+      .field("firstSelected", &FocusGroup::firstSelected)
+      .field("suspended", &FocusGroup::suspended);
 }
 
 void Toggle::describe() {

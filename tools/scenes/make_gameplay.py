@@ -336,7 +336,8 @@ def panel(name, title, accent, buttons, id, subtitle=None, summary=None, badge=N
         height = max(height, 170 + 210 + (64 if badge else 30))
         width = 960
     box = node("Box", [rect((0.5, 0.5), (width, height)), image("#102a43f2", 28, gradient="#0b1e30f2", outline=accent)], kids)
-    comps = [stretch(), image("#00000099", 0, shadow=False)]
+    # The arrow keys and the d-pad walk the panel's buttons; Return or pad A presses one.
+    comps = [stretch(), image("#00000099", 0, shadow=False), {"type": "FocusGroup"}]
     if extra:
         comps.append({"type": "Settings", "IsMainMenu": False, "RamAssistToggle": "pause_ram_toggle"})
     return node(name, comps, [box], id=id, active=False)

@@ -123,7 +123,7 @@ exitPanel=panel("ExitPanel","exit",[
         ent("Question",[rt((460,60),(0,60)),txt("Leave Ironwake?",34,WHITE,bold=True)]),
         ent("Sub",[rt((460,30),(0,18)),txt("Your boats and progress are saved.",18,MUTED)]),
         button("Yes","QUIT",(200,64),(-112,-62),[call("QuitGame")],fsize=24),
-        ghost("No","STAY",(200,64),(112,-62),[call("ButtonNO"),call("EnableMenu",ref("main"))],fsize=24,hotkey="Escape"),
+        ghost("No","STAY",(200,64),(112,-62),[call("ButtonNO"),call("EnableMenu",ref("main"))],fsize=24,hotkey="Escape",id="exitStay"),
     ]),
 ])
 
@@ -288,6 +288,19 @@ topbar=ent("TopBar",[rt((360,56),(-24,-20),(1,1),pivot=(1,1)),img("#07111fd0",28
 
 slider_comp=levels["components"].pop()
 settings_comp=settings["components"].pop()
+# The arrow keys and the d-pad walk the buttons of whichever of these panels is open.
+def focus(p, first=None):
+    c={"type":"FocusGroup"}
+    if first: c["firstSelected"]=first
+    p["components"].append(c)
+for p in (mainPanel,levels,settings,controls): focus(p)
+focus(showroom,"playLevel")  # RACE LEVEL when the boat is owned, else the first button
+focus(exitPanel,"exitStay")  # a stray Return keeps the player in the game
+# The level cards are walked one by one; the scroll arrows are for the pointer.
+for b in levels["children"]:
+    if b["name"]=="ScrollButtons":
+        for arrow in b["children"]:
+            arrow["components"][2]["navigable"]=False
 canvas=ent("Canvas",[slider_comp,settings_comp,{"type":"RectTransform"},{"type":"Canvas","sortingOrder":0},
     {"type":"CanvasScaler","uiScaleMode":"ScaleWithScreenSize","referenceResolution":[1280,720],"matchWidthOrHeight":0.5}],
     [mainPanel,showroom,exitPanel,levels,settings,controls,wait,topbar,loadingPanel],id="canvas")
