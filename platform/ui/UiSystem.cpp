@@ -397,6 +397,7 @@ void UiSystem::navigate() {
   if (groupEntity != focusGroup_.get()) {
     focusGroup_ = groupEntity;
     setFocus(nullptr);
+    focusRectKnown_ = false;
   }
   // The stick counts once per push, like a d-pad press.
   static const char* const kStick[4] = {"Left Stick Up", "Left Stick Down", "Left Stick Left", "Left Stick Right"};
@@ -429,6 +430,13 @@ void UiSystem::navigate() {
     return nullptr;
   };
   const Candidate* cur = find(focus_.get());
+  if (!cur && focusRectKnown_) {
+    // The focused widget went away (BUY in place of RACE): the nearest one takes over.
+    float bestD = 0;
+    for (const Candidate& c : candidates_)
+      if (const float d = glm::length(centreOf(c.rect) - centreOf(focusRect_)); !cur || d < bestD) cur = &c, bestD = d;
+    setFocus(cur ? cur->widget : nullptr);
+  }
   if (!cur) {
     cur = find(group->firstSelected.get());
     if (!cur && !candidates_.empty()) cur = &candidates_.front();
@@ -436,6 +444,7 @@ void UiSystem::navigate() {
     if (cur && focusShown_) scrollIntoView(*cur->widget);
   }
 
+  if (cur) focusRect_ = cur->rect, focusRectKnown_ = true;
   auto keyDown = [&](const char* name) {
     return Input::getKeyDown(name) &&
            std::find(firedHotkeys_.begin(), firedHotkeys_.end(), Input::normaliseKeyName(name)) == firedHotkeys_.end();
@@ -528,6 +537,9 @@ void UiSystem::scrollIntoView(Selectable& s) {
   if (sr->vertical && c.w > v.w) pos.y = std::clamp(pos.y - fit(w.y, w.y + w.w, v.y, v.y + v.w, c.w - v.w, w.w * 0.45f), 0.0f, 1.0f);
   sr->stopMovement();
   sr->setNormalizedPosition(pos);
+  // A list driven through its scrollbars (a snapping level slider) reads them, not the view.
+  if (Scrollbar* b = sr->horizontalScrollbar.get(); b && sr->horizontal) b->setValue(pos.x);
+  if (Scrollbar* b = sr->verticalScrollbar.get(); b && sr->vertical) b->setValue(pos.y);
 }
 
 void UiSystem::paintFocus(const Node& n) {

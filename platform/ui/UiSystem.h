@@ -126,6 +126,8 @@ class UiSystem : public WorldSystem {
   Ref<Entity> focusGroup_;
   Ref<Component> focus_;
   bool focusShown_ = false;
+  vec4 focusRect_{0};  // where the focused widget was, for a successor when it goes
+  bool focusRectKnown_ = false;
   bool stickHeld_[4] = {false, false, false, false};
 };
 
