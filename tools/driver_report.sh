@@ -16,7 +16,7 @@ bin=$build/app/ironwake
 [ -x "$bin" ] || { echo "driver_report: $bin is not built" >&2; exit 2; }
 seeds=${SEEDS:-20}
 jobs=${JOBS:-4}
-[ "$jobs" -gt 4 ] && jobs=4
+[ "$jobs" -gt 8 ] && jobs=8
 out=$(mktemp -d /tmp/iw-driver-report.XXXXXX)
 trap 'rm -rf "$out"' EXIT
 export SDL_AUDIODRIVER=dummy BIN=$bin OUT=$out

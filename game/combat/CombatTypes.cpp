@@ -14,7 +14,9 @@
 #include "game/combat/PhysicalExplosion.h"
 #include "game/combat/PickupSound.h"
 #include "game/combat/PlayerCollision.h"
+#include "game/combat/RamAssist.h"
 #include "game/combat/RamWarning.h"
+#include "game/combat/WoundedRetreat.h"
 #include "platform/core/Entity.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -116,6 +118,24 @@ void registerCombatTypes() {
       .field("explosion2", &ExplosionControl::explosion2)
       .field("wall2", &ExplosionControl::wall2)
       .field("wall1", &ExplosionControl::wall1);
+  TypeBuilder<RamAssist>::component("RamAssist")
+      .field("range", &RamAssist::range)
+      .field("cone", &RamAssist::cone)
+      .field("closeCone", &RamAssist::closeCone)
+      .field("strength", &RamAssist::strength)
+      .field("fullAt", &RamAssist::fullAt)
+      .field("minSpeed", &RamAssist::minSpeed)
+      .field("enabledByPlayer", &RamAssist::enabledByPlayer)
+      .computed("nudge", [](RamAssist& a) { return a.nudge(); });
+  TypeBuilder<WoundedRetreat>::component("WoundedRetreat")
+      .field("threshold", &WoundedRetreat::threshold)
+      .field("fleeSpeed", &WoundedRetreat::fleeSpeed)
+      .field("corneredDistance", &WoundedRetreat::corneredDistance)
+      .field("chaseSpeed", &WoundedRetreat::chaseSpeed)
+      .field("giveUpTime", &WoundedRetreat::giveUpTime)
+      .field("breakAwayDistance", &WoundedRetreat::breakAwayDistance)
+      .field("runAhead", &WoundedRetreat::runAhead)
+      .computed("state", [](WoundedRetreat& w) { return int32_t(w.state()); });
   TypeBuilder<RamWarning>::component("RamWarning")
       .field("marker", &RamWarning::marker)
       .field("height", &RamWarning::height)
