@@ -21,6 +21,8 @@
 #include "platform/vehicle/DriveControls.h"
 #include "platform/input/Input.h"
 #include "game/level/StoreKeys.h"
+#include "game/GameTags.h"
+#include "platform/vehicle/VehicleConfig.h"
 
 namespace iw {
 
@@ -42,6 +44,9 @@ void registerAllTypes() {
   registerCombatTypes();
   registerHudTypes();
   registerFreeModeTypes();
+  // The boat package follows and hunts by the game's tags.
+  vehicleConfig().playerTag = tags::Player;
+  vehicleConfig().enemyTag = tags::EnemyCollider;
   // The player's boat steers by the STEERING setting.
   DriveSettings::setSteerSensitivitySource([](World& w) {
     const Store* s = w.store();

@@ -55,4 +55,16 @@ void RamAssist::lateUpdate() {
   boat->steering = out;
 }
 
+void RamAssist::describe() {
+  TypeBuilder<RamAssist>::component("RamAssist")
+      .field("range", &RamAssist::range)
+      .field("cone", &RamAssist::cone)
+      .field("closeCone", &RamAssist::closeCone)
+      .field("strength", &RamAssist::strength)
+      .field("fullAt", &RamAssist::fullAt)
+      .field("minSpeed", &RamAssist::minSpeed)
+      .field("enabledByPlayer", &RamAssist::enabledByPlayer)
+      .computed("nudge", [](RamAssist& a) { return a.nudge(); });
+}
+
 }  // namespace iw

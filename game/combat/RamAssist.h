@@ -14,6 +14,7 @@ class Entity;
 
 class RamAssist : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float range = 45;        // metres: enemies farther off are left alone
   float cone = 30;         // degrees either side of the bow, at range
   float closeCone = 50;    // and at 10 m, where a small offset is a large angle

@@ -243,4 +243,39 @@ void FreeModeNavigation::Home() { world().loadScene("MainMenu"); }
 
 void FreeModeNavigation::OpenRampEditor() { world().loadScene("RampEditor"); }
 
+void FreeModeTrack::describe() {
+  TypeBuilder<FreeModeTrack>::component("FreeModeTrack")
+      .field("DefaultTrack", &FreeModeTrack::DefaultTrack)
+      .field("TrackTemplate", &FreeModeTrack::TrackTemplate)
+      .computed("showingCustomTrack", [](FreeModeTrack& t) { return t.showingCustomTrack(); })
+      .computed("showingSavedTrack", [](FreeModeTrack& t) { return t.showingSavedTrack(); })
+      .op("RideDefault", &FreeModeTrack::RideDefault);
+}
+
+void FreeModeHud::describe() {
+  TypeBuilder<FreeModeHud>::component("FreeModeHud")
+      .field("CurrencyText", &FreeModeHud::CurrencyText)
+      .field("SessionText", &FreeModeHud::SessionText);
+}
+
+void FreeModeNavigation::describe() {
+  TypeBuilder<FreeModeNavigation>::component("FreeModeNavigation")
+      .op("Home", &FreeModeNavigation::Home)
+      .op("OpenRampEditor", &FreeModeNavigation::OpenRampEditor);
+}
+
+void SavedTrackList::describe() {
+  TypeBuilder<SavedTrackList>::component("SavedTrackList")
+      .field("Track", &SavedTrackList::Track)
+      .field("Panel", &SavedTrackList::Panel)
+      .field("Rows", &SavedTrackList::Rows)
+      .field("EmptyText", &SavedTrackList::EmptyText)
+      .field("NowText", &SavedTrackList::NowText)
+      .computed("shownCount", [](SavedTrackList& l) { return l.shownCount(); })
+      .op("Open", &SavedTrackList::Open)
+      .op("Close", &SavedTrackList::Close)
+      .op("RideRow", &SavedTrackList::RideRow)
+      .op("RideDefault", &SavedTrackList::RideDefault);
+}
+
 }  // namespace iw

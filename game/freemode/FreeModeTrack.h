@@ -16,6 +16,7 @@ class FirstTrack;
 
 class FreeModeTrack : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // The scene's own track root, used when no custom track is held.
   Ref<Entity> DefaultTrack;
   // The ramp piece that saved tracks are built of (the ramp editor's).
@@ -55,6 +56,7 @@ class Text;
 // waits while the list is up, so no enemy rams a boat whose player is choosing.
 class SavedTrackList : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<FreeModeTrack> Track;
   Ref<Entity> Panel;
   std::vector<Ref<Entity>> Rows;  // buttons with texts on entities "Name" and "Pieces" below them
@@ -82,6 +84,7 @@ class SavedTrackList : public Component {
 // the store every frame like the level HUD.
 class FreeModeHud : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<ui::Text> CurrencyText;
   Ref<ui::Text> SessionText;
 
@@ -95,6 +98,7 @@ class FreeModeHud : public Component {
 // Scene buttons of the free mode and the ramp editor.
 class FreeModeNavigation : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   void Home();
   void OpenRampEditor();
 };

@@ -172,4 +172,20 @@ bool TrackCodes::NextSaved() {
   return false;
 }
 
+void TrackCodes::describe() {
+  TypeBuilder<TrackCodes>::component("TrackCodes")
+      .field("Editor", &TrackCodes::Editor)
+      .field("MessageText", &TrackCodes::MessageText)
+      .field("NameField", &TrackCodes::NameField)
+      .computed("savedCount", [](TrackCodes& t) { return t.savedCount(); })
+      .op("Export", &TrackCodes::Export)
+      .op("Import", &TrackCodes::Import)
+      .op("Share", &TrackCodes::Share)
+      .op("Load", &TrackCodes::Load)
+      .op("RenameFromField", &TrackCodes::RenameFromField)
+      .op("Save", &TrackCodes::Save)
+      .op("Rename", &TrackCodes::Rename)
+      .op("NextSaved", &TrackCodes::NextSaved);
+}
+
 }  // namespace iw

@@ -17,6 +17,7 @@ class Store;
 
 class TrackCodes : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static constexpr int kSlots = 10;
 
   Ref<AdditionalWorks> Editor;

@@ -195,4 +195,38 @@ void ControlsSettings::refresh() {
   }
 }
 
+void ControlsSettings::describe() {
+  TypeBuilder<ControlsSettings>::component("ControlsSettings")
+      .field("AccelerateKey", &ControlsSettings::AccelerateKey)
+      .field("ReverseKey", &ControlsSettings::ReverseKey)
+      .field("LeftKey", &ControlsSettings::LeftKey)
+      .field("RightKey", &ControlsSettings::RightKey)
+      .field("BoostKey", &ControlsSettings::BoostKey)
+      .field("AcceleratePad", &ControlsSettings::AcceleratePad)
+      .field("ReversePad", &ControlsSettings::ReversePad)
+      .field("LeftPad", &ControlsSettings::LeftPad)
+      .field("RightPad", &ControlsSettings::RightPad)
+      .field("BoostPad", &ControlsSettings::BoostPad)
+      .field("PromptText", &ControlsSettings::PromptText)
+      .field("AutoAccelerateToggle", &ControlsSettings::AutoAccelerateToggle)
+      .computed("listening", [](ControlsSettings& c) { return c.listening(); })
+      .computed("listeningPad", [](ControlsSettings& c) { return c.listeningPad(); })
+      .op("ListenPad", &ControlsSettings::ListenPad)
+      .op("ListenPadAccelerate", &ControlsSettings::ListenPadAccelerate)
+      .op("ListenPadReverse", &ControlsSettings::ListenPadReverse)
+      .op("ListenPadLeft", &ControlsSettings::ListenPadLeft)
+      .op("ListenPadRight", &ControlsSettings::ListenPadRight)
+      .op("ListenPadBoost", &ControlsSettings::ListenPadBoost)
+      .op("BindPad", &ControlsSettings::BindPad)
+      .op("Listen", &ControlsSettings::Listen)
+      .op("ListenAccelerate", &ControlsSettings::ListenAccelerate)
+      .op("ListenReverse", &ControlsSettings::ListenReverse)
+      .op("ListenLeft", &ControlsSettings::ListenLeft)
+      .op("ListenRight", &ControlsSettings::ListenRight)
+      .op("ListenBoost", &ControlsSettings::ListenBoost)
+      .op("Bind", &ControlsSettings::Bind)
+      .op("ResetKeys", &ControlsSettings::ResetKeys)
+      .op("OnAutoAccelerateChange", &ControlsSettings::OnAutoAccelerateChange);
+}
+
 }  // namespace iw

@@ -15,6 +15,7 @@ class Toggle;
 
 class ControlsSettings : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static constexpr int kActions = 5;  // accelerate, reverse, left, right, boost
 
   Ref<ui::Text> AccelerateKey, ReverseKey, LeftKey, RightKey, BoostKey;

@@ -6,6 +6,7 @@
 #include "platform/core/Entity.h"
 #include "platform/input/Input.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiTypes.h"
 
 namespace iw::ui {
 
@@ -362,6 +363,90 @@ void Scrollbar::pointerDown() {
 
 void Scrollbar::drag(const PointerEvent& e) {
   if (isInteractable()) setValue(valueAt(e.position, grab_));
+}
+
+void ColorBlock::describe() {
+  TypeBuilder<ColorBlock>::record("ColorBlock")
+      .field("normalColor", &ColorBlock::normalColor)
+      .field("highlightedColor", &ColorBlock::highlightedColor)
+      .field("pressedColor", &ColorBlock::pressedColor)
+      .field("disabledColor", &ColorBlock::disabledColor)
+      .field("colorMultiplier", &ColorBlock::colorMultiplier)
+      .field("fadeDuration", &ColorBlock::fadeDuration);
+}
+
+void Button::describe() {
+  auto button = TypeBuilder<Button>::component("Button");
+  selectableFields(button);
+  button.field("onClick", &Button::onClick)
+      .field("hotkey", &Button::hotkey)
+      // The label's text, so "Canvas/Menu/Play.text" reads and writes what the button shows.
+      .computed("text", [](Button& b) {
+        Text* t = b.label();
+        return t ? t->text : std::string();
+      })
+      .op("text", &Button::setLabel)
+      .op("Press", &Button::press);
+}
+
+void Toggle::describe() {
+  auto toggle = TypeBuilder<Toggle>::component("Toggle");
+  selectableFields(toggle);
+  toggle.field("isOn", &Toggle::isOn_)
+      .field("graphic", &Toggle::graphic)
+      .field("onValueChanged", &Toggle::onValueChanged)
+      .op("isOn", &Toggle::setIsOn)
+      .op("isOn", &Toggle::isOn)
+      .op("SetIsOnWithoutNotify", &Toggle::setIsOnWithoutNotify);
+}
+
+void Slider::describe() {
+  registerEnum<Direction>({{"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3}});
+  auto slider = TypeBuilder<Slider>::component("Slider");
+  selectableFields(slider);
+  slider.field("fillRect", &Slider::fillRect)
+      .field("handleRect", &Slider::handleRect)
+      .field("direction", &Slider::direction)
+      .field("minValue", &Slider::minValue)
+      .field("maxValue", &Slider::maxValue)
+      .field("wholeNumbers", &Slider::wholeNumbers)
+      .field("value", &Slider::value_)
+      .field("onValueChanged", &Slider::onValueChanged)
+      .computed("normalizedValue", [](Slider& s) { return s.normalizedValue(); })
+      .op("value", &Slider::setValue)
+      .op("value", &Slider::value)
+      .op("SetValueWithoutNotify", &Slider::setValueWithoutNotify);
+}
+
+void Scrollbar::describe() {
+  auto bar = TypeBuilder<Scrollbar>::component("Scrollbar");
+  selectableFields(bar);
+  bar.field("handleRect", &Scrollbar::handleRect)
+      .field("direction", &Scrollbar::direction)
+      .field("value", &Scrollbar::value_)
+      .field("size", &Scrollbar::size_)
+      .field("numberOfSteps", &Scrollbar::numberOfSteps)
+      .field("onValueChanged", &Scrollbar::onValueChanged)
+      .op("value", &Scrollbar::setValue)
+      .op("value", &Scrollbar::value)
+      .op("size", &Scrollbar::setSize)
+      .op("SetValueWithoutNotify", &Scrollbar::setValueWithoutNotify);
+}
+
+void TextField::describe() {
+  auto field = TypeBuilder<TextField>::component("TextField");
+  selectableFields(field);
+  field.field("text", &TextField::text)
+      .field("placeholder", &TextField::placeholder)
+      .field("allowed", &TextField::allowed)
+      .field("maxLength", &TextField::maxLength)
+      .field("upperCase", &TextField::upperCase)
+      .field("textComponent", &TextField::textComponent)
+      .field("onSubmit", &TextField::onSubmit)
+      .computed("focused", [](TextField& f) { return f.focused(); })
+      .op("setText", &TextField::setText)
+      .op("Focus", &TextField::focus)
+      .op("Blur", &TextField::blur);
 }
 
 }  // namespace iw::ui

@@ -43,10 +43,11 @@ struct DriveSettings {
 
 class DriveControls : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // Entities carrying a DriveInput (the game's hold buttons).
   Ref<Entity> accelerate, reverse, left, right;
   Ref<Entity> boostButton;
-  // The boat driven; empty: the active entity tagged "Player".
+  // The boat driven; empty: the active entity with the player's tag (VehicleConfig).
   Ref<Entity> vehicle;
   // Unset inputs are taken from children named "Accelerate", "Reverse", "Left" and "Right".
   bool autoWire = true;

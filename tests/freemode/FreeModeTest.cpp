@@ -33,6 +33,7 @@ class FreeMode : public ::testing::Test {
   void SetUp() override {
     registerAllTypes();
     world.setStore(&store);
+    world.addSystem(physics, SystemPhase::Physics);
     world.setBuildList({"MainMenu", "GamePlay", "FreeModeScene", "RampEditor"});
   }
 

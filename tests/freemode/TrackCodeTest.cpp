@@ -85,6 +85,7 @@ class TrackCodes_ : public ::testing::Test {
   void SetUp() override {
     registerAllTypes();
     world.setStore(&store);
+    world.addSystem(physics, SystemPhase::Physics);
     world.setBuildList({"MainMenu", "GamePlay", "FreeModeScene", "RampEditor"});
     world.loadSceneNow("RampEditor");
     world.step(0.02f);

@@ -20,7 +20,7 @@ class ControlsSettingsTest : public ::testing::Test {
   void SetUp() override {
     Input::reset();
     registerAllTypes();
-    world.addSystem(&input);
+    world.addSystem(input, SystemPhase::Input);
     world.setStore(&store);
     Entity* e = world.createEntity("Controls");
     e->setActive(false);

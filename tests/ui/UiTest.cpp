@@ -95,8 +95,8 @@ class UiTest : public ::testing::Test {
     Screen::setSize(1280, 720);
     input = std::make_unique<InputSystem>(false);
     ui = std::make_unique<ui::UiSystem>(world);
-    world.addSystem(input.get());
-    world.addSystem(ui.get());
+    world.addSystem(*input, SystemPhase::Input);
+    world.addSystem(*ui, SystemPhase::Gui);
   }
   ~UiTest() override {
     world.removeSystem(ui.get());
@@ -664,8 +664,8 @@ TEST(UiPictureTest, MenuRendersOffscreen) {
   ui::UiSystem ui(world, window.get());
   ASSERT_FALSE(ui.headless());
   ui.setBackground(Color(0, 0, 0, 1));
-  world.addSystem(&input);
-  world.addSystem(&ui);
+  world.addSystem(input, SystemPhase::Input);
+  world.addSystem(ui, SystemPhase::Gui);
   world.loadSceneNow("Menu");
   world.step(1.0f / 60.0f);
   world.step(1.0f / 60.0f);

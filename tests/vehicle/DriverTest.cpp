@@ -41,6 +41,7 @@ TEST_F(ComputerDriverTest, SameSeedSameFight) {
     auto w = std::make_unique<World>(IW_ASSET_DIR);
     world.swap(w);
     physics = std::make_unique<PhysicsSystem>(*world);
+    world->addSystem(*physics, SystemPhase::Physics);
     BoatController* player = boat({0, 0, 0}, {0, 0, 0}, "Player");
     player->entity().tag = "Player";
     BoatController* enemy = boat({-60, 0, 40}, {0, 120, 0}, "Enemy");
@@ -52,6 +53,7 @@ TEST_F(ComputerDriverTest, SameSeedSameFight) {
     physics.reset();
     w.reset();
     physics = std::make_unique<PhysicsSystem>(*world);
+    world->addSystem(*physics, SystemPhase::Physics);
     return p;
   };
   const vec3 a = fight(5), b = fight(5);
@@ -96,7 +98,7 @@ TEST_F(ComputerDriverTest, ReversesOutWhenStuck) {
 }
 
 TEST_F(ComputerDriverTest, AutopilotPutsADriverOnThePlayerBoat) {
-  ComputerDriver::autopilotPlayer = true;
+  vehicleConfig().autopilot = true;
   BoatController* player = boat({0, 0, 0}, vec3(0), "Player", [](BoatController& c) { c.entity().tag = "Player"; });
   BoatController* other = boat({30, 0, 0}, vec3(0), "Enemy");
   other->entity().tag = "EnemyCollider";
