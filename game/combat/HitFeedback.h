@@ -74,6 +74,8 @@ class HitFeedback : public Component {
 
   // Fire and smoke rising from a burning wreck, per call (a wreck calls this every frame).
   void burn(vec3 at, float strength);
+  // A thin trail of dark smoke from a damaged engine, per call (every frame while it smokes).
+  void smoke(vec3 at, float strength);
 
   void awake() override;
   void onEnable() override;
@@ -107,6 +109,7 @@ class HitFeedback : public Component {
   double lastBurstTime_ = -1;
   vec3 lastBurstPoint_{0};
   float burnCarry_ = 0;
+  float smokeCarry_ = 0;
   RenderHook hook_;
   std::shared_ptr<Mesh> glowMesh_, puffMesh_;
   std::shared_ptr<Material> glowMat_, puffMat_;
