@@ -56,6 +56,16 @@ void registerAllTypes() {
       k.left = s->getString(keys::KeyLeft, k.left);
       k.right = s->getString(keys::KeyRight, k.right);
       k.boost = s->getString(keys::KeyBoost, k.boost);
+      // A stored name that is no control (an older or hand-edited store) keeps the default.
+      auto pad = [s](const char* key, std::string& control) {
+        const std::string v = s->getString(key, control);
+        if (Input::isGamepadControl(v)) control = v;
+      };
+      pad(keys::PadAccelerate, k.padAccelerate);
+      pad(keys::PadReverse, k.padReverse);
+      pad(keys::PadLeft, k.padLeft);
+      pad(keys::PadRight, k.padRight);
+      pad(keys::PadBoost, k.padBoost);
     }
     return k;
   });

@@ -14,6 +14,7 @@
 #include "game/combat/PhysicalExplosion.h"
 #include "game/combat/PickupSound.h"
 #include "game/combat/PlayerCollision.h"
+#include "game/combat/RamAssist.h"
 #include "game/combat/RamWarning.h"
 #include "game/combat/WoundedRetreat.h"
 #include "platform/core/Entity.h"
@@ -117,6 +118,15 @@ void registerCombatTypes() {
       .field("explosion2", &ExplosionControl::explosion2)
       .field("wall2", &ExplosionControl::wall2)
       .field("wall1", &ExplosionControl::wall1);
+  TypeBuilder<RamAssist>::component("RamAssist")
+      .field("range", &RamAssist::range)
+      .field("cone", &RamAssist::cone)
+      .field("closeCone", &RamAssist::closeCone)
+      .field("strength", &RamAssist::strength)
+      .field("fullAt", &RamAssist::fullAt)
+      .field("minSpeed", &RamAssist::minSpeed)
+      .field("enabledByPlayer", &RamAssist::enabledByPlayer)
+      .computed("nudge", [](RamAssist& a) { return a.nudge(); });
   TypeBuilder<WoundedRetreat>::component("WoundedRetreat")
       .field("threshold", &WoundedRetreat::threshold)
       .field("fleeSpeed", &WoundedRetreat::fleeSpeed)

@@ -11,6 +11,7 @@
 #include "game/freemode/TrackSocketHolder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Widgets.h"
 #include "platform/vehicle/BoatController.h"
 
 namespace iw {
@@ -51,11 +52,13 @@ void registerFreeModeTypes() {
   TypeBuilder<TrackCodes>::component("TrackCodes")
       .field("Editor", &TrackCodes::Editor)
       .field("MessageText", &TrackCodes::MessageText)
+      .field("NameField", &TrackCodes::NameField)
       .computed("savedCount", [](TrackCodes& t) { return t.savedCount(); })
       .op("Export", &TrackCodes::Export)
       .op("Import", &TrackCodes::Import)
       .op("Share", &TrackCodes::Share)
       .op("Load", &TrackCodes::Load)
+      .op("RenameFromField", &TrackCodes::RenameFromField)
       .op("Save", &TrackCodes::Save)
       .op("Rename", &TrackCodes::Rename)
       .op("NextSaved", &TrackCodes::NextSaved);
@@ -83,7 +86,21 @@ void registerFreeModeTypes() {
 
   TypeBuilder<FreeModeTrack>::component("FreeModeTrack")
       .field("DefaultTrack", &FreeModeTrack::DefaultTrack)
-      .computed("showingCustomTrack", [](FreeModeTrack& t) { return t.showingCustomTrack(); });
+      .field("TrackTemplate", &FreeModeTrack::TrackTemplate)
+      .computed("showingCustomTrack", [](FreeModeTrack& t) { return t.showingCustomTrack(); })
+      .computed("showingSavedTrack", [](FreeModeTrack& t) { return t.showingSavedTrack(); })
+      .op("RideDefault", &FreeModeTrack::RideDefault);
+  TypeBuilder<SavedTrackList>::component("SavedTrackList")
+      .field("Track", &SavedTrackList::Track)
+      .field("Panel", &SavedTrackList::Panel)
+      .field("Rows", &SavedTrackList::Rows)
+      .field("EmptyText", &SavedTrackList::EmptyText)
+      .field("NowText", &SavedTrackList::NowText)
+      .computed("shownCount", [](SavedTrackList& l) { return l.shownCount(); })
+      .op("Open", &SavedTrackList::Open)
+      .op("Close", &SavedTrackList::Close)
+      .op("RideRow", &SavedTrackList::RideRow)
+      .op("RideDefault", &SavedTrackList::RideDefault);
   TypeBuilder<FreeModeHud>::component("FreeModeHud")
       .field("CurrencyText", &FreeModeHud::CurrencyText)
       .field("SessionText", &FreeModeHud::SessionText);

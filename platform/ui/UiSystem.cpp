@@ -324,7 +324,9 @@ void UiSystem::beginFrame() {
   releases_.clear();
   layout();
   dispatchPointers();
-  // Hotkeys click their buttons (Escape on a pause button, Return on a confirm).
+  // Hotkeys click their buttons (Escape on a pause button, Return on a confirm); not while a
+  // text field takes the keys.
+  if (Input::textInputActive()) return;
   for (const Node& n : nodes_)
     for (auto& c : n.entity->components())
       if (auto* b = kindsOf(c.get()).button ? static_cast<Button*>(c.get()) : nullptr;

@@ -131,6 +131,20 @@ void registerUiTypes() {
       .op("text", &Button::setLabel)
       .op("Press", &Button::press);
 
+  auto field = TypeBuilder<TextField>::component("TextField");
+  selectableFields(field);
+  field.field("text", &TextField::text)
+      .field("placeholder", &TextField::placeholder)
+      .field("allowed", &TextField::allowed)
+      .field("maxLength", &TextField::maxLength)
+      .field("upperCase", &TextField::upperCase)
+      .field("textComponent", &TextField::textComponent)
+      .field("onSubmit", &TextField::onSubmit)
+      .computed("focused", [](TextField& f) { return f.focused(); })
+      .op("setText", &TextField::setText)
+      .op("Focus", &TextField::focus)
+      .op("Blur", &TextField::blur);
+
   auto toggle = TypeBuilder<Toggle>::component("Toggle");
   selectableFields(toggle);
   toggle.field("isOn", &Toggle::isOn_)

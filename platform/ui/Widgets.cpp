@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Entity.h"
+#include "platform/input/Input.h"
 #include "platform/ui/RectTransform.h"
 
 namespace iw::ui {
@@ -90,6 +91,114 @@ Text* Button::label() const { return entity().getComponentInChildren<Text>(true)
 
 void Button::setLabel(std::string s) {
   if (Text* t = label()) t->text = std::move(s);
+}
+
+// ---------------------------------------------------------------- TextField
+
+namespace {
+// One field edits at a time: focusing one ends the other's editing.
+Ref<TextField>& focusedField() {
+  static Ref<TextField> f;
+  return f;
+}
+}  // namespace
+
+bool TextField::focused() const { return focusedField().get() == this; }
+
+void TextField::focus() {
+  if (!isInteractable() || focused()) return;
+  if (TextField* other = focusedField().get()) other->blur();
+  focusedField() = this;
+  before_ = text;
+  Input::startTextInput();
+  show();
+}
+
+void TextField::blur() {
+  if (!focused()) return;
+  focusedField() = nullptr;
+  Input::stopTextInput();
+  show();
+}
+
+bool TextField::take(char c) const {
+  if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) return false;
+  return allowed.empty() || allowed.find(c) != std::string::npos;
+}
+
+void TextField::setText(std::string s) {
+  std::string kept;
+  for (char c : s) {
+    if (upperCase) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (take(c) && int32_t(kept.size()) < maxLength) kept += c;
+  }
+  text = std::move(kept);
+  show();
+}
+
+void TextField::pointerDown() {
+  Selectable::pointerDown();
+  pressFrame_ = Input::frame();
+}
+
+void TextField::update() {
+  if (!focused()) return;
+  for (const Pointer& p : Input::pointers())
+    if (p.pressedThisFrame && pressFrame_ != Input::frame()) return blur();
+  if (Input::getKeyDown("Escape")) {
+    text = before_;
+    return blur();
+  }
+  // What was typed this frame comes before a Return in the same frame.
+  bool changed = false;
+  if (Input::getKeyDown("Backspace") && !text.empty()) {
+    text.pop_back();
+    changed = true;
+  }
+  for (char c : Input::textThisFrame()) {
+    if (upperCase) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (take(c) && int32_t(text.size()) < maxLength) {
+      text += c;
+      changed = true;
+    }
+  }
+  if (Input::getKeyDown("Return") || Input::getKeyDown("Keypad Enter")) {
+    blur();
+    invokeBindings(onSubmit, entityPtr());
+    submitted.invoke(text);
+    return;
+  }
+  // The caret blinks twice a second; the display changes only when something shows differently.
+  const int32_t caret = int32_t(world().time().unscaledTime * 2) % 2;
+  if (changed || caret != shownCaret_) show();
+}
+
+void TextField::onDisable() {
+  blur();
+  Selectable::onDisable();
+}
+
+Text* TextField::display() const {
+  if (Text* t = textComponent.get()) return t;
+  return entity().getComponentInChildren<Text>(true);
+}
+
+void TextField::show() {
+  Text* t = display();
+  if (!t) return;
+  if (!colorKnown_) {
+    textColor_ = t->color;
+    colorKnown_ = true;
+  }
+  const bool f = focused();
+  shownCaret_ = f ? int32_t(world().time().unscaledTime * 2) % 2 : -1;
+  if (text.empty() && !f) {
+    t->text = placeholder;
+    t->color = Color(textColor_.r, textColor_.g, textColor_.b, textColor_.a * 0.45f);
+    return;
+  }
+  t->color = textColor_;
+  t->text = f && shownCaret_ == 0 ? text + "|" : text;
 }
 
 // ---------------------------------------------------------------- Toggle

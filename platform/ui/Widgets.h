@@ -74,6 +74,44 @@ class Button : public Selectable {
   void setLabel(std::string s);
 };
 
+// A one-line text field. A press gives it focus (a phone shows its keyboard), typing adds to the
+// text, Backspace takes the last character off, Return submits and Escape puts back what it held
+// before. Only characters in `allowed` are taken (empty: any printable ASCII), at most maxLength.
+// A press anywhere else ends the editing and keeps the text.
+class TextField : public Selectable {
+ public:
+  std::string text;
+  std::string placeholder;  // shown, dimmed, while the text is empty and the field has no focus
+  std::string allowed;
+  int32_t maxLength = 24;
+  bool upperCase = false;  // letters are kept as capitals
+  Ref<Text> textComponent;  // the display; the first Text among the children when not set
+  std::vector<UiBinding> onSubmit;
+  UiEvent<const std::string&> submitted;
+
+  bool focused() const;
+  void focus();
+  void blur();
+  // Replaces the text, filtered as typing is.
+  void setText(std::string s);
+
+  void pointerDown() override;
+  void pointerClick() override { focus(); }
+  void start() override { show(); }
+  void update() override;
+  void onDisable() override;
+
+ private:
+  void show();
+  bool take(char c) const;
+  Text* display() const;
+  std::string before_;
+  int64_t pressFrame_ = -1;
+  int32_t shownCaret_ = -1;
+  Color textColor_{1, 1, 1, 1};
+  bool colorKnown_ = false;
+};
+
 class Toggle : public Selectable {
  public:
   // The check mark: shown while on.

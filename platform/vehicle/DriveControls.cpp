@@ -111,12 +111,11 @@ void DriveControls::update() {
     boostKey = Input::getKey(keys_.boost) || Input::getKey("Left Shift");
   }
   if (gamepad && Input::gamepadConnected()) {
-    const float x = Input::gamepadAxis(GamepadAxis::LeftX);
-    keys[kAccel] |= Input::gamepadAxis(GamepadAxis::RightTrigger) > 0.3f || Input::gamepadButton(GamepadButton::DpadUp);
-    keys[kReverse] |= Input::gamepadAxis(GamepadAxis::LeftTrigger) > 0.3f || Input::gamepadButton(GamepadButton::DpadDown);
-    keys[kLeft] |= x < -0.35f || Input::gamepadButton(GamepadButton::DpadLeft);
-    keys[kRight] |= x > 0.35f || Input::gamepadButton(GamepadButton::DpadRight);
-    boostKey |= Input::gamepadButton(GamepadButton::A);
+    keys[kAccel] |= Input::gamepadControlHeld(keys_.padAccelerate) || Input::gamepadButton(GamepadButton::DpadUp);
+    keys[kReverse] |= Input::gamepadControlHeld(keys_.padReverse) || Input::gamepadButton(GamepadButton::DpadDown);
+    keys[kLeft] |= Input::gamepadControlHeld(keys_.padLeft) || Input::gamepadButton(GamepadButton::DpadLeft);
+    keys[kRight] |= Input::gamepadControlHeld(keys_.padRight) || Input::gamepadButton(GamepadButton::DpadRight);
+    boostKey |= Input::gamepadControlHeld(keys_.padBoost);
   }
 
   if (autoAccelerate_) {

@@ -361,6 +361,41 @@ TEST_F(DriveControlsTest, GamepadPressesTheSameButtons) {
   EXPECT_TRUE(left->pressing());
 }
 
+}  // namespace
+namespace iw::detail_input {
+void setGamepad(int count, std::string name);
+}
+namespace {
+
+TEST_F(DriveControlsTest, RemappedGamepadControlsDriveAndTheOldOnesNoLonger) {
+  DriveSettings::setKeysSource([](World&) {
+    DriveSettings::Keys k;
+    k.padAccelerate = "X";
+    k.padBoost = "Right Trigger";
+    k.padLeft = "Right Stick Left";
+    return k;
+  });
+  Input::injectGamepadControl("X", 1);
+  Input::injectGamepadControl("Right Trigger", 1);
+  Input::injectGamepadControl("Left Stick Left", 1);
+  frames(30);
+  DriveSettings::setKeysSource(nullptr);
+  EXPECT_TRUE(accel->pressing());
+  EXPECT_TRUE(player->boost) << "the trigger is boost now";
+  EXPECT_FALSE(left->pressing()) << "the old stick no longer steers";
+  Input::injectGamepadControl("Right Stick Left", 0.6f);
+  Input::injectGamepadControl("Dpad Right", 1);  // the d-pad always drives too
+  frames(2);
+  EXPECT_TRUE(left->pressing());
+  EXPECT_TRUE(right->pressing());
+  // Unplugged: everything the pad held lets go.
+  detail_input::setGamepad(0, {});
+  frames(2);
+  EXPECT_FALSE(accel->pressing());
+  EXPECT_FALSE(left->pressing());
+  EXPECT_FALSE(player->boost);
+}
+
 TEST_F(DriveControlsTest, AFingerOnAButtonIsNotReleasedByIdleKeys) {
   accel->OnPress(true);  // a touch
   frames(30);

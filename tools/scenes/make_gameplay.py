@@ -223,7 +223,7 @@ def hud():
             ("NEXT LEVEL", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "NextLevel")], "#27ae60", "#1e8449"),
             ("REPLAY", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "RestrtGame")], "#2b7de9", "#1d5fb8"),
             ("HOME", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "MainMenuPannel")], "#7f8c8d", "#5d6d6e"),
-        ], "complete_panel", subtitle="+150 for the win", summary="complete_summary", badge="new_best"),
+        ], "complete_panel", subtitle="+150 for the win, +150 for each kill", summary="complete_summary", badge="new_best"),
         panel("FailPanel", "LEVEL FAILED", "#c0392b", [
             ("RETRY", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "RestrtGame")], "#e67e22", "#ca6f1e"),
             ("HOME", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "MainMenuPannel")], "#7f8c8d", "#5d6d6e"),
