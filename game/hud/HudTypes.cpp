@@ -12,6 +12,7 @@
 #include "game/hud/LookAtCamera.h"
 #include "game/hud/MiniMapBehavior.h"
 #include "game/hud/TargetLocator.h"
+#include "game/hud/ControlsHint.h"
 #include "game/hud/TouchControlsFade.h"
 #include "game/hud/VehicleEngineSound.h"
 #include "platform/render/RenderCodecs.h"
@@ -56,6 +57,14 @@ void registerHudTypes() {
 
   TypeBuilder<LookAtCamera>::component("LookAtCamera").field("camera", &LookAtCamera::camera);
   TypeBuilder<BarLookAtCamera>::component("BarLookAtCamera").field("camera", &BarLookAtCamera::camera);
+  TypeBuilder<ControlsHint>::component("ControlsHint")
+      .field("desktop", &ControlsHint::desktop)
+      .field("touch", &ControlsHint::touch)
+      .field("driveSeconds", &ControlsHint::driveSeconds)
+      .field("steerSeconds", &ControlsHint::steerSeconds)
+      .field("maxSeconds", &ControlsHint::maxSeconds)
+      .field("fadeSeconds", &ControlsHint::fadeSeconds)
+      .computed("learned", [](ControlsHint& h) { return h.learned(); });
   TypeBuilder<TouchControlsFade>::component("TouchControlsFade")
       .field("desktopAlpha", &TouchControlsFade::desktopAlpha)
       .field("fadeSpeed", &TouchControlsFade::fadeSpeed);
