@@ -126,10 +126,11 @@ void UiSystem::walk(Entity& e, const RectTransform* parentRt, vec4 parentRect, c
     raycast = raycast && g->blocksRaycasts;
   }
   RectTransform* rt = nullptr;
-  bool masks = false;
+  bool masks = false, focusGroup = false;
   for (auto& c : e.components()) {
     Component* k = c.get();
     const UiKinds kind = kindsOf(k);
+    if (kind.focusGroup && k->enabled()) focusGroup = true;
     if (kind.rect && !rt) rt = static_cast<RectTransform*>(k);
     if (kind.selectable) {
       auto* s = static_cast<Selectable*>(k);
@@ -148,6 +149,7 @@ void UiSystem::walk(Entity& e, const RectTransform* parentRt, vec4 parentRect, c
     rt->layoutIn(parentRect, parentToScreen, scale);
     rect = rt->rect();
     toScreen = rt->toScreen();
+    if (focusGroup) topGroup_ = int(nodes_.size());
     nodes_.push_back({&e, rt, clip, alpha, raycast, scale});
     if (masks) clip = intersect(clip, rt->screenRect());
   }
@@ -158,6 +160,7 @@ void UiSystem::walk(Entity& e, const RectTransform* parentRt, vec4 parentRect, c
 
 void UiSystem::layout() {
   nodes_.clear();
+  topGroup_ = -1;
   canvases_.clear();
   for (Canvas* c : enabledCanvases_) {
     if (!c->isActiveAndEnabled() || c->entity().isBeingDestroyed()) continue;
@@ -387,26 +390,24 @@ void UiSystem::navigate() {
     if (p.pressedThisFrame || p.delta != vec2(0)) focusShown_ = false;
   if (Selectable* f = focusedWidget()) f->setFocused(focusShown_);
 
-  // The topmost group shown takes the keys.
-  const Node* groupNode = nullptr;
-  size_t groupAt = 0;
-  for (size_t i = 0; i < nodes_.size(); ++i)
-    for (auto& c : nodes_[i].entity->components())
-      if (kindsOf(c.get()).focusGroup && c->enabled()) groupNode = &nodes_[i], groupAt = i;
-  Entity* groupEntity = groupNode ? groupNode->entity : nullptr;
+  // The topmost group shown takes the keys (layout noted it).
+  const size_t groupAt = topGroup_ < 0 ? 0 : size_t(topGroup_);
+  Entity* groupEntity = topGroup_ < 0 ? nullptr : nodes_[groupAt].entity;
   if (groupEntity != focusGroup_.get()) {
     focusGroup_ = groupEntity;
     setFocus(nullptr);
     focusRectKnown_ = false;
   }
   // The stick counts once per push, like a d-pad press.
-  static const char* const kStick[4] = {"Left Stick Up", "Left Stick Down", "Left Stick Left", "Left Stick Right"};
   static const vec2 kStickDir[4] = {vec2(0, -1), vec2(0, 1), vec2(-1, 0), vec2(1, 0)};
   vec2 dir(0);
-  for (int i = 0; i < 4; ++i) {
-    const bool held = Input::gamepadControlHeld(kStick[i]);
-    if (held && !stickHeld_[i]) dir = kStickDir[i];
-    stickHeld_[i] = held;
+  if (Input::gamepadConnected()) {
+    const float x = Input::gamepadAxis(GamepadAxis::LeftX), y = Input::gamepadAxis(GamepadAxis::LeftY);
+    const bool held[4] = {y > 0.35f, y < -0.35f, x < -0.35f, x > 0.35f};  // stick y is up
+    for (int i = 0; i < 4; ++i) {
+      if (held[i] && !stickHeld_[i]) dir = kStickDir[i];
+      stickHeld_[i] = held[i];
+    }
   }
   if (!groupEntity) return;
   auto* group = groupEntity->getComponent<FocusGroup>();

@@ -124,6 +124,7 @@ class UiSystem : public WorldSystem {
   std::vector<Candidate> candidates_;
   std::vector<std::string> firedHotkeys_;  // normalised key names that clicked a button this frame
   Ref<Entity> focusGroup_;
+  int topGroup_ = -1;  // index in nodes_ of the last FocusGroup laid out, -1 for none
   Ref<Component> focus_;
   bool focusShown_ = false;
   vec4 focusRect_{0};  // where the focused widget was, for a successor when it goes
