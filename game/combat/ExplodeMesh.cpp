@@ -13,26 +13,21 @@
 
 namespace iw {
 
-void ExplodeMesh::DivideMesh() {
+bool ExplodeMesh::buildPieces(Entity* parent, std::vector<Ref<Entity>>& out) {
   MeshRenderer* source = getComponent<MeshRenderer>();
   std::shared_ptr<Mesh> mesh = source ? source->mesh() : nullptr;
   if (!mesh) {
     log::warn("ExplodeMesh: '{}' has no mesh to shatter", entity().path());
-    world().destroy(&entity());
-    return;
+    return false;
   }
-  const std::vector<vec3> vertices = mesh->positions();
-  const std::vector<vec3> normals = mesh->normals();
-  const std::vector<vec2> uvs = mesh->uvs();
+  const std::vector<vec3>& vertices = mesh->positions();
+  const std::vector<vec3>& normals = mesh->normals();
+  const std::vector<vec2>& uvs = mesh->uvs();
   const auto& materials = source->sharedMaterials();
-
   const float scale = entity().localScale().x;
-  const vec3 position = entity().position();
-  const quat rotation = entity().rotation();
-  const vec3 up = entity().up();
 
   for (int s = 0; s < mesh->subMeshCount(); ++s) {
-    const std::vector<uint32_t> tris = mesh->indices(s);
+    const std::vector<uint32_t>& tris = mesh->indices(s);
     std::shared_ptr<Material> material = s < int(materials.size()) ? materials[size_t(s)] : nullptr;
     for (size_t i = 0; i + 2 < tris.size(); i += 3) {
       std::vector<vec3> v(3), n(3);
@@ -61,9 +56,7 @@ void ExplodeMesh::DivideMesh() {
       piece->setIndices({0, 1, 2, 2, 1, 0});
       piece->recalculateBounds();
 
-      Entity* e = world().createEntity("Tri" + std::to_string(i / 3));
-      e->setPositionAndRotation(position, rotation);
-
+      Entity* e = world().createEntity("Tri" + std::to_string(i / 3), parent);
       MeshRenderer* r = e->addComponent<MeshRenderer>();
       r->setMesh(piece);
       if (material) r->setSharedMaterial(material);
@@ -75,12 +68,61 @@ void ExplodeMesh::DivideMesh() {
       box->setSize(glm::max(b.size(), vec3(kMinThickness)));
 
       Rigidbody* body = e->addComponent<Rigidbody>();
-      body->addExplosionForce(kForce, position, kRadius, 0.0f, ForceMode::Force);
-      body->addTorque(up * float(Random::range(-10, 10)), ForceMode::Force);
       if (sinkingPieces) e->addComponent<SinkingDebris>();
       else body->setUseGravity(false);
+      out.push_back(e);
     }
   }
+  return true;
+}
+
+void ExplodeMesh::prepare() {
+  if (!prepared_.empty()) return;
+  MeshRenderer* source = getComponent<MeshRenderer>();
+  if (!source) return;
+  source->prepare();
+  Entity* holder = world().createEntity("Shards", &entity());
+  holder->setActive(false);
+  if (!buildPieces(holder, prepared_)) {
+    world().destroyImmediate(holder);
+    prepared_.clear();
+    return;
+  }
+  for (auto& p : prepared_) world().prepareTree(*p.get());
+  preparedMesh_ = source->mesh();
+  preparedScale_ = entity().localScale().x;
+}
+
+void ExplodeMesh::DivideMesh() {
+  MeshRenderer* source = getComponent<MeshRenderer>();
+  const bool usable = !prepared_.empty() && source && source->mesh() == preparedMesh_ &&
+                      entity().localScale().x == preparedScale_;
+  if (!usable) {
+    // Nothing parked, or the mesh changed since: the pieces are made now.
+    for (auto& p : prepared_)
+      if (Entity* e = p.get()) world().destroy(e);
+    prepared_.clear();
+    Entity* holder = world().createEntity("Shards", &entity());
+    holder->setActive(false);
+    buildPieces(holder, prepared_);
+  }
+  const vec3 position = entity().position();
+  const quat rotation = entity().rotation();
+  const vec3 up = entity().up();
+  for (auto& p : prepared_) {
+    Entity* e = p.get();
+    if (!e) continue;
+    // Posed at the root before it wakes, so its body starts where the wreck was.
+    e->setParent(nullptr, false);
+    e->setLocalScale(vec3(1));
+    e->setPositionAndRotation(position, rotation);
+    e->setActive(true);
+    if (Rigidbody* body = e->getComponent<Rigidbody>()) {
+      body->addExplosionForce(kForce, position, kRadius, 0.0f, ForceMode::Force);
+      body->addTorque(up * float(Random::range(-10, 10)), ForceMode::Force);
+    }
+  }
+  prepared_.clear();
   world().destroy(&entity());
 }
 

@@ -171,6 +171,8 @@ class World {
   void destroy(Component* c);
   void destroyImmediate(Entity* e);
   void keepAcrossLoads(Entity* e);
+  // Calls prepare() on every component of the tree, parents first (for trees parked inactive).
+  void prepareTree(Entity& root);
 
   // Active entities only.
   Entity* findWithTag(std::string_view tag) const;
@@ -278,6 +280,9 @@ class World {
   Routine::promise_type* runningRoutine_ = nullptr;
   std::vector<Ref<Entity>> pendingDestroy_;
   std::vector<Ref<Component>> pendingDestroyComponents_;
+  std::vector<Ref<Entity>> destroyingNow_;
+  std::vector<Ref<Component>> destroyingComponentsNow_;
+  std::vector<Entity*> subtree_;
   std::vector<DelayedDestroy> delayedDestroy_;
   std::map<std::string, std::shared_ptr<Template>, std::less<>> templates_;
   std::map<std::string, std::shared_ptr<Template>, std::less<>> sceneCache_;

@@ -156,6 +156,7 @@ void HealthBar::awake() {
     fx->setActive(false);
     fx->setParent(nullptr, true);
     world().destroyImmediate(holder);
+    world().prepareTree(*fx);
     effect_ = fx;
   }
 }

@@ -136,6 +136,8 @@ Impl::Impl(PhysicsSystem& s, World& w) : sys(&s), world(&w) {
   while (!pairs.empty()) spareNodes.push_back(pairs.extract(pairs.begin()));
   touches.reserve(kPooled);
   queue.reserve(kPooled);
+  colliders.reserve(2048);
+  bodies.reserve(1024);
 }
 
 Impl::~Impl() {

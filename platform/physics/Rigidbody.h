@@ -41,6 +41,7 @@ class Rigidbody : public Component {
  public:
   Rigidbody();
   ~Rigidbody() override;
+  void prepare() override;
 
   float mass() const { return mass_; }
   void setMass(float m);

@@ -12,12 +12,20 @@ namespace iw {
 
 namespace {
 std::vector<MeshRenderer*>& renderers() {
-  static std::vector<MeshRenderer*> r;
+  // Room for a busy level, so that renderers coming and going in play never grow it.
+  static std::vector<MeshRenderer*> r = [] {
+    std::vector<MeshRenderer*> v;
+    v.reserve(4096);
+    return v;
+  }();
   return r;
 }
 }  // namespace
 
 void MeshRenderer::awake() { resolve(); }
+
+// Its own tinted material copy is made here rather than when the parked effect shows.
+void MeshRenderer::prepare() { resolve(); }
 
 void MeshRenderer::onEnable() {
   resolve();
