@@ -22,7 +22,7 @@ namespace {
 
 // IW_ALLOC_TRACE=1 also records where counted allocations come from (call stacks in fixed
 // storage, so recording allocates nothing) and prints the commonest at exit.
-constexpr int kTraceDepth = 10;
+constexpr int kTraceDepth = 24;
 constexpr int kTraceSlots = 20000;
 struct TraceSlot {
   void* frames[kTraceDepth];
@@ -55,7 +55,7 @@ void printTrace() {
   std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
   std::fprintf(stderr, "allocation trace: %d counted allocations recorded, %zu call stacks; the commonest:\n", n,
                order.size());
-  for (size_t i = 0; i < order.size() && i < 25; ++i) {
+  for (size_t i = 0; i < order.size() && i < 200; ++i) {
     std::fprintf(stderr, "--- %d allocations\n", order[i].first);
     backtrace_symbols_fd(order[i].second.data(), int(order[i].second.size()), 2);
   }

@@ -210,31 +210,106 @@ void HitFeedback::burn(vec3 at, float strength) {
 
 // ---------------------------------------------------------------- wreck
 
-void HitFeedback::makeWreck(HealthBar& victim) {
+namespace {
+Color charred(const Material& m) {
+  const vec4 col = m.getVector(Material::kColor, vec4(1));
+  return Color(col.r * 0.3f, col.g * 0.27f, col.b * 0.25f, col.a);
+}
+}  // namespace
+
+Entity* HitFeedback::buildWreck(HealthBar& victim, bool parked) {
   Entity& vessel = victim.entity();
   std::vector<MeshRenderer*> parts;
-  vessel.getComponentsInChildren<MeshRenderer>(parts);
+  vessel.getComponentsInChildren<MeshRenderer>(parts, parked);
   Entity* wreck = world().createEntity(vessel.name + " Wreck");
+  if (parked) wreck->setActive(false);
   wreck->setPositionAndRotation(vessel.position(), vessel.rotation());
+  ParkedWreck record{Ref<HealthBar>(&victim), Ref<Entity>(wreck), {}};
   for (MeshRenderer* r : parts) {
-    if (!r->visible || !r->isActiveAndEnabled() || !r->mesh()) continue;
+    if (!parked && (!r->visible || !r->isActiveAndEnabled())) continue;
+    if (!r->mesh()) continue;
     const auto& mats = r->sharedMaterials();
-    if (mats.empty() || mats[0]->isTransparent()) continue;  // a shield bubble does not sink
+    if (mats.empty() || !mats[0] || mats[0]->isTransparent()) continue;  // a shield bubble does not sink
     Entity* piece = world().createEntity(r->entity().name, wreck);
     piece->setPositionAndRotation(r->entity().position(), r->entity().rotation());
     piece->setLocalScale(r->entity().lossyScale());
-    std::vector<std::shared_ptr<Material>> charred;
+    std::vector<std::shared_ptr<Material>> burnt;
     for (const auto& m : mats) {
       auto c = std::make_shared<Material>(*m);
-      const vec4 col = m->getVector(Material::kColor, vec4(1));
-      c->setColor(Color(col.r * 0.3f, col.g * 0.27f, col.b * 0.25f, col.a));
-      charred.push_back(std::move(c));
+      c->setColor(charred(*m));
+      burnt.push_back(std::move(c));
     }
     auto* copy = piece->addComponent<MeshRenderer>();
     copy->setMesh(r->mesh());
-    copy->setSharedMaterials(std::move(charred));
+    copy->setSharedMaterials(std::move(burnt));
+    if (parked) record.pieces.push_back({Ref<Entity>(piece), Ref<MeshRenderer>(r)});
   }
   wreck->addComponent<SinkingWreck>();
+  if (parked) parked_.push_back(std::move(record));
+  return wreck;
+}
+
+void HitFeedback::prepareWrecks() {
+  if (HealthBar::wakeCount() == wakesSeen_) return;
+  wakesSeen_ = HealthBar::wakeCount();
+  // Vessels that went without sinking take their parked wreck with them.
+  std::erase_if(parked_, [this](const ParkedWreck& p) {
+    if (p.bar) return false;
+    if (Entity* w = p.wreck.get()) world().destroy(w);
+    return true;
+  });
+  for (HealthBar* bar : world().findComponents<HealthBar>(true)) {
+    if (bar->dead() || bar->entity().isBeingDestroyed()) continue;
+    const bool known = std::any_of(parked_.begin(), parked_.end(), [bar](const ParkedWreck& p) { return p.bar == bar; });
+    if (!known) buildWreck(*bar, true);
+  }
+}
+
+void HitFeedback::makeWreck(HealthBar& victim) {
+  auto it = std::find_if(parked_.begin(), parked_.end(), [&victim](const ParkedWreck& p) { return p.bar == &victim; });
+  Entity* wreck = it != parked_.end() ? it->wreck.get() : nullptr;
+  if (wreck) {
+    // A part that shows now but was not there to copy when the wreck was parked: built afresh.
+    partsScratch_.clear();
+    victim.entity().getComponentsInChildren<MeshRenderer>(partsScratch_);
+    for (MeshRenderer* r : partsScratch_) {
+      if (!r->visible || !r->isActiveAndEnabled() || !r->mesh() || r->sharedMaterials().empty() ||
+          !r->sharedMaterials()[0] || r->sharedMaterials()[0]->isTransparent())
+        continue;
+      if (std::none_of(it->pieces.begin(), it->pieces.end(), [r](const WreckPiece& p) { return p.source == r; })) {
+        world().destroy(wreck);
+        wreck = nullptr;
+        break;
+      }
+    }
+    if (!wreck) parked_.erase(it);
+  }
+  if (!wreck) {
+    buildWreck(victim, false);
+    ++wrecks_;
+    return;
+  }
+  // Posed as the vessel is now: only the parts it shows, where they are, in their colours.
+  Entity& vessel = victim.entity();
+  wreck->setPositionAndRotation(vessel.position(), vessel.rotation());
+  for (WreckPiece& wp : it->pieces) {
+    Entity* piece = wp.piece.get();
+    MeshRenderer* r = wp.source.get();
+    if (!piece) continue;
+    const bool shows = r && r->visible && r->isActiveAndEnabled() && r->mesh();
+    piece->setActive(shows);
+    if (!shows) continue;
+    piece->setPositionAndRotation(r->entity().position(), r->entity().rotation());
+    piece->setLocalScale(r->entity().lossyScale());
+    auto* copy = piece->getComponent<MeshRenderer>();
+    const auto& mats = r->sharedMaterials();
+    if (!copy || copy->sharedMaterials().size() != mats.size()) continue;
+    copy->setMesh(r->mesh());
+    for (size_t i = 0; i < mats.size(); ++i)
+      if (mats[i] && copy->sharedMaterials()[i]) copy->sharedMaterials()[i]->setColor(charred(*mats[i]));
+  }
+  parked_.erase(it);
+  wreck->setActive(true);
   ++wrecks_;
 }
 
@@ -275,6 +350,7 @@ void HitFeedback::awake() {
   instance = this;
   particles_.reserve(size_t(std::max(maxParticles, 0)));
   numbers_.reserve(32);
+  partsScratch_.reserve(64);
 }
 
 void HitFeedback::onEnable() {
@@ -296,6 +372,7 @@ void HitFeedback::onDestroy() {
 }
 
 void HitFeedback::update() {
+  prepareWrecks();
   if (stopLeft_ > 0) {
     if (world().time().timeScale != hitStopScale) {
       stopLeft_ = 0;  // paused or finished meanwhile: that clock stands

@@ -23,6 +23,7 @@ class Camera;
 class HealthBar;
 class Material;
 class Mesh;
+class MeshRenderer;
 struct Contact;
 
 class HitFeedback : public Component {
@@ -95,6 +96,9 @@ class HitFeedback : public Component {
   void startHitStop(float seconds);
   void endHitStop();
   void makeWreck(HealthBar& victim);
+  // A wreck for each vessel, built parked while the level starts, so a kill only poses it.
+  void prepareWrecks();
+  Entity* buildWreck(HealthBar& victim, bool parked);
   void makeDrawables();
   void drawFor(Camera& cam);
   float rnd(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
@@ -107,6 +111,18 @@ class HitFeedback : public Component {
   double lastBurstTime_ = -1;
   vec3 lastBurstPoint_{0};
   float burnCarry_ = 0;
+  struct WreckPiece {
+    Ref<Entity> piece;
+    Ref<MeshRenderer> source;
+  };
+  struct ParkedWreck {
+    Ref<HealthBar> bar;
+    Ref<Entity> wreck;
+    std::vector<WreckPiece> pieces;
+  };
+  std::vector<ParkedWreck> parked_;
+  std::vector<MeshRenderer*> partsScratch_;
+  uint64_t wakesSeen_ = UINT64_MAX;
   RenderHook hook_;
   std::shared_ptr<Mesh> glowMesh_, puffMesh_;
   std::shared_ptr<Material> glowMat_, puffMat_;

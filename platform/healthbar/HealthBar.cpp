@@ -140,7 +140,14 @@ void HealthBar::refresh() {
   if (fillMat_) fillMat_->setColor(fillColor_);
 }
 
+namespace {
+uint64_t g_wakes = 0;
+}
+
+uint64_t HealthBar::wakeCount() { return g_wakes; }
+
 void HealthBar::awake() {
+  ++g_wakes;
   if (maxValue < 0) {
     log::warn("{}: health bar maximum {} is below 0; using 0", entity().path(), maxValue);
     maxValue = 0;
