@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -351,6 +352,8 @@ void HitFeedback::awake() {
   particles_.reserve(size_t(std::max(maxParticles, 0)));
   numbers_.reserve(32);
   partsScratch_.reserve(64);
+  // Hits, kills and pickups sound from the audio pool; a few may overlap.
+  if (auto* audio = AudioSystem::of(world())) audio->prepareOneShots(12);
 }
 
 void HitFeedback::onEnable() {
