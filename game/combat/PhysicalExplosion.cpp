@@ -14,7 +14,11 @@ void PhysicalExplosion::update() {
   const vec3 centre = entity().position();
   // Shared by every blast (they run one after another on the game thread): a level full of
   // explosions queries into one list that has long since grown.
-  static std::vector<Collider*> hits;
+  static std::vector<Collider*> hits = [] {
+    std::vector<Collider*> v;
+    v.reserve(256);
+    return v;
+  }();
   Physics::overlapSphere(hits, centre, Radius);
   for (Collider* c : hits) {
     Entity& e = c->entity();

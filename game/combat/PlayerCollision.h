@@ -16,6 +16,7 @@ int32_t playerRamDamage(int32_t speed, bool shielded);
 
 class PlayerCollision : public Component {
  public:
+  PlayerCollision() { seen_.reserve(16); }  // a step's contacts, without growing in play
   void onContactEnter(const Contact& c) override;
   void onDestroy() override;
 

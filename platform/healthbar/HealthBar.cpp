@@ -154,6 +154,8 @@ void HealthBar::awake() {
   }
   value = std::clamp(value, int32_t(0), maxValue);
   refresh();
+  // Every digit's quad now: the first time a bar shows a new digit is in the middle of play.
+  for (int d = 0; d < 10; ++d) digitQuad(d);
   if (deathEffect) {
     // Cloned under an inactive holder so nothing of it wakes, then parked at the scene's root:
     // it must outlive the vessel.

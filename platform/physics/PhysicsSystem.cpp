@@ -138,6 +138,7 @@ Impl::Impl(PhysicsSystem& s, World& w) : sys(&s), world(&w) {
   queue.reserve(kPooled);
   colliders.reserve(2048);
   bodies.reserve(1024);
+  overlapScratch.reserve(256);
 }
 
 Impl::~Impl() {
@@ -1012,7 +1013,9 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   QueryTriggers triggers;
   bool all;
   btVector3 from, to;
-  std::vector<std::pair<btScalar, RaycastHit>> hits;
+  std::vector<std::pair<btScalar, RaycastHit>> hits;  // every hit, when all are wanted
+  std::pair<btScalar, RaycastHit> nearest;
+  bool haveNearest = false;
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -1024,11 +1027,15 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     h.normal = gl(n.normalized());
     h.point = gl(from.lerp(to, r.m_hitFraction));
-    hits.emplace_back(r.m_hitFraction, h);
     if (!all) {
+      // Only the nearest is wanted: kept in place, so the query allocates nothing.
+      if (!haveNearest || r.m_hitFraction < nearest.first) nearest = {r.m_hitFraction, h};
+      haveNearest = true;
       m_closestHitFraction = r.m_hitFraction;
       m_collisionObject = r.m_collisionObject;
+      return m_closestHitFraction;
     }
+    hits.emplace_back(r.m_hitFraction, h);
     return m_closestHitFraction;
   }
 };
@@ -1097,10 +1104,9 @@ bool PhysicsSystem::raycast(vec3 origin, vec3 direction, RaycastHit& hit, float 
   RayCollector cb;
   float dist = 0;
   if (!castRay(*impl_, origin, direction, maxDistance, layerMask, triggers, false, cb, dist)) return false;
-  if (cb.hits.empty()) return false;
-  auto best = std::min_element(cb.hits.begin(), cb.hits.end(), [](auto& x, auto& y) { return x.first < y.first; });
-  hit = best->second;
-  hit.distance = float(best->first) * dist;
+  if (!cb.haveNearest) return false;
+  hit = cb.nearest.second;
+  hit.distance = float(cb.nearest.first) * dist;
   return true;
 }
 

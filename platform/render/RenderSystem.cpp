@@ -150,6 +150,15 @@ struct LightState {
 }  // namespace
 
 struct RenderSystem::Impl {
+  // The frame's lists, sized once for a busy level so that drawing never grows them.
+  Impl() {
+    queued.reserve(1024);
+    draws.reserve(4096);
+    cameras.reserve(16);
+    effects.reserve(16);
+    points.reserve(64);
+    pool.reserve(16);
+  }
   std::vector<Queued> queued;
   std::vector<Draw> draws;
   std::vector<Camera*> cameras;
