@@ -33,7 +33,8 @@ std::atomic<int> g_traced{0};
 bool g_tracing = false;
 thread_local bool t_inTrace = false;
 
-void record() {
+// Not inlined: the trace drops exactly two frames of its own.
+__attribute__((noinline)) void record() {
   if (t_inTrace) return;
   const int i = g_traced.fetch_add(1, std::memory_order_relaxed);
   if (i >= kTraceSlots) return;
@@ -63,7 +64,7 @@ void printTrace() {
 
 }  // namespace
 
-void* operator new(std::size_t n) {
+__attribute__((noinline)) void* operator new(std::size_t n) {
   if (iw::alloc::counting.load(std::memory_order_relaxed)) {
     iw::alloc::count.fetch_add(1, std::memory_order_relaxed);
     if (g_tracing) record();

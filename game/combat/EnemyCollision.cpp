@@ -46,17 +46,18 @@ void mirrorInto(Contact& m, const Contact& c, Entity& self) {
 
 // One mirrored contact per nesting level (a handler may bring another contact here), each sized
 // once, so that a ram allocates nothing.
+std::vector<std::unique_ptr<Contact>> g_mirrors = [] {
+  std::vector<std::unique_ptr<Contact>> v;
+  for (int i = 0; i < 4; ++i) {
+    v.push_back(std::make_unique<Contact>());
+    v.back()->points.reserve(16);
+  }
+  return v;
+}();
+
 Contact& mirrorAt(size_t depth) {
-  static std::vector<std::unique_ptr<Contact>> levels = [] {
-    std::vector<std::unique_ptr<Contact>> v;
-    for (int i = 0; i < 4; ++i) {
-      v.push_back(std::make_unique<Contact>());
-      v.back()->points.reserve(16);
-    }
-    return v;
-  }();
-  while (depth >= levels.size()) levels.push_back(std::make_unique<Contact>());
-  return *levels[depth];
+  while (depth >= g_mirrors.size()) g_mirrors.push_back(std::make_unique<Contact>());
+  return *g_mirrors[depth];
 }
 size_t g_mirrorDepth = 0;
 

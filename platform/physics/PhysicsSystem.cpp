@@ -139,6 +139,11 @@ Impl::Impl(PhysicsSystem& s, World& w) : sys(&s), world(&w) {
   colliders.reserve(2048);
   bodies.reserve(1024);
   overlapScratch.reserve(256);
+  membersScratch.reserve(64);
+  for (int i = 0; i < 4; ++i) {
+    contactScratch.push_back(std::make_unique<Contact>());
+    contactScratch.back()->points.reserve(kPointsPerList);
+  }
 }
 
 Impl::~Impl() {
@@ -211,12 +216,15 @@ void Impl::unregisterBody(BodyState& b, bool sendExits) {
   if (b.impl != this) return;
   // Its colliders leave with it (their exits go out now); any that stay active come back as
   // static colliders or under another body at the next sync.
-  auto members = b.solids;
+  // A kept buffer (a removal from inside another gets a fresh one).
+  std::vector<ColliderState*> members = std::move(membersScratch);
+  members.assign(b.solids.begin(), b.solids.end());
   members.insert(members.end(), b.triggers.begin(), b.triggers.end());
   for (ColliderState* c : members) {
     leave(*c, sendExits ? kSendExits : kDropPairs);
     c->rehome = true;
   }
+  if (members.capacity() > membersScratch.capacity()) membersScratch = std::move(members);
   removeBodyFromWorld(b);
   const vec3 v = b.self->velocity(), w = b.self->angularVelocity();
   b.body.reset();

@@ -9,7 +9,12 @@ namespace iw {
 
 namespace {
 std::vector<Light*>& lights() {
-  static std::vector<Light*> l;
+  // Room for the flashes and lamps of a busy level, so lights coming and going never grow it.
+  static std::vector<Light*> l = [] {
+    std::vector<Light*> v;
+    v.reserve(256);
+    return v;
+  }();
   return l;
 }
 std::vector<Environment*>& environments() {

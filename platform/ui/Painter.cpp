@@ -58,7 +58,11 @@ struct Painter::Impl {
   ImDrawList* dl() const { return ImGui::GetBackgroundDrawList(); }
 };
 
-Painter::Painter() : impl_(new Impl) {}
+Painter::Painter() : impl_(new Impl) {
+  // A busy HUD's worth of records, so that a frame drawing more than the last never grows them.
+  records_.reserve(1024);
+  spareTexts_.reserve(1024);
+}
 
 Painter::~Painter() {
   if (impl_->ctx) {
