@@ -218,39 +218,60 @@ Color charred(const Material& m) {
 }
 }  // namespace
 
-Entity* HitFeedback::buildWreck(HealthBar& victim, bool parked) {
-  Entity& vessel = victim.entity();
-  std::vector<MeshRenderer*> parts;
-  vessel.getComponentsInChildren<MeshRenderer>(parts, parked);
-  Entity* wreck = world().createEntity(vessel.name + " Wreck");
-  if (parked) wreck->setActive(false);
-  wreck->setPositionAndRotation(vessel.position(), vessel.rotation());
-  ParkedWreck record{Ref<HealthBar>(&victim), Ref<Entity>(wreck), {}};
-  for (MeshRenderer* r : parts) {
-    if (!parked && (!r->visible || !r->isActiveAndEnabled())) continue;
-    if (!r->mesh()) continue;
-    const auto& mats = r->sharedMaterials();
-    if (mats.empty() || !mats[0] || mats[0]->isTransparent()) continue;  // a shield bubble does not sink
-    Entity* piece = world().createEntity(r->entity().name, wreck);
-    piece->setPositionAndRotation(r->entity().position(), r->entity().rotation());
-    piece->setLocalScale(r->entity().lossyScale());
-    std::vector<std::shared_ptr<Material>> burnt;
-    for (const auto& m : mats) {
-      auto c = std::make_shared<Material>(*m);
-      c->setColor(charred(*m));
-      burnt.push_back(std::move(c));
-    }
-    auto* copy = piece->addComponent<MeshRenderer>();
-    copy->setMesh(r->mesh());
-    copy->setSharedMaterials(std::move(burnt));
-    if (parked) record.pieces.push_back({Ref<Entity>(piece), Ref<MeshRenderer>(r)});
+bool HitFeedback::sinks(MeshRenderer& r) {
+  if (!r.mesh()) return false;
+  const auto& mats = r.sharedMaterials();
+  return !mats.empty() && mats[0] && !mats[0]->isTransparent();  // a shield bubble does not sink
+}
+
+Entity* HitFeedback::addWreckPiece(Entity& wreck, MeshRenderer& r) {
+  Entity* piece = world().createEntity(r.entity().name, &wreck);
+  piece->setPositionAndRotation(r.entity().position(), r.entity().rotation());
+  piece->setLocalScale(r.entity().lossyScale());
+  std::vector<std::shared_ptr<Material>> burnt;
+  for (const auto& m : r.sharedMaterials()) {
+    if (!m) continue;
+    auto c = std::make_shared<Material>(*m);
+    c->setColor(charred(*m));
+    burnt.push_back(std::move(c));
   }
+  auto* copy = piece->addComponent<MeshRenderer>();
+  copy->setMesh(r.mesh());
+  copy->setSharedMaterials(std::move(burnt));
+  return piece;
+}
+
+void HitFeedback::parkWreck(HealthBar& bar) {
+  Entity& vessel = bar.entity();
+  Entity* wreck = world().createEntity(vessel.name + " Wreck");
+  wreck->setActive(false);
+  parked_.push_back({Ref<HealthBar>(&bar), Ref<Entity>(wreck), {}});
+  topUp(parked_.back());
   wreck->addComponent<SinkingWreck>();
-  if (parked) parked_.push_back(std::move(record));
-  return wreck;
+}
+
+void HitFeedback::topUp(ParkedWreck& p) {
+  HealthBar* bar = p.bar.get();
+  Entity* wreck = p.wreck.get();
+  if (!bar || !wreck) return;
+  partsScratch_.clear();
+  bar->entity().getComponentsInChildren<MeshRenderer>(partsScratch_, true);
+  for (MeshRenderer* r : partsScratch_) {
+    r->prepare();  // a part still asleep names its mesh and materials now
+    if (!sinks(*r)) continue;
+    if (std::any_of(p.pieces.begin(), p.pieces.end(), [r](const WreckPiece& w) { return w.source == r; })) continue;
+    p.pieces.push_back({Ref<Entity>(addWreckPiece(*wreck, *r)), Ref<MeshRenderer>(r)});
+  }
 }
 
 void HitFeedback::prepareWrecks() {
+  // Parts added to a vessel after its wreck was parked (a warning marker) are caught up on now
+  // and then, long before the vessel sinks.
+  const int64_t frame = world().time().frameCount;
+  if (frame - lastTopUp_ >= 30) {
+    lastTopUp_ = frame;
+    for (ParkedWreck& p : parked_) topUp(p);
+  }
   if (HealthBar::wakeCount() == wakesSeen_) return;
   wakesSeen_ = HealthBar::wakeCount();
   // Vessels that went without sinking take their parked wreck with them.
@@ -262,52 +283,45 @@ void HitFeedback::prepareWrecks() {
   for (HealthBar* bar : world().findComponents<HealthBar>(true)) {
     if (bar->dead() || bar->entity().isBeingDestroyed()) continue;
     const bool known = std::any_of(parked_.begin(), parked_.end(), [bar](const ParkedWreck& p) { return p.bar == bar; });
-    if (!known) buildWreck(*bar, true);
+    if (!known) parkWreck(*bar);
   }
 }
 
 void HitFeedback::makeWreck(HealthBar& victim) {
   auto it = std::find_if(parked_.begin(), parked_.end(), [&victim](const ParkedWreck& p) { return p.bar == &victim; });
   Entity* wreck = it != parked_.end() ? it->wreck.get() : nullptr;
-  if (wreck) {
-    // A part that shows now but was not there to copy when the wreck was parked: built afresh.
-    partsScratch_.clear();
-    victim.entity().getComponentsInChildren<MeshRenderer>(partsScratch_);
-    for (MeshRenderer* r : partsScratch_) {
-      if (!r->visible || !r->isActiveAndEnabled() || !r->mesh() || r->sharedMaterials().empty() ||
-          !r->sharedMaterials()[0] || r->sharedMaterials()[0]->isTransparent())
-        continue;
-      if (std::none_of(it->pieces.begin(), it->pieces.end(), [r](const WreckPiece& p) { return p.source == r; })) {
-        world().destroy(wreck);
-        wreck = nullptr;
-        break;
-      }
-    }
-    if (!wreck) parked_.erase(it);
-  }
+  Entity& vessel = victim.entity();
   if (!wreck) {
-    buildWreck(victim, false);
+    // Not parked (a vessel that came after the last look): built now.
+    wreck = world().createEntity(vessel.name + " Wreck");
+    wreck->setPositionAndRotation(vessel.position(), vessel.rotation());
+    std::vector<MeshRenderer*> parts;
+    vessel.getComponentsInChildren<MeshRenderer>(parts);
+    for (MeshRenderer* r : parts)
+      if (r->visible && r->isActiveAndEnabled() && sinks(*r)) addWreckPiece(*wreck, *r);
+    wreck->addComponent<SinkingWreck>();
     ++wrecks_;
     return;
   }
+  topUp(*it);  // allocates only for a part that came since the last look
   // Posed as the vessel is now: only the parts it shows, where they are, in their colours.
-  Entity& vessel = victim.entity();
   wreck->setPositionAndRotation(vessel.position(), vessel.rotation());
   for (WreckPiece& wp : it->pieces) {
     Entity* piece = wp.piece.get();
     MeshRenderer* r = wp.source.get();
     if (!piece) continue;
-    const bool shows = r && r->visible && r->isActiveAndEnabled() && r->mesh();
+    const bool shows = r && r->visible && r->isActiveAndEnabled() && sinks(*r);
     piece->setActive(shows);
     if (!shows) continue;
     piece->setPositionAndRotation(r->entity().position(), r->entity().rotation());
     piece->setLocalScale(r->entity().lossyScale());
     auto* copy = piece->getComponent<MeshRenderer>();
-    const auto& mats = r->sharedMaterials();
-    if (!copy || copy->sharedMaterials().size() != mats.size()) continue;
+    if (!copy) continue;
     copy->setMesh(r->mesh());
-    for (size_t i = 0; i < mats.size(); ++i)
-      if (mats[i] && copy->sharedMaterials()[i]) copy->sharedMaterials()[i]->setColor(charred(*mats[i]));
+    const auto& mats = r->sharedMaterials();
+    const auto& burnt = copy->sharedMaterials();
+    for (size_t i = 0, j = 0; i < mats.size() && j < burnt.size(); ++i)
+      if (mats[i]) burnt[j++]->setColor(charred(*mats[i]));
   }
   parked_.erase(it);
   wreck->setActive(true);

@@ -97,8 +97,12 @@ class HitFeedback : public Component {
   void endHitStop();
   void makeWreck(HealthBar& victim);
   // A wreck for each vessel, built parked while the level starts, so a kill only poses it.
+  struct ParkedWreck;
   void prepareWrecks();
-  Entity* buildWreck(HealthBar& victim, bool parked);
+  void parkWreck(HealthBar& bar);
+  void topUp(ParkedWreck& p);
+  Entity* addWreckPiece(Entity& wreck, MeshRenderer& r);
+  static bool sinks(MeshRenderer& r);
   void makeDrawables();
   void drawFor(Camera& cam);
   float rnd(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
@@ -123,6 +127,7 @@ class HitFeedback : public Component {
   std::vector<ParkedWreck> parked_;
   std::vector<MeshRenderer*> partsScratch_;
   uint64_t wakesSeen_ = UINT64_MAX;
+  int64_t lastTopUp_ = 0;
   RenderHook hook_;
   std::shared_ptr<Mesh> glowMesh_, puffMesh_;
   std::shared_ptr<Material> glowMat_, puffMat_;

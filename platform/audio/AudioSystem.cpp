@@ -231,7 +231,7 @@ void AudioSystem::prepareOneShots(int count) {
   std::erase_if(playingShots_, gone);
   parkedShots_.reserve(size_t(std::max(count, 0)));
   playingShots_.reserve(size_t(std::max(count, 0)));
-  sources_.reserve(sources_.size() + size_t(std::max(count, 0)));
+  sources_.reserve(sources_.size() + size_t(std::max(count, 0)) + 256);  // and the effects that sound
   while (int(parkedShots_.size() + playingShots_.size()) < count) {
     Entity* e = world_->createEntity("One shot audio");
     e->setActive(false);
