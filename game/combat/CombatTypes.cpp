@@ -15,6 +15,7 @@
 #include "game/combat/PickupSound.h"
 #include "game/combat/PlayerCollision.h"
 #include "game/combat/RamWarning.h"
+#include "game/combat/WoundedRetreat.h"
 #include "platform/core/Entity.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -116,6 +117,15 @@ void registerCombatTypes() {
       .field("explosion2", &ExplosionControl::explosion2)
       .field("wall2", &ExplosionControl::wall2)
       .field("wall1", &ExplosionControl::wall1);
+  TypeBuilder<WoundedRetreat>::component("WoundedRetreat")
+      .field("threshold", &WoundedRetreat::threshold)
+      .field("fleeSpeed", &WoundedRetreat::fleeSpeed)
+      .field("corneredDistance", &WoundedRetreat::corneredDistance)
+      .field("chaseSpeed", &WoundedRetreat::chaseSpeed)
+      .field("giveUpTime", &WoundedRetreat::giveUpTime)
+      .field("breakAwayDistance", &WoundedRetreat::breakAwayDistance)
+      .field("runAhead", &WoundedRetreat::runAhead)
+      .computed("state", [](WoundedRetreat& w) { return int32_t(w.state()); });
   TypeBuilder<RamWarning>::component("RamWarning")
       .field("marker", &RamWarning::marker)
       .field("height", &RamWarning::height)

@@ -209,6 +209,17 @@ void HitFeedback::burn(vec3 at, float strength) {
   }
 }
 
+void HitFeedback::smoke(vec3 at, float strength) {
+  // About 14 puffs a second at full strength: enough to read as a trail behind a moving boat.
+  smokeCarry_ += world().time().deltaTime * 14.0f * std::clamp(strength, 0.0f, 1.0f);
+  while (smokeCarry_ >= 1) {
+    smokeCarry_ -= 1;
+    const vec3 p = at + vec3(rnd(-0.4f, 0.4f), rnd(0, 0.3f), rnd(-0.4f, 0.4f));
+    emit(Kind::Smoke, p, vec3(rnd(-0.3f, 0.3f), rnd(1.2f, 2.2f), rnd(-0.3f, 0.3f)), rnd(1.4f, 2.2f), rnd(0.7f, 1.1f),
+         1.4f, Color(0.12f, 0.12f, 0.12f, 0.7f));
+  }
+}
+
 // ---------------------------------------------------------------- wreck
 
 namespace {

@@ -75,6 +75,8 @@ class HitFeedback : public Component {
 
   // Fire and smoke rising from a burning wreck, per call (a wreck calls this every frame).
   void burn(vec3 at, float strength);
+  // A thin trail of dark smoke from a damaged engine, per call (every frame while it smokes).
+  void smoke(vec3 at, float strength);
 
   void awake() override;
   void onEnable() override;
@@ -128,6 +130,7 @@ class HitFeedback : public Component {
   std::vector<MeshRenderer*> partsScratch_;
   uint64_t wakesSeen_ = UINT64_MAX;
   int64_t lastTopUp_ = 0;
+  float smokeCarry_ = 0;
   RenderHook hook_;
   std::shared_ptr<Mesh> glowMesh_, puffMesh_;
   std::shared_ptr<Material> glowMat_, puffMat_;

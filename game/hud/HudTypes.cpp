@@ -12,6 +12,7 @@
 #include "game/hud/LookAtCamera.h"
 #include "game/hud/MiniMapBehavior.h"
 #include "game/hud/TargetLocator.h"
+#include "game/hud/TouchControlsFade.h"
 #include "game/hud/VehicleEngineSound.h"
 #include "platform/render/RenderCodecs.h"
 
@@ -55,6 +56,9 @@ void registerHudTypes() {
 
   TypeBuilder<LookAtCamera>::component("LookAtCamera").field("camera", &LookAtCamera::camera);
   TypeBuilder<BarLookAtCamera>::component("BarLookAtCamera").field("camera", &BarLookAtCamera::camera);
+  TypeBuilder<TouchControlsFade>::component("TouchControlsFade")
+      .field("desktopAlpha", &TouchControlsFade::desktopAlpha)
+      .field("fadeSpeed", &TouchControlsFade::fadeSpeed);
 
   TypeBuilder<Animate_Crowd>::component("Animate_Crowd")
       .field("Rend", &Animate_Crowd::Rend)

@@ -166,9 +166,12 @@ void Image::paint(Painter& p, const PaintContext& ctx) {
     rec->fill = fill;
     rec->source = ctx.source;
   }
-  if (!p.gpu() || dc.a <= 0 || fill <= 0) return;
+  if (!p.gpu() || fill <= 0) return;
   const float s = pixelScale(rt);
   const BoxStyle bs = boxStyle(ctx.alpha, s, dc);
+  // A clear fill may still carry an outline or a shadow (a ring, a frame): only a box with
+  // nothing to show is skipped.
+  if (dc.a <= 0 && (bs.outlineWidth <= 0 || bs.outlineColor.a <= 0) && bs.shadowColor.a <= 0) return;
   if (type == ImageType::Filled && fillMethod == FillMethod::Radial360 && fill < 1) paintRadial(p, rt, r, sr, bs, dc, fill);
   else paintRect(p, rt, r, sr, bs, dc, fill, s);
 }

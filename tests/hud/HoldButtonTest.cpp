@@ -3,6 +3,7 @@
 #include "HudFixture.h"
 #include "game/hud/AudioSourceFactory.h"
 #include "game/hud/HoldButton.h"
+#include "game/hud/TouchControlsFade.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -105,6 +106,25 @@ TEST_F(Hold, PointerDownHoldsUntilReleaseEvenWhenTheFingerSlidesOff) {
   Input::injectMouseButton(MouseButton::Left, true, vec2(900, 500));
   run(0.1f);
   EXPECT_FALSE(b->isPressing());
+}
+
+// On a desktop the pads fade back but still work; the first touch brings them to full view.
+TEST_F(Hold, PadsFadeWithoutATouchScreenAndStillTakePresses) {
+  const vec2 pos(40, 40);
+  auto* b = screenButton("Accelerate", pos);
+  auto* group = canvas->addComponent<ui::CanvasGroup>();
+  auto* fade = canvas->addComponent<TouchControlsFade>();
+  frame();
+  EXPECT_FLOAT_EQ(group->alpha, fade->desktopAlpha);
+  Input::injectMouseButton(MouseButton::Left, true, centre(pos));
+  run(0.1f);
+  EXPECT_TRUE(b->isPressing());
+  Input::injectMouseButton(MouseButton::Left, false, centre(pos));
+  Input::injectTouch(1, TouchPhase::Began, centre(pos));
+  run(0.1f);
+  Input::injectTouch(1, TouchPhase::Ended, centre(pos));
+  run(0.5f);
+  EXPECT_FLOAT_EQ(group->alpha, 1.0f);
 }
 
 TEST_F(Hold, KeyboardAndPadDriveTheSameButtonsAsTouch) {

@@ -118,6 +118,8 @@ def enemy(i, b):
              "deathEffect": "Explosion", "team": 2},
             # The game's combat rule: ramming damage dealt to the player.
             {"type": "PlayerCollision"},
+            # Badly hit, it runs and has to be hunted down.
+            {"type": "WoundedRetreat"},
             {"type": "MiniMapItem", "FollowThisTranform": True, "FollowPosition": True, "FollowRotation": True,
              "RepresentativeTemplate": "MiniMapMarkerEnemy"},
         ],

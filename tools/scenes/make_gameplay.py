@@ -209,7 +209,8 @@ def hud():
 
     controls = node("DriveControls", [stretch(), {"type": "DriveControls", "accelerate": "ctl_accelerate",
                                                   "reverse": "ctl_reverse", "left": "ctl_left", "right": "ctl_right",
-                                                  "boostButton": "ctl_boost"}],
+                                                  "boostButton": "ctl_boost"},
+                                   {"type": "CanvasGroup"}, {"type": "TouchControlsFade"}],
                     controls_children(), id="controls")
 
     panels = [

@@ -132,7 +132,7 @@ cards=[]; locks=[]
 CW,CH,GAP=210,300,28
 for i in range(10):
     x=GAP+i*(CW+GAP)
-    lock=ent("Lock",[stretch(),img("#050b14d0",20)],[
+    lock=ent("Lock",[stretch(),img("#08121fff",20)],[
         ent("Shackle",[rt((40,34),(0,40)),img("#00000000",14,outline=(6,"#c9d6e6"),raycastTarget=False)]),
         ent("Body",[rt((64,50),(0,8)),img("#c9d6e6",10,grad="#8a9bb0",raycastTarget=False)]),
         ent("Locked",[rt((180,30),(0,-50)),txt("LOCKED",20,"#c9d6e6",bold=True)]),
