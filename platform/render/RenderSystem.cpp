@@ -161,6 +161,7 @@ struct RenderSystem::Impl {
   }
   std::vector<Queued> queued;
   std::vector<Draw> draws;
+  std::vector<MeshRenderer*> everyRenderer;  // the warm-up pass's list
   std::vector<Camera*> cameras;
   std::vector<ImageEffect*> effects;
   std::vector<Light*> points;
@@ -453,6 +454,10 @@ void RenderSystem::render() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
 
+  // Once the level's starts have run and its effects are parked; the real pass draws over it.
+  constexpr int kWarmUpFrame = 20;
+  if (++sceneFrames_ == kWarmUpFrame && im.gpu) warmUp();
+
   for (Camera* cam : im.cameras) {
     if (!cam->isActiveAndEnabled()) continue;  // switched off by an earlier camera's hook
     current_ = cam;
@@ -474,6 +479,24 @@ void RenderSystem::render() {
   g_rendering = prevActive;
 }
 
+void RenderSystem::warmUp() {
+  Impl& im = *impl_;
+  im.everyRenderer.clear();
+  world_.forEachEntity([&im](Entity& e) {
+    for (auto& c : e.components())
+      if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && !c->entity().isBeingDestroyed()) im.everyRenderer.push_back(r);
+  });
+  warming_ = true;
+  for (Camera* cam : im.cameras) {
+    if (!cam->isActiveAndEnabled()) continue;
+    current_ = cam;
+    renderCamera(*cam);
+    current_ = nullptr;
+  }
+  warming_ = false;
+  im.everyRenderer.clear();
+}
+
 void RenderSystem::renderCamera(Camera& cam) {
   Impl& im = *impl_;
   CameraState& C = im.cam;
@@ -492,9 +515,25 @@ void RenderSystem::renderCamera(Camera& cam) {
   lastFrustum_ = fr;
   hasLastFrustum_ = true;
   // Headless there is no draw list: visibility is worked out when someone asks (isVisible).
-  for (MeshRenderer* r : MeshRenderer::enabledList()) {
+  for (MeshRenderer* r : warming_ ? im.everyRenderer : MeshRenderer::enabledList()) {
     if (!im.gpu) break;
-    if (&r->world() != &world_ || !r->isActiveAndEnabled()) continue;
+    if (&r->world() != &world_) continue;
+    if (warming_) {
+      // Everything, wherever it is and whether it shows: only the shader states matter here.
+      r->prepare();
+      auto mesh = r->mesh();
+      if (!mesh) continue;
+      const mat4 model = r->entity().localToWorld();
+      const Bounds wb = mesh->bounds().transformed(model);
+      const int subs = mesh->subMeshCount();
+      const auto& mats = r->sharedMaterials();
+      for (size_t i = 0; i < mats.size(); ++i)
+        if (Material* m = mats[i].get())
+          im.draws.push_back({mesh.get(), m, std::min(int(i), subs - 1), model, wb, m->renderQueue + r->sortingOrder,
+                              m->isTransparent(), glm::length(wb.center - C.position)});
+      continue;
+    }
+    if (!r->isActiveAndEnabled()) continue;
     r->prepareForDraw();
     auto mesh = r->mesh();
     const bool skip = r->skipForThisCamera;

@@ -67,6 +67,7 @@ class RenderSystem : public WorldSystem {
 
   void beginFrame() override;  // screen size, quality
   void render() override;
+  void sceneLoaded(Scene&) override { sceneFrames_ = 0; }
   void endFrame() override;    // drops this frame's queued draws; does not swap
   void worldEnding() override;
 
@@ -100,10 +101,15 @@ class RenderSystem : public WorldSystem {
   // The camera being rendered (inside hooks and effects), else null.
   Camera* currentCamera() const { return current_; }
   static RenderSystem* active();  // the render system of the current world, or null
+  // True during a level's warm-up pass (early in each scene): every renderer of the world, the
+  // parked effects and wrecks too, is drawn once, unseen, so that the driver compiles each
+  // shader state the level will show before play rather than in the middle of it.
+  bool warmingUp() const { return warming_; }
 
  private:
   struct Impl;
   void renderCamera(Camera& cam);
+  void warmUp();
   // Every shader of the asset folder, read once at the first frame, so that no level frame
   // parses one on first use.
   void readAllShaders();
@@ -119,6 +125,8 @@ class RenderSystem : public WorldSystem {
   bool shadersRead_ = false;
   Frustum lastFrustum_{};
   bool hasLastFrustum_ = false;
+  bool warming_ = false;
+  int sceneFrames_ = 0;
 };
 
 }  // namespace iw
