@@ -149,6 +149,12 @@ struct LightState {
 
 }  // namespace
 
+struct WarmKey {
+  const Shader* shader;
+  uint64_t state;
+  bool operator==(const WarmKey&) const = default;
+};
+
 struct RenderSystem::Impl {
   // The frame's lists, sized once for a busy level so that drawing never grows them.
   Impl() {
@@ -162,6 +168,7 @@ struct RenderSystem::Impl {
   std::vector<Queued> queued;
   std::vector<Draw> draws;
   std::vector<MeshRenderer*> everyRenderer;  // the warm-up pass's list
+  std::vector<WarmKey> warmKeys;             // the shader states it has drawn, per camera
   std::vector<Camera*> cameras;
   std::vector<ImageEffect*> effects;
   std::vector<Light*> points;
@@ -490,6 +497,7 @@ void RenderSystem::warmUp() {
   for (Camera* cam : im.cameras) {
     if (!cam->isActiveAndEnabled()) continue;
     current_ = cam;
+    im.warmKeys.clear();
     renderCamera(*cam);
     current_ = nullptr;
   }
@@ -519,18 +527,33 @@ void RenderSystem::renderCamera(Camera& cam) {
     if (!im.gpu) break;
     if (&r->world() != &world_) continue;
     if (warming_) {
-      // Everything, wherever it is and whether it shows: only the shader states matter here.
+      // Everything, wherever it is and whether it shows, once per shader state (shader, blend,
+      // faces, depth, vertex layout, main texture): that is what the driver compiles for. Shrunk
+      // to a point, so the pass compiles without covering the screen.
       r->prepare();
       auto mesh = r->mesh();
       if (!mesh) continue;
-      const mat4 model = r->entity().localToWorld();
+      const mat4 model = glm::scale(r->entity().localToWorld(), vec3(0));
       const Bounds wb = mesh->bounds().transformed(model);
       const int subs = mesh->subMeshCount();
       const auto& mats = r->sharedMaterials();
-      for (size_t i = 0; i < mats.size(); ++i)
-        if (Material* m = mats[i].get())
-          im.draws.push_back({mesh.get(), m, std::min(int(i), subs - 1), model, wb, m->renderQueue + r->sortingOrder,
-                              m->isTransparent(), glm::length(wb.center - C.position)});
+      for (size_t i = 0; i < mats.size(); ++i) {
+        Material* m = mats[i].get();
+        if (!m) continue;
+        const Texture* tex = m->getTexture(Material::kMainTex).get();
+        const uint64_t layout = (mesh->normals().empty() ? 0 : 1) | (mesh->uvs().empty() ? 0 : 2) |
+                                (mesh->colors().empty() ? 0 : 4) | (tex ? 8 : 0) |
+                                (tex ? uint64_t(tex->filterMode) << 4 | uint64_t(tex->wrapMode) << 8 |
+                                           uint64_t(tex->hasMipmaps()) << 12
+                                     : 0) |
+                                uint64_t(m->blend) << 16 | uint64_t(m->cull) << 20 | uint64_t(m->depthWrite) << 24 |
+                                uint64_t(m->depthTest) << 25;
+        const WarmKey key{m->shader().get(), layout};
+        if (std::find(im.warmKeys.begin(), im.warmKeys.end(), key) != im.warmKeys.end()) continue;
+        im.warmKeys.push_back(key);
+        im.draws.push_back({mesh.get(), m, std::min(int(i), subs - 1), model, wb, m->renderQueue + r->sortingOrder,
+                            m->isTransparent(), glm::length(wb.center - C.position)});
+      }
       continue;
     }
     if (!r->isActiveAndEnabled()) continue;
