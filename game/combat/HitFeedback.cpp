@@ -511,4 +511,40 @@ void HitFeedback::onGui() {
   }
 }
 
+void HitFeedback::describe() {
+  TypeBuilder<HitFeedback>::component("HitFeedback")
+      .field("lightClip", &HitFeedback::lightClip)
+      .field("heavyClip", &HitFeedback::heavyClip)
+      .field("heavyFrom", &HitFeedback::heavyFrom)
+      .field("volume", &HitFeedback::volume)
+      .field("shakePerDamage", &HitFeedback::shakePerDamage)
+      .field("maxShake", &HitFeedback::maxShake)
+      .field("hitStopBase", &HitFeedback::hitStopBase)
+      .field("hitStopPerDamage", &HitFeedback::hitStopPerDamage)
+      .field("maxHitStop", &HitFeedback::maxHitStop)
+      .field("hitStopScale", &HitFeedback::hitStopScale)
+      .field("numberSeconds", &HitFeedback::numberSeconds)
+      .field("maxParticles", &HitFeedback::maxParticles)
+      .computed("hits", [](HitFeedback& h) { return h.hits(); })
+      .computed("bursts", [](HitFeedback& h) { return h.bursts(); })
+      .computed("wrecks", [](HitFeedback& h) { return h.wrecks(); })
+      .computed("numbers", [](HitFeedback& h) { return int32_t(h.numbers().size()); })
+      .computed("particles", [](HitFeedback& h) { return h.liveParticles(); })
+      .computed("hitStop", [](HitFeedback& h) { return h.hitStopActive(); })
+      .staticField("instance", &HitFeedback::instance);
+}
+
+void SinkingWreck::describe() {
+  TypeBuilder<SinkingWreck>::component("SinkingWreck")
+      .field("sinkSeconds", &SinkingWreck::sinkSeconds)
+      .field("depth", &SinkingWreck::depth)
+      .field("heel", &SinkingWreck::heel);
+}
+
+void SinkingDebris::describe() {
+  TypeBuilder<SinkingDebris>::component("SinkingDebris")
+      .field("lifetime", &SinkingDebris::lifetime)
+      .field("waterDrag", &SinkingDebris::waterDrag);
+}
+
 }  // namespace iw

@@ -28,6 +28,7 @@ struct Contact;
 
 class HitFeedback : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static inline HitFeedback* instance = nullptr;
 
   // ---- scene settings ----
@@ -140,6 +141,7 @@ class HitFeedback : public Component {
 // then removes itself. Made by HitFeedback on a kill.
 class SinkingWreck : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float sinkSeconds = 6;  // until it is gone
   float depth = 6;        // how far it sinks, world units
   float heel = 35;        // degrees it rolls over while sinking
@@ -157,6 +159,7 @@ class SinkingWreck : public Component {
 // A shard of a shattered mesh that falls, slows in the water and sinks out of sight.
 class SinkingDebris : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float lifetime = 7;
   float waterDrag = 5;
 

@@ -93,4 +93,16 @@ void WoundedRetreat::onDestroy() {
   if (Entity* m = marker_.get()) world().destroy(m);
 }
 
+void WoundedRetreat::describe() {
+  TypeBuilder<WoundedRetreat>::component("WoundedRetreat")
+      .field("threshold", &WoundedRetreat::threshold)
+      .field("fleeSpeed", &WoundedRetreat::fleeSpeed)
+      .field("corneredDistance", &WoundedRetreat::corneredDistance)
+      .field("chaseSpeed", &WoundedRetreat::chaseSpeed)
+      .field("giveUpTime", &WoundedRetreat::giveUpTime)
+      .field("breakAwayDistance", &WoundedRetreat::breakAwayDistance)
+      .field("runAhead", &WoundedRetreat::runAhead)
+      .computed("state", [](WoundedRetreat& w) { return int32_t(w.state()); });
+}
+
 }  // namespace iw

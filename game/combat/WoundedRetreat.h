@@ -15,6 +15,7 @@ class BoatController;
 
 class WoundedRetreat : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float threshold = 0.4f;         // share of the maximum health below which it breaks off
   float fleeSpeed = 0.7f;         // share of its top speed left once wounded
   float corneredDistance = 22;    // the player this close and coming on: it turns and rams

@@ -24,4 +24,10 @@ void TouchControlsFade::update() {
   g->alpha = g->alpha < t ? std::min(t, g->alpha + step) : std::max(t, g->alpha - step);
 }
 
+void TouchControlsFade::describe() {
+  TypeBuilder<TouchControlsFade>::component("TouchControlsFade")
+      .field("desktopAlpha", &TouchControlsFade::desktopAlpha)
+      .field("fadeSpeed", &TouchControlsFade::fadeSpeed);
+}
+
 }  // namespace iw
