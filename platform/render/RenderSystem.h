@@ -120,7 +120,16 @@ class RenderSystem : public WorldSystem {
 
  private:
   struct Impl;
+  // One camera: cull and sort, the effects, the target, the draws, then the effect chain.
   void renderCamera(Camera& cam);
+  void cullAndSort(Camera& cam);
+  void addWarmUpDraws(MeshRenderer& r);
+  void collectEffects(Camera& cam);
+  void drawDepthNormals(Camera& cam, int sceneW, int sceneH);
+  std::shared_ptr<RenderTexture> bindSceneTarget(Camera& cam, const vec4& rect, int sceneW, int sceneH);
+  void drawScene(Camera& cam, bool offscreen);
+  void finishCamera(Camera& cam, const std::shared_ptr<RenderTexture>& scene, int pw, int ph);
+  void runEffects(std::shared_ptr<RenderTexture> src, bool copyAtEnd);
   void warmUp();
   // Every shader of the asset folder, read once at the first frame, so that no level frame
   // parses one on first use.
