@@ -42,6 +42,12 @@ class Demo {
  private:
   enum class Phase { Menu, WaitLevel, Playing, Panel, Done };
   void beginLevel(GameManager& gm);
+  // One per phase of afterFrame; each returns whether the demo goes on.
+  bool startFromMenu();
+  bool waitForLevel();
+  bool playLevel();
+  bool leavePanel();
+  bool expectLevel();  // wait for the next level scene to start
   void trackEnemies();
   void trackPlayer();
   void press(const char* what);

@@ -237,7 +237,7 @@ bool HitFeedback::sinks(MeshRenderer& r) {
 
 Entity* HitFeedback::addWreckPiece(Entity& wreck, MeshRenderer& r) {
   Entity* piece = world().createEntity(r.entity().name, &wreck);
-  piece->setPositionAndRotation(r.entity().position(), r.entity().rotation());
+  piece->setPositionAndRotation(r.entity().renderPosition(), r.entity().renderRotation());
   piece->setLocalScale(r.entity().lossyScale());
   std::vector<std::shared_ptr<Material>> burnt;
   for (const auto& m : r.sharedMaterials()) {
@@ -305,7 +305,8 @@ void HitFeedback::makeWreck(HealthBar& victim) {
   if (!wreck) {
     // Not parked (a vessel that came after the last look): built now.
     wreck = world().createEntity(vessel.name + " Wreck");
-    wreck->setPositionAndRotation(vessel.position(), vessel.rotation());
+    // Where the vessel was drawn, so the wreck takes its place without a jump.
+    wreck->setPositionAndRotation(vessel.renderPosition(), vessel.renderRotation());
     std::vector<MeshRenderer*> parts;
     vessel.getComponentsInChildren<MeshRenderer>(parts);
     for (MeshRenderer* r : parts)
@@ -315,8 +316,9 @@ void HitFeedback::makeWreck(HealthBar& victim) {
     return;
   }
   topUp(*it);  // allocates only for a part that came since the last look
-  // Posed as the vessel is now: only the parts it shows, where they are, in their colours.
-  wreck->setPositionAndRotation(vessel.position(), vessel.rotation());
+  // Posed where the vessel was drawn (no jump): only the parts it shows, where they are, in their
+  // colours.
+  wreck->setPositionAndRotation(vessel.renderPosition(), vessel.renderRotation());
   for (WreckPiece& wp : it->pieces) {
     Entity* piece = wp.piece.get();
     MeshRenderer* r = wp.source.get();
@@ -324,7 +326,7 @@ void HitFeedback::makeWreck(HealthBar& victim) {
     const bool shows = r && r->visible && r->isActiveAndEnabled() && sinks(*r);
     piece->setActive(shows);
     if (!shows) continue;
-    piece->setPositionAndRotation(r->entity().position(), r->entity().rotation());
+    piece->setPositionAndRotation(r->entity().renderPosition(), r->entity().renderRotation());
     piece->setLocalScale(r->entity().lossyScale());
     auto* copy = piece->getComponent<MeshRenderer>();
     if (!copy) continue;

@@ -66,6 +66,8 @@ struct BodyState {
   vec3 force{0}, torque{0}, accel{0}, angAccel{0};
   vec3 pendingAngImpulse{0};
   vec3 preVelocity{0};
+  vec3 prePosition{0};  // the entity's pose going into the step, for drawing between steps
+  quat preRotation{1, 0, 0, 0};
   bool activeBefore = true;
   uint32_t layerBits = 0, collideMask = 0;
 
@@ -157,12 +159,14 @@ struct Impl {
   void sync();
   BodyState* ownerOf(ColliderState& c) const;
   bool buildShape(ColliderState& c, vec3 scale, bool forBody);
+  bool buildMeshShape(ColliderState& c, MeshCollider& mc, vec3 scale, bool forBody);
   void join(ColliderState& c, BodyState* body);
   enum LeaveMode { kSendExits, kDropPairs, kKeepPairs };
   void leave(ColliderState& c, LeaveMode mode);
   void placeObject(ColliderState& c);
   btTransform relativePose(ColliderState& c, BodyState& b) const;
   void rebuildBody(BodyState& b);
+  std::unique_ptr<btCompoundShape> buildCompound(BodyState& b);
   void addBodyToWorld(BodyState& b);
   void removeBodyFromWorld(BodyState& b);
   void applyFlags(BodyState& b);
@@ -171,6 +175,7 @@ struct Impl {
   // stepping and events
   void step(float dt);
   void writeBack();
+  void recordPoses();
   void collectTouches();
   void dispatchEvents();
   void exitsFor(ColliderState& c, bool send);
