@@ -579,12 +579,14 @@ void RenderSystem::renderCamera(Camera& cam) {
 void RenderSystem::addWarmUpDraws(MeshRenderer& r) {
   // Everything, wherever it is and whether it shows, once per shader state (shader, blend,
   // faces, depth, vertex layout, main texture): that is what the driver compiles for. Shrunk
-  // to a point, so the pass compiles without covering the screen.
+  // to a speck (its winding kept), so the pass compiles without covering the screen. Every mesh
+  // is uploaded here too, drawn or not.
   Impl& im = *impl_;
   r.prepare();
   auto mesh = r.mesh();
   if (!mesh) return;
-  const mat4 model = glm::scale(r.entity().localToWorld(), vec3(0));
+  mesh->bind();
+  const mat4 model = glm::scale(r.entity().localToWorld(), vec3(1e-4f));
   const Bounds wb = mesh->bounds().transformed(model);
   const int subs = mesh->subMeshCount();
   const auto& mats = r.sharedMaterials();
