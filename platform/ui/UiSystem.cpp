@@ -51,7 +51,11 @@ struct UiKinds {
 };
 
 UiKinds kindsOf(Component* c) {
-  static std::vector<std::pair<const std::type_info*, UiKinds>> cache;
+  static std::vector<std::pair<const std::type_info*, UiKinds>> cache = [] {
+    std::vector<std::pair<const std::type_info*, UiKinds>> v;
+    v.reserve(256);  // one entry per component type
+    return v;
+  }();
   const std::type_info* t = &typeid(*c);
   for (const auto& [k, v] : cache)
     if (k == t) return v;
@@ -79,6 +83,7 @@ bool hasCanvasGroup(const Entity& e) {
 }  // namespace
 
 UiSystem::UiSystem(World& world, Window* window) : world_(world), window_(window) {
+  nodes_.reserve(2048);
   if (window_ && !painter_.initGpu(window_->sdlWindow(), window_->glContext())) {
     log::error("GUI could not start on the window; widgets are laid out but not drawn");
     window_ = nullptr;
