@@ -403,54 +403,15 @@ void UiSystem::navigate() {
     setFocus(nullptr);
     focusRectKnown_ = false;
   }
-  // The stick counts once per push, like a d-pad press.
-  static const vec2 kStickDir[4] = {vec2(0, -1), vec2(0, 1), vec2(-1, 0), vec2(1, 0)};
-  vec2 dir(0);
-  if (Input::gamepadConnected()) {
-    const float x = Input::gamepadAxis(GamepadAxis::LeftX), y = Input::gamepadAxis(GamepadAxis::LeftY);
-    const bool held[4] = {y > 0.35f, y < -0.35f, x < -0.35f, x > 0.35f};  // stick y is up
-    for (int i = 0; i < 4; ++i) {
-      if (held[i] && !stickHeld_[i]) dir = kStickDir[i];
-      stickHeld_[i] = held[i];
-    }
-  }
+  vec2 dir = stickDirection();
   if (!groupEntity) return;
   auto* group = groupEntity->getComponent<FocusGroup>();
   if (group->suspended) return;
 
-  candidates_.clear();
-  for (size_t i = groupAt + 1; i < nodes_.size(); ++i) {
-    const Node& n = nodes_[i];
-    if (!isUnder(n.entity, groupEntity)) break;  // the group's subtree ends here
-    if (n.alpha <= 0.01f) continue;
-    for (auto& c : n.entity->components()) {
-      const UiKinds k = kindsOf(c.get());
-      if (!(k.button || k.toggle || k.slider)) continue;
-      auto* sel = static_cast<Selectable*>(c.get());
-      if (sel->navigable && sel->isInteractable()) candidates_.push_back({sel, n.rt->screenRect()});
-    }
-  }
-  auto find = [&](const Component* w) -> const Candidate* {
-    for (const Candidate& c : candidates_)
-      if (c.widget == w) return &c;
-    return nullptr;
-  };
-  const Candidate* cur = find(focus_.get());
-  if (!cur && focusRectKnown_) {
-    // The focused widget went away (BUY in place of RACE): the nearest one takes over.
-    float bestD = 0;
-    for (const Candidate& c : candidates_)
-      if (const float d = glm::length(centreOf(c.rect) - centreOf(focusRect_)); !cur || d < bestD) cur = &c, bestD = d;
-    setFocus(cur ? cur->widget : nullptr);
-  }
-  if (!cur) {
-    cur = find(group->firstSelected.get());
-    if (!cur && !candidates_.empty()) cur = &candidates_.front();
-    setFocus(cur ? cur->widget : nullptr);
-    if (cur && focusShown_) scrollIntoView(*cur->widget);
-  }
-
+  collectCandidates(groupAt, groupEntity);
+  const Candidate* cur = currentFocus(*group);
   if (cur) focusRect_ = cur->rect, focusRectKnown_ = true;
+
   auto keyDown = [&](const char* name) {
     return Input::getKeyDown(name) &&
            std::find(firedHotkeys_.begin(), firedHotkeys_.end(), Input::normaliseKeyName(name)) == firedHotkeys_.end();
@@ -463,15 +424,8 @@ void UiSystem::navigate() {
   const bool back = Input::gamepadButtonDown(GamepadButton::B);
   if (dir == vec2(0) && !confirm && !back) return;
 
-  // Pad B is the panel's Escape: its back or close button, if it has one.
   if (back) {
-    focusShown_ = true;
-    for (size_t i = groupAt; i < nodes_.size() && isUnder(nodes_[i].entity, groupEntity); ++i)
-      if (auto* b = nodes_[i].entity->getComponent<Button>();
-          b && b->isInteractable() && !b->hotkey.empty() && Input::normaliseKeyName(b->hotkey) == "escape") {
-        b->press();
-        break;
-      }
+    pressBack(groupAt, groupEntity);
     return;
   }
   // The first key only shows where the focus is: nothing is pressed or moved unseen.
@@ -484,34 +438,111 @@ void UiSystem::navigate() {
     return;
   }
   if (!cur) return;
-  Selectable* w = cur->widget;
   if (confirm) {
-    if (auto* b = dynamic_cast<Button*>(w)) b->press();
-    else if (auto* t = dynamic_cast<Toggle*>(w)) t->setIsOn(!t->isOn());
+    activate(*cur->widget);
     return;
   }
-  // A slider takes the arrows along its track; the others move the focus.
-  if (auto* sl = dynamic_cast<Slider*>(w)) {
-    const bool alongX = sl->direction == Direction::LeftToRight || sl->direction == Direction::RightToLeft;
-    const float d = alongX ? dir.x : -dir.y;
-    if (d != 0) {
-      const bool rev = sl->direction == Direction::RightToLeft || sl->direction == Direction::TopToBottom;
-      const float step = sl->wholeNumbers ? 1.0f : (sl->maxValue - sl->minValue) * 0.1f;
-      sl->setValue(sl->value() + (rev ? -d : d) * step);
-      return;
+  if (stepSlider(*cur->widget, dir)) return;
+  moveFocus(*cur, dir);
+}
+
+// The stick counts once per push, like a d-pad press.
+vec2 UiSystem::stickDirection() {
+  static const vec2 kStickDir[4] = {vec2(0, -1), vec2(0, 1), vec2(-1, 0), vec2(1, 0)};
+  vec2 dir(0);
+  if (!Input::gamepadConnected()) return dir;
+  const float x = Input::gamepadAxis(GamepadAxis::LeftX), y = Input::gamepadAxis(GamepadAxis::LeftY);
+  const bool held[4] = {y > 0.35f, y < -0.35f, x < -0.35f, x > 0.35f};  // stick y is up
+  for (int i = 0; i < 4; ++i) {
+    if (held[i] && !stickHeld_[i]) dir = kStickDir[i];
+    stickHeld_[i] = held[i];
+  }
+  return dir;
+}
+
+// The group's buttons, toggles and sliders that can take the focus, with where they are.
+void UiSystem::collectCandidates(size_t groupAt, Entity* groupEntity) {
+  candidates_.clear();
+  for (size_t i = groupAt + 1; i < nodes_.size(); ++i) {
+    const Node& n = nodes_[i];
+    if (!isUnder(n.entity, groupEntity)) break;  // the group's subtree ends here
+    if (n.alpha <= 0.01f) continue;
+    for (auto& c : n.entity->components()) {
+      const UiKinds k = kindsOf(c.get());
+      if (!(k.button || k.toggle || k.slider)) continue;
+      auto* sel = static_cast<Selectable*>(c.get());
+      if (sel->navigable && sel->isInteractable()) candidates_.push_back({sel, n.rt->screenRect()});
     }
   }
-  const vec2 from = centreOf(cur->rect);
+}
+
+// The focused candidate; a successor when it went away, else the group's first choice.
+const UiSystem::Candidate* UiSystem::currentFocus(const FocusGroup& group) {
+  auto find = [&](const Component* w) -> const Candidate* {
+    for (const Candidate& c : candidates_)
+      if (c.widget == w) return &c;
+    return nullptr;
+  };
+  const Candidate* cur = find(focus_.get());
+  if (!cur && focusRectKnown_) {
+    // The focused widget went away (BUY in place of the play button): the nearest one takes over.
+    float bestD = 0;
+    for (const Candidate& c : candidates_)
+      if (const float d = glm::length(centreOf(c.rect) - centreOf(focusRect_)); !cur || d < bestD) cur = &c, bestD = d;
+    setFocus(cur ? cur->widget : nullptr);
+  }
+  if (!cur) {
+    cur = find(group.firstSelected.get());
+    if (!cur && !candidates_.empty()) cur = &candidates_.front();
+    setFocus(cur ? cur->widget : nullptr);
+    if (cur && focusShown_) scrollIntoView(*cur->widget);
+  }
+  return cur;
+}
+
+// Pad B is the panel's Escape: its back or close button, if it has one.
+void UiSystem::pressBack(size_t groupAt, Entity* groupEntity) {
+  focusShown_ = true;
+  for (size_t i = groupAt; i < nodes_.size() && isUnder(nodes_[i].entity, groupEntity); ++i)
+    if (auto* b = nodes_[i].entity->getComponent<Button>();
+        b && b->isInteractable() && !b->hotkey.empty() && Input::normaliseKeyName(b->hotkey) == "escape") {
+      b->press();
+      return;
+    }
+}
+
+void UiSystem::activate(Selectable& w) {
+  if (auto* b = dynamic_cast<Button*>(&w)) b->press();
+  else if (auto* t = dynamic_cast<Toggle*>(&w)) t->setIsOn(!t->isOn());
+}
+
+// A slider takes the arrows along its track (true when it did); the others move the focus.
+bool UiSystem::stepSlider(Selectable& w, vec2 dir) {
+  auto* sl = dynamic_cast<Slider*>(&w);
+  if (!sl) return false;
+  const bool alongX = sl->direction == Direction::LeftToRight || sl->direction == Direction::RightToLeft;
+  const float d = alongX ? dir.x : -dir.y;
+  if (d == 0) return false;
+  const bool rev = sl->direction == Direction::RightToLeft || sl->direction == Direction::TopToBottom;
+  const float step = sl->wholeNumbers ? 1.0f : (sl->maxValue - sl->minValue) * 0.1f;
+  sl->setValue(sl->value() + (rev ? -d : d) * step);
+  return true;
+}
+
+// To the nearest candidate in that direction: distance along it, overlap across it counted
+// against a candidate that is out of line.
+void UiSystem::moveFocus(const Candidate& cur, vec2 dir) {
+  const vec2 from = centreOf(cur.rect);
   const Candidate* best = nullptr;
   float bestScore = 0;
   for (const Candidate& c : candidates_) {
-    if (&c == cur) continue;
+    if (&c == &cur) continue;
     const vec2 d = centreOf(c.rect) - from;
     const float along = glm::dot(d, dir);
     if (along <= 1.0f) continue;
     const bool horizontal = dir.x != 0;
-    const float across = horizontal ? gap(cur->rect.y, cur->rect.y + cur->rect.w, c.rect.y, c.rect.y + c.rect.w)
-                                    : gap(cur->rect.x, cur->rect.x + cur->rect.z, c.rect.x, c.rect.x + c.rect.z);
+    const float across = horizontal ? gap(cur.rect.y, cur.rect.y + cur.rect.w, c.rect.y, c.rect.y + c.rect.w)
+                                    : gap(cur.rect.x, cur.rect.x + cur.rect.z, c.rect.x, c.rect.x + c.rect.z);
     const float offset = std::abs(horizontal ? d.y : d.x);
     const float score = along + 2.0f * across + 0.1f * offset;
     if (!best || score < bestScore) best = &c, bestScore = score;

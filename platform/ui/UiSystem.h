@@ -26,6 +26,7 @@ namespace iw::ui {
 class Canvas;
 class RectTransform;
 class Selectable;
+class FocusGroup;
 
 class UiSystem : public WorldSystem {
  public:
@@ -101,6 +102,18 @@ class UiSystem : public WorldSystem {
   void finishPointer(PointerState& s, const PointerEvent& ev, bool released);
   const Node* hitNode(vec2 gui) const;
   void navigate();
+  // The steps of navigate, in order.
+  vec2 stickDirection();
+  void collectCandidates(size_t groupAt, Entity* groupEntity);
+  struct Candidate {
+    Selectable* widget;
+    vec4 rect;  // GUI pixels
+  };
+  const Candidate* currentFocus(const FocusGroup& group);
+  void pressBack(size_t groupAt, Entity* groupEntity);
+  void activate(Selectable& w);
+  bool stepSlider(Selectable& w, vec2 dir);
+  void moveFocus(const Candidate& cur, vec2 dir);
   void setFocus(Selectable* s);
   void scrollIntoView(Selectable& s);
   void paintFocus(const Node& n);
@@ -117,10 +130,6 @@ class UiSystem : public WorldSystem {
   std::vector<PointerState> pointers_;
   std::vector<detail::GuiRelease> releases_;
   // Navigation
-  struct Candidate {
-    Selectable* widget;
-    vec4 rect;  // GUI pixels
-  };
   std::vector<Candidate> candidates_;
   std::vector<std::string> firedHotkeys_;  // normalised key names that clicked a button this frame
   Ref<Entity> focusGroup_;
