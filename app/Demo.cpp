@@ -146,111 +146,118 @@ void Demo::trackPlayer() {
 
 bool Demo::afterFrame() {
   switch (phase_) {
-    case Phase::Menu: {
-      // The menu has drawn its first frame; the demo picks the level as the menu would and loads
-      // the level scene straight away (no loading screen).
-      GameManager* gm = GameManager::instance;
-      if (!(world_.activeScene().name == kLevelScene && gm && gm->Level_Index == o_.firstLevel)) {
-        store_.setInt(keys::SelectedLevelIndex, o_.firstLevel);
-        try {
-          world_.loadSceneNow(kLevelScene);
-        } catch (const LoadError& e) {
-          out_ << "demo: the level scene cannot be loaded: " << e.what() << std::endl;
-          loadFailed_ = true;
-          phase_ = Phase::Done;
-          return false;
-        }
-      }
-      phase_ = Phase::WaitLevel;
-      framesInLevel_ = 0;
-      return true;
-    }
-    case Phase::WaitLevel: {
-      GameManager* gm = GameManager::instance;
-      if (gm && gm != gm_.get() && world_.activeScene().name == kLevelScene) {
-        beginLevel(*gm);
-        phase_ = Phase::Playing;
-        return true;
-      }
-      if (++framesInLevel_ > kLevelStartFrames) {
-        if (played_ > 0 && world_.lastLoadError().empty()) {
-          // Someone left the level for another scene (a button in a windowed demo): that ends it.
-          out_ << "demo: the level was left for '" << world_.activeScene().name << "'" << std::endl;
-        } else {
-          out_ << "demo: the level scene did not start (scene '" << world_.activeScene().name << "'"
-               << (world_.lastLoadError().empty() ? "" : ": " + world_.lastLoadError()) << ")" << std::endl;
-          loadFailed_ = true;
-        }
-        phase_ = Phase::Done;
-        return false;
-      }
-      return true;
-    }
-    case Phase::Playing: {
-      GameManager* gm = gm_.get();
-      if (!gm) {  // the scene went away under us (a button, the quit key): wait for a level
-        phase_ = Phase::WaitLevel;
-        framesInLevel_ = 0;
-        return true;
-      }
-      ++framesInLevel_;
-      trackPlayer();
-      trackEnemies();
-      const bool failPanel = gm->FailPannel && gm->FailPannel->activeInHierarchy();
-      if (gm->success) {
-        ++won_;
-        out_ << "level " << level_ << " complete at " << fmt1(levelTime()) << " s, balance " << balance() << std::endl;
-        nextAfterPanel_ = true;
-      } else if (gm->fail || failPanel) {
-        const bool timeUp = TimeController::instance && TimeController::instance->remaining() <= 0;
-        out_ << "level " << level_ << " failed at " << fmt1(levelTime()) << " s (" << (timeUp ? "time up" : "boat lost")
-             << "), balance " << balance() << std::endl;
-        nextAfterPanel_ = false;
-      } else if (levelTime() > o_.maxLevelSeconds) {
-        out_ << "level " << level_ << " failed: no outcome after " << fmt1(levelTime()) << " s" << std::endl;
-        nextAfterPanel_ = false;
-      } else {
-        return true;
-      }
-      phase_ = Phase::Panel;
-      panelLeft_ = o_.panelFrames;
-      return true;
-    }
-    case Phase::Panel: {
-      if (--panelLeft_ > 0) return true;
-      if (!nextAfterPanel_) {
-        if (attempt_ <= o_.retries) {
-          ++attempt_;
-          ++restarts_;
-          press("RestrtGame");
-          phase_ = Phase::WaitLevel;
-          framesInLevel_ = 0;
-          return true;
-        }
-        ++givenUp_;
-        out_ << "  giving up level " << level_ << " after " << attempt_ << " attempts" << std::endl;
-      }
-      if (level_ >= lastLevel_) {
-        if (o_.loop) {
-          attempt_ = 1;
-          press("RestrtGame");
-          phase_ = Phase::WaitLevel;
-          framesInLevel_ = 0;
-          return true;
-        }
-        phase_ = Phase::Done;
-        return false;
-      }
-      attempt_ = 1;
-      press("NextLevel");
-      phase_ = Phase::WaitLevel;
-      framesInLevel_ = 0;
-      return true;
-    }
-    case Phase::Done:
-      return false;
+    case Phase::Menu: return onMenu();
+    case Phase::WaitLevel: return onWaitLevel();
+    case Phase::Playing: return onPlaying();
+    case Phase::Panel: return onPanel();
+    case Phase::Done: return false;
   }
   return false;
+}
+
+bool Demo::onMenu() {
+  // The menu has drawn its first frame; the demo picks the level as the menu would and loads
+  // the level scene straight away (no loading screen).
+  GameManager* gm = GameManager::instance;
+  if (!(world_.activeScene().name == kLevelScene && gm && gm->Level_Index == o_.firstLevel)) {
+    store_.setInt(keys::SelectedLevelIndex, o_.firstLevel);
+    try {
+      world_.loadSceneNow(kLevelScene);
+    } catch (const LoadError& e) {
+      out_ << "demo: the level scene cannot be loaded: " << e.what() << std::endl;
+      loadFailed_ = true;
+      phase_ = Phase::Done;
+      return false;
+    }
+  }
+  phase_ = Phase::WaitLevel;
+  framesInLevel_ = 0;
+  return true;
+}
+
+bool Demo::onWaitLevel() {
+  GameManager* gm = GameManager::instance;
+  if (gm && gm != gm_.get() && world_.activeScene().name == kLevelScene) {
+    beginLevel(*gm);
+    phase_ = Phase::Playing;
+    return true;
+  }
+  if (++framesInLevel_ > kLevelStartFrames) {
+    if (played_ > 0 && world_.lastLoadError().empty()) {
+      // Someone left the level for another scene (a button in a windowed demo): that ends it.
+      out_ << "demo: the level was left for '" << world_.activeScene().name << "'" << std::endl;
+    } else {
+      out_ << "demo: the level scene did not start (scene '" << world_.activeScene().name << "'"
+           << (world_.lastLoadError().empty() ? "" : ": " + world_.lastLoadError()) << ")" << std::endl;
+      loadFailed_ = true;
+    }
+    phase_ = Phase::Done;
+    return false;
+  }
+  return true;
+}
+
+bool Demo::onPlaying() {
+  GameManager* gm = gm_.get();
+  if (!gm) {  // the scene went away under us (a button, the quit key): wait for a level
+    phase_ = Phase::WaitLevel;
+    framesInLevel_ = 0;
+    return true;
+  }
+  ++framesInLevel_;
+  trackPlayer();
+  trackEnemies();
+  const bool failPanel = gm->FailPannel && gm->FailPannel->activeInHierarchy();
+  if (gm->success) {
+    ++won_;
+    out_ << "level " << level_ << " complete at " << fmt1(levelTime()) << " s, balance " << balance() << std::endl;
+    nextAfterPanel_ = true;
+  } else if (gm->fail || failPanel) {
+    const bool timeUp = TimeController::instance && TimeController::instance->remaining() <= 0;
+    out_ << "level " << level_ << " failed at " << fmt1(levelTime()) << " s (" << (timeUp ? "time up" : "boat lost")
+         << "), balance " << balance() << std::endl;
+    nextAfterPanel_ = false;
+  } else if (levelTime() > o_.maxLevelSeconds) {
+    out_ << "level " << level_ << " failed: no outcome after " << fmt1(levelTime()) << " s" << std::endl;
+    nextAfterPanel_ = false;
+  } else {
+    return true;
+  }
+  phase_ = Phase::Panel;
+  panelLeft_ = o_.panelFrames;
+  return true;
+}
+
+bool Demo::onPanel() {
+  if (--panelLeft_ > 0) return true;
+  if (!nextAfterPanel_) {
+    if (attempt_ <= o_.retries) {
+      ++attempt_;
+      ++restarts_;
+      press("RestrtGame");
+      phase_ = Phase::WaitLevel;
+      framesInLevel_ = 0;
+      return true;
+    }
+    ++givenUp_;
+    out_ << "  giving up level " << level_ << " after " << attempt_ << " attempts" << std::endl;
+  }
+  if (level_ >= lastLevel_) {
+    if (o_.loop) {
+      attempt_ = 1;
+      press("RestrtGame");
+      phase_ = Phase::WaitLevel;
+      framesInLevel_ = 0;
+      return true;
+    }
+    phase_ = Phase::Done;
+    return false;
+  }
+  attempt_ = 1;
+  press("NextLevel");
+  phase_ = Phase::WaitLevel;
+  framesInLevel_ = 0;
+  return true;
 }
 
 void Demo::finish(bool interrupted) {

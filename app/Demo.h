@@ -41,6 +41,11 @@ class Demo {
 
  private:
   enum class Phase { Menu, WaitLevel, Playing, Panel, Done };
+  // One step of each phase; false when the demo is over.
+  bool onMenu();
+  bool onWaitLevel();
+  bool onPlaying();
+  bool onPanel();
   void beginLevel(GameManager& gm);
   void trackEnemies();
   void trackPlayer();
