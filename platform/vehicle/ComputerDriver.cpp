@@ -12,6 +12,8 @@
 namespace iw {
 
 namespace {
+// How far a missed ram runs on past its target before the turn back bites.
+constexpr float kRamOverrun = 35;
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 vec3 flat(vec3 v) { return vec3(v.x, 0, v.z); }
 }  // namespace
@@ -303,10 +305,12 @@ bool ComputerDriver::mayAttack(const Entity& t) const {
   return busy < allowed;
 }
 
-// No hazard within reach of the straight run from here to `to` (a committed ram cannot swerve).
+// No hazard within reach of the straight run from here to `to` and on past it for the slide
+// after a miss (a committed ram cannot swerve, and a hull at ramming speed does not stop).
 bool ComputerDriver::lineClear(vec3 to) const {
-  const vec3 a = flat(entity().position()), b = flat(to);
-  const vec3 ab = b - a;
+  const vec3 a = flat(entity().position());
+  vec3 ab = flat(to) - a;
+  if (const float len = glm::length(ab); len > 1e-3f) ab *= (len + kRamOverrun) / len;
   const float len2 = std::max(glm::dot(ab, ab), 1e-6f);
   for (const vec4& h : hazards) {
     const vec3 p = flat(vec3(h));
@@ -341,9 +345,11 @@ void ComputerDriver::update() {
 void ComputerDriver::drive(Entity* t, float dt, Controls& c) {
   const float cruise = clampf(speedFactor, 0.1f, 1.0f);
   if (!t) {
-    // Nothing to hunt: patrol in a wide circle.
+    // Nothing to hunt: patrol in a wide circle, round the mines.
+    const vec3 ahead = entity().position() + angleAxis(25.0f * circleDir_, kUp) * flat(entity().forward()) * 30.0f;
+    const vec3 aim = clearAim(ahead);
     c.thr = 0.5f * cruise;
-    c.steer = 0.3f * circleDir_;
+    c.steer = aim == ahead ? 0.3f * circleDir_ : steerTowards(aim);
     if (mode_ != Mode::Unstick) enter(Mode::Hunt, 0);
     return;
   }
@@ -418,7 +424,7 @@ void ComputerDriver::avoidHazards(Controls& c) const {
     const float lat = glm::dot(glm::cross(fwd, d), kUp);  // > 0: it is on the right
     c.steer = lat > 0 ? -1.0f : 1.0f;
     c.boost = false;
-    c.thr = glm::dot(d, fwd) > 0 ? std::min(c.thr, -0.6f) : std::max(c.thr, 0.8f);
+    c.thr = glm::dot(d, fwd) > 0 ? -1.0f : std::max(c.thr, 0.8f);
   }
 }
 
