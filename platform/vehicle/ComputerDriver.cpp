@@ -120,6 +120,7 @@ ComputerDriver::View ComputerDriver::look(const Entity& t, vec3 tv) const {
   v.angle = angleTo(v.tp);
   v.off = std::abs(v.angle);
   if (Rigidbody* rb = boat_->body()) v.yawRate = glm::degrees(rb->angularVelocity().y);
+  if (const Rigidbody* rb = t.getComponentInParent<Rigidbody>()) v.tw = rb->angularVelocity().y;
   v.cruise = clampf(speedFactor, 0.1f, 1.0f);
   v.aggr = clampf(aggression, 0, 1);
   v.windUpRange = ramDistance + 20.0f * v.aggr;
@@ -129,9 +130,7 @@ ComputerDriver::View ComputerDriver::look(const Entity& t, vec3 tv) const {
 // The autopilot's run: aim where the target will be when the bow gets there, full throttle,
 // boost once lined up inside ram range.
 void ComputerDriver::driveDirect(const View& v, float dt, Controls& c) {
-  const vec3 dir = v.dist > 1e-3f ? v.to / v.dist : flat(entity().forward());
-  const float closing = std::max(10.0f, glm::dot(flat(boat_->velocity() - v.tv), dir));
-  const vec3 want = v.tp + flat(v.tv) * clampf(v.dist / closing, 0, 1.5f);
+  const vec3 want = intercept(v);
   // Round a mine rather than through it, and never boost into a target sitting by one.
   const vec3 aim = clearAim(want);
   const bool detour = aim != want;
@@ -157,6 +156,21 @@ void ComputerDriver::driveDirect(const View& v, float dt, Controls& c) {
   if (mode_ == Mode::Hunt && lined && v.dist < ramDistance) enter(Mode::Ram, 0);
   else if (mode_ == Mode::Ram && !lined) enter(Mode::Hunt, 0);
   c.boost = mode_ == Mode::Ram;
+}
+
+// Where to meet the target: along its present turn (a boat circling after a miss is not where
+// a straight lead puts it), at the first point this boat can reach as soon as the target.
+vec3 ComputerDriver::intercept(const View& v) const {
+  const float mySpeed = std::max(std::abs(v.vF), 20.0f);
+  const float step = 0.05f;
+  vec3 p = v.tp, vel = flat(v.tv);
+  const quat turn = angleAxis(glm::degrees(v.tw) * step, kUp);
+  for (float t = step; t <= 1.5f; t += step) {
+    p += vel * step;
+    vel = turn * vel;
+    if (glm::length(flat(p - v.me)) <= mySpeed * t) break;
+  }
+  return p;
 }
 
 // Approach: come in from its own angle, turn tightly for a target abeam, hold off while

@@ -72,6 +72,7 @@ class ComputerDriver : public Component {
   // What a mode looks at, worked out once a frame.
   struct View {
     vec3 me{0}, tp{0}, tv{0}, to{0};
+    float tw = 0;  // the target's turn rate, radians/s about up
     float dist = 0, vF = 0, angle = 0, off = 0, yawRate = 0, cruise = 1, aggr = 0, windUpRange = 0;
   };
   Entity* findTarget();
@@ -84,6 +85,7 @@ class ComputerDriver : public Component {
   View look(const Entity& t, vec3 tv) const;
   void drive(Entity* t, float dt, Controls& c);
   void driveDirect(const View& v, float dt, Controls& c);
+  vec3 intercept(const View& v) const;
   // An enemy's modes, one step each.
   void hunt(const View& v, Controls& c);
   void windUp(const View& v, Controls& c);
