@@ -147,9 +147,9 @@ void ComputerDriver::driveDirect(const View& v, float dt, Controls& c) {
   const float turnRadius = std::max(std::abs(v.vF), 4.0f) / glm::radians(std::max(boat_->turnRate, 1.0f));
   const bool abeam = off > 60 && v.dist < 2 * turnRadius + 5;
   orbit_ = abeam ? orbit_ + dt : 0.0f;
-  if (orbit_ > 3.0f) {
+  if (orbit_ > 1.5f) {
     orbit_ = 0;
-    enter(Mode::Extend, 1.5f);
+    enter(Mode::Extend, 3.0f);
     return;
   }
   const bool lined = off < 15 && !detour;
@@ -382,8 +382,11 @@ void ComputerDriver::drive(Entity* t, float dt, Controls& c) {
       c.steer = -circleDir_ * 0.6f;
       if (modeLeft_ <= 0) enter(Mode::Hunt, 0);
     } else if (mode_ == Mode::Extend) {
+      // Circling a target too close to line up on: run out for a proper run-up.
+      const vec3 away = v.me - (v.dist > 1e-3f ? v.to / v.dist : flat(entity().forward())) * 40.0f;
       c.thr = cruise;
-      if (modeLeft_ <= 0 || v.dist > 35) enter(Mode::Hunt, 0);
+      c.steer = v.off < 150 ? steerTowards(clearAim(away)) : 0.0f;
+      if (modeLeft_ <= 0 || v.dist > 55) enter(Mode::Hunt, 0);
     } else {
       driveDirect(v, dt, c);
     }
