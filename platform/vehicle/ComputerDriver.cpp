@@ -203,7 +203,7 @@ void ComputerDriver::hunt(const View& v, Controls& c) {
 // Near enough, roughly lined up (the slow wind-up brings the bow the rest of the way) and on a
 // run that passes no mine: a committed ram cannot swerve round one.
 bool ComputerDriver::mayWindUp(const View& v) const {
-  return v.dist < v.windUpRange && v.dist > 6 && v.off < 35 && lineClear(v.tp) && mayAttack(*current_.get());
+  return v.dist < v.windUpRange && v.dist > 12 && v.off < 35 && lineClear(v.tp) && mayAttack(*current_.get());
 }
 
 // Coiled: slows, brings the bow onto the target and holds it there until the charge.
