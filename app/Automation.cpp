@@ -189,6 +189,10 @@ const std::vector<std::pair<const char*, Automation::StepHandler>>& Automation::
       {"touch", &Automation::stepTouch},
       {"key_down", &Automation::stepKey},
       {"key_up", &Automation::stepKey},
+      {"pad_down", &Automation::stepPad},
+      {"pad_up", &Automation::stepPad},
+      {"pad_axis", &Automation::stepPad},
+      {"text", &Automation::stepText},
       {"call", &Automation::stepCall},
       {"set", &Automation::stepSet},
       {"expect", &Automation::stepExpect},
@@ -348,6 +352,33 @@ void Automation::stepKey(const Json& step) {
   if (!k.is_string()) throw ScriptError("a key step needs a key name");
   if (!hooks_.key) throw ScriptError("keys cannot be sent in this run");
   hooks_.key(k.get<std::string>(), down);
+}
+
+// Gamepad controls by the names the CONTROLS panel shows: a button, a trigger or one direction
+// of a stick. Injected like the keys, so the next frame sees them as a connected pad's.
+void Automation::stepPad(const Json& step) {
+  std::string name;
+  float value = 0;
+  if (step.contains("pad_axis")) {
+    const Json& a = step["pad_axis"];
+    if (!a.is_array() || a.size() != 2 || !a[0].is_string() || !a[1].is_number() || a[1].get<double>() < 0 || a[1].get<double>() > 1)
+      throw ScriptError("'pad_axis' needs [\"control\", value from 0 to 1]");
+    name = a[0].get<std::string>();
+    value = a[1].get<float>();
+  } else {
+    const bool down = step.contains("pad_down");
+    const Json& k = step[down ? "pad_down" : "pad_up"];
+    if (!k.is_string()) throw ScriptError("a pad step needs a control name");
+    name = k.get<std::string>();
+    value = down ? 1.0f : 0.0f;
+  }
+  if (!Input::injectGamepadControl(name, value)) throw ScriptError("'" + name + "' is no gamepad control");
+}
+
+// Typed text, as the keyboard (or the phone's on-screen one) sends it to a text field.
+void Automation::stepText(const Json& step) {
+  if (!step["text"].is_string()) throw ScriptError("'text' needs a string");
+  Input::injectText(step["text"].get<std::string>());
 }
 
 void Automation::stepCall(const Json& step) {

@@ -64,6 +64,8 @@ class Automation {
   void stepTap(const Json& step);
   void stepTouch(const Json& step);
   void stepKey(const Json& step);  // key_down, key_up
+  void stepPad(const Json& step);  // pad_down, pad_up, pad_axis
+  void stepText(const Json& step);
   void stepCall(const Json& step);
   void stepSet(const Json& step);
   void stepExpect(const Json& step);

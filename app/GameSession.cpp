@@ -19,6 +19,7 @@
 #include "game/freemode/TrackCodes.h"
 #include "game/ocean/Ocean.h"
 #include "platform/vehicle/ComputerDriver.h"
+#include "platform/vehicle/VehicleConfig.h"
 #include "game/GameTypes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -55,7 +56,8 @@ GameSession::~GameSession() {
   Input::removeFocusListener(focusListener_);
   Input::removeLowMemoryListener(lowMemoryListener_);
   human_.reset();
-  // The world goes first: its components may still talk to the systems while they are removed.
+  // The world goes first: its components may still talk to the systems while they are removed,
+  // and its end (World::~World) is the one place that tells every system the world is gone.
   world_.reset();
   systems_.reset();
   store_.reset();
@@ -149,7 +151,7 @@ bool GameSession::settleOptions() {
   // Only the expert is the computer driver; the human model presses keys, and an idle player
   // touches nothing.
   if (o_.driver != "expert") o_.autopilot = false;
-  ComputerDriver::autopilotPlayer = o_.autopilot;
+  vehicleConfig().autopilot = o_.autopilot;
   Ocean::DebugMode = o_.debugDraw;
   if (o_.noFrameLimit) FramePacing::setTargetFrameRate(0);
   return true;
@@ -223,50 +225,55 @@ bool GameSession::openWindow() {
 }
 
 bool GameSession::addSystems() {
-  // Input first, so every system and component sees this frame's input; headless runs take
-  // injected input only.
-  {
-    auto in = std::make_unique<InputSystem>(!o_.headless);
-    systems_->input = in.get();
-    world_->addSystem(in.get());
-    systems_->owned.push_back(std::move(in));
-  }
-  {
-    auto rs = std::make_unique<RenderSystem>(*world_, systems_->window.get(), o_.width, o_.height);
-    systems_->render = rs.get();
-    systems_->owned.push_back(std::move(rs));
-  }
-  // Widgets and the GUI pass draw after the renderer, before the swap (recorded only headless).
-  {
-    auto ui = std::make_unique<ui::UiSystem>(*world_, systems_->window.get());
-    world_->addSystem(ui.get());
-    systems_->owned.push_back(std::move(ui));
-  }
-  // Audio on the device when there is one, else silent (said once in the log); headless runs
-  // are silent but keep every source's state. Analytics go to a file in the data folder.
-  AudioSystem::Options audio;
-  audio.output = o_.headless ? AudioOutput::Silent : AudioOutput::Auto;
-  systems_->owned.push_back(std::make_unique<AudioSystem>(*world_, audio));
-  systems_->owned.push_back(std::make_unique<AnalyticsService>(*world_, o_.dataDir));
-  systems_->owned.push_back(std::make_unique<AdvertisingService>(
-      *world_, o_.headless ? AdvertisingService::Mode::Record : AdvertisingService::Mode::Open));
-  // Physics reads assets/data/Physics.json; mesh colliders take the mesh of their renderer.
+  // Make them all first (physics can refuse its settings file), then add them in one place.
+  auto input = std::make_unique<InputSystem>(!o_.headless);  // headless runs take injected input only
+  std::unique_ptr<PhysicsSystem> physics;
   try {
-    auto physics = std::make_unique<PhysicsSystem>(*world_);
-    physics->setMeshSource([](Entity& e, PhysicsMesh& out) {
-      auto* mr = e.getComponent<MeshRenderer>();
-      if (!mr || !mr->mesh()) return false;
-      const Mesh& m = *mr->mesh();
-      out.positions = m.positions();
-      out.indices.clear();
-      for (int s = 0; s < m.subMeshCount(); ++s) out.indices.insert(out.indices.end(), m.indices(s).begin(), m.indices(s).end());
-      return true;
-    });
-    systems_->owned.push_back(std::move(physics));
+    physics = std::make_unique<PhysicsSystem>(*world_);  // reads assets/data/Physics.json
   } catch (const LoadError& e) {
     std::cerr << "ironwake: " << e.what() << "\n";
     return false;
   }
+  // Mesh colliders take the mesh of their renderer.
+  physics->setMeshSource([](Entity& e, PhysicsMesh& out) {
+    auto* mr = e.getComponent<MeshRenderer>();
+    if (!mr || !mr->mesh()) return false;
+    const Mesh& m = *mr->mesh();
+    out.positions = m.positions();
+    out.indices.clear();
+    for (int s = 0; s < m.subMeshCount(); ++s) out.indices.insert(out.indices.end(), m.indices(s).begin(), m.indices(s).end());
+    return true;
+  });
+  auto render = std::make_unique<RenderSystem>(*world_, systems_->window.get(), o_.width, o_.height);
+  auto ui = std::make_unique<ui::UiSystem>(*world_, systems_->window.get());
+  // Audio on the device when there is one, else silent (said once in the log); headless runs
+  // are silent but keep every source's state. Analytics go to a file in the data folder.
+  AudioSystem::Options audioOptions;
+  audioOptions.output = o_.headless ? AudioOutput::Silent : AudioOutput::Auto;
+  auto audio = std::make_unique<AudioSystem>(*world_, audioOptions);
+  auto analytics = std::make_unique<AnalyticsService>(*world_, o_.dataDir);
+  auto ads = std::make_unique<AdvertisingService>(
+      *world_, o_.headless ? AdvertisingService::Mode::Record : AdvertisingService::Mode::Open);
+
+  // The frame order. Input first, so every system and component sees this frame's events;
+  // the widgets and the GUI pass draw over the cameras, before the swap.
+  world_->addSystem(*input, SystemPhase::Input);
+  world_->addSystem(*physics, SystemPhase::Physics);
+  world_->addSystem(*render, SystemPhase::Render);
+  world_->addSystem(*ui, SystemPhase::Gui);
+  world_->addSystem(*audio, SystemPhase::Audio);
+  world_->addSystem(*analytics, SystemPhase::Services);
+  world_->addSystem(*ads, SystemPhase::Services);
+
+  systems_->input = input.get();
+  systems_->render = render.get();
+  systems_->owned.push_back(std::move(input));
+  systems_->owned.push_back(std::move(physics));
+  systems_->owned.push_back(std::move(render));
+  systems_->owned.push_back(std::move(ui));
+  systems_->owned.push_back(std::move(audio));
+  systems_->owned.push_back(std::move(analytics));
+  systems_->owned.push_back(std::move(ads));
   return true;
 }
 

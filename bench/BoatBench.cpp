@@ -32,6 +32,7 @@ void BM_BoatFixedStep(benchmark::State& state) {
   const int n = int(state.range(0));
   auto world = std::make_unique<World>(IW_ASSET_DIR);
   auto physics = std::make_unique<PhysicsSystem>(*world);
+  world->addSystem(*physics, SystemPhase::Physics);
   BenchSwell sea(*world);
   WaterSurface::add(&sea);
   std::vector<BoatController*> boats;

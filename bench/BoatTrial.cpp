@@ -43,6 +43,7 @@ struct Result {
 Result drive(int boatIndex, float throttle, bool boost, float headingDeg, float seconds, bool verbose) {
   auto world = std::make_unique<World>(IW_ASSET_DIR);
   auto physics = std::make_unique<PhysicsSystem>(*world);
+  world->addSystem(*physics, SystemPhase::Physics);
   Entity* sea = world->createEntity("Ocean");
   auto* ocean = sea->addComponent<Ocean>();
   const std::string name = "PlayerBoat_" + std::to_string(boatIndex);
@@ -86,6 +87,7 @@ Result drive(int boatIndex, float throttle, bool boost, float headingDeg, float 
 void character(int boatIndex) {
   auto world = std::make_unique<World>(IW_ASSET_DIR);
   auto physics = std::make_unique<PhysicsSystem>(*world);
+  world->addSystem(*physics, SystemPhase::Physics);
   world->createEntity("Ocean")->addComponent<Ocean>();
   auto tpl = world->loadTemplate("PlayerBoat_" + std::to_string(boatIndex));
   Entity* e = world->instantiate(*tpl, vec3(0, 0.5f, 0), quat(glm::radians(vec3(0, 90, 0))));

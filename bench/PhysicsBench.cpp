@@ -28,6 +28,7 @@ void BM_PhysicsStep(benchmark::State& state) {
   const int n = int(state.range(0));
   World world;
   PhysicsSystem physics(world, PhysicsSettings{});
+  world.addSystem(physics, SystemPhase::Physics);
   Entity* sea = world.createEntity("SeaFloor");
   sea->setPosition({0, -3, 0});
   sea->addComponent<BoxCollider>()->setSize({400, 1, 400});

@@ -21,6 +21,8 @@
 #include "platform/vehicle/DriveControls.h"
 #include "platform/input/Input.h"
 #include "game/level/StoreKeys.h"
+#include "game/GameTags.h"
+#include "platform/vehicle/VehicleConfig.h"
 
 namespace iw {
 
@@ -42,6 +44,9 @@ void registerAllTypes() {
   registerCombatTypes();
   registerHudTypes();
   registerFreeModeTypes();
+  // The boat package follows and hunts by the game's tags.
+  vehicleConfig().playerTag = tags::Player;
+  vehicleConfig().enemyTag = tags::EnemyCollider;
   // The player's boat steers by the STEERING setting.
   DriveSettings::setSteerSensitivitySource([](World& w) {
     const Store* s = w.store();
@@ -56,6 +61,16 @@ void registerAllTypes() {
       k.left = s->getString(keys::KeyLeft, k.left);
       k.right = s->getString(keys::KeyRight, k.right);
       k.boost = s->getString(keys::KeyBoost, k.boost);
+      // A stored name that is no control (an older or hand-edited store) keeps the default.
+      auto pad = [s](const char* key, std::string& control) {
+        const std::string v = s->getString(key, control);
+        if (Input::isGamepadControl(v)) control = v;
+      };
+      pad(keys::PadAccelerate, k.padAccelerate);
+      pad(keys::PadReverse, k.padReverse);
+      pad(keys::PadLeft, k.padLeft);
+      pad(keys::PadRight, k.padRight);
+      pad(keys::PadBoost, k.padBoost);
     }
     return k;
   });

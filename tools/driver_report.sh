@@ -5,6 +5,8 @@
 #     the median time of the level-0 wins (<= 60 game s);
 #   expert driver, all ten levels: every level won in every seed, no restart on levels 0-4;
 #   idle player on level 0: rammed within 20 s in every seed;
+#   idle player, all ten levels: none won (enemies that ram a boat that never moves must not
+#     sink themselves on it before the clock runs out);
 #   no enemy dies in the first 10 s of a level without the player's boat having touched it.
 # Usage: tools/driver_report.sh [BUILD_DIR]   (default build/default). Exit 1 if a goal is missed.
 set -euo pipefail
@@ -25,12 +27,13 @@ one() {  # one KIND SEED
     human) args=(--demo --driver human --level 0 --demo-levels 3 --demo-retries 0) ;;
     expert) args=(--demo --driver expert) ;;
     idle) args=(--demo --driver idle --level 0 --demo-levels 1 --demo-retries 0 --frames 1500) ;;
+    idleall) args=(--demo --driver idle --level 0 --demo-levels 10 --demo-retries 0) ;;
   esac
   "$BIN" --headless --seed "$s" --data-dir "$OUT/data-$kind-$s" --fresh "${args[@]}" >"$OUT/$kind-$s.log" 2>&1 || true
   rm -rf "$OUT/data-$kind-$s"
 }
 export -f one
-for kind in human expert idle; do
+for kind in human expert idle idleall; do
   for s in $(seq 1 "$seeds"); do echo "$kind $s"; done
 done | xargs -P "$jobs" -n 2 bash -c 'one "$0" "$1"'
 
@@ -93,6 +96,16 @@ worst = max((h for h in firsts if h is not None), default=float("inf")) if not l
 report("idle player, level 0: seeds rammed within 20 s", f"{seeds - len(late)} of {seeds}", "all", not late)
 if firsts and None not in firsts:
     print(f"     first hit: median {statistics.median(firsts):.1f} s, latest {max(firsts):.1f} s")
+idle_wins = []
+for s in range(1, seeds + 1):
+    lines = log("idleall", s); scan_early("idle", s, lines)
+    for lv, a, r, t in levels(lines):
+        if r == "complete": idle_wins.append((s, lv))
+report("idle player, all levels: levels won untouched", f"{len(idle_wins)} of {10 * seeds}", "0", not idle_wins)
+if idle_wins:
+    by = {}
+    for s, lv in idle_wins: by[lv] = by.get(lv, 0) + 1
+    print("      idle wins by level:", dict(sorted(by.items())))
 report("enemies dead in a level's first 10 s, untouched", str(len(early)), "0", not early)
 for e in early[:10]: print("     ", e)
 if bad_seeds: print("      expert seeds with a level lost:", bad_seeds)

@@ -38,4 +38,11 @@ void BombBlast::OnPlayerDestroy() { CombatReports::deliver(CombatReports::Kind::
 
 void BombBlast::OnEnemyDestroy() { CombatReports::deliver(CombatReports::Kind::Kill); }
 
+void BombBlast::describe() {
+  TypeBuilder<BombBlast>::component("BombBlast")
+      .op("DisableObject", &BombBlast::DisableObject)
+      .op("OnPlayerDestroy", &BombBlast::OnPlayerDestroy)
+      .op("OnEnemyDestroy", &BombBlast::OnEnemyDestroy);
+}
+
 }  // namespace iw

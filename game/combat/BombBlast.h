@@ -10,6 +10,7 @@ class HealthBar;
 
 class BombBlast : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static constexpr float kLifetime = 5.0f;
   static constexpr float kReportDelay = 3.0f;
 

@@ -36,4 +36,13 @@ void BombDetection::detonate() {
   fill_.set(bombBar, 0);
 }
 
+void BombDetection::describe() {
+  TypeBuilder<BombDetection>::component("BombDetection")
+      .field("bombObj", &BombDetection::bombObj)
+      .field("bombImg", &BombDetection::bombImg)
+      .field("bombBar", &BombDetection::bombBar)
+      .field("bombActivate", &BombDetection::bombActivate)
+      .computed("fill", [](BombDetection& b) { return b.fill(); });
+}
+
 }  // namespace iw

@@ -9,6 +9,7 @@ namespace iw {
 
 class BombDetection : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static constexpr float kFillStep = 0.1f;
 
   Ref<Entity> bombObj;     // the blast, inactive until the bomb goes off; not a child of ours

@@ -59,4 +59,10 @@ void PendingReports::handOver(Component& owner) {
   due_.clear();
 }
 
+void CombatReports::describe() {
+  TypeBuilder<CombatReports>::component("CombatReports")
+      .op("DeliverKill", &CombatReports::DeliverKill)
+      .op("DeliverLoss", &CombatReports::DeliverLoss);
+}
+
 }  // namespace iw

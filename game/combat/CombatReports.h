@@ -18,6 +18,7 @@ class HealthBar;
 
 class CombatReports : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   enum class Kind { Kill, Loss };
 
   // The relay on the level manager's entity, added on first use; null without a level manager.

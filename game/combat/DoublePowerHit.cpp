@@ -75,4 +75,16 @@ void DoublePowerHit::update() {
   }
 }
 
+void DoublePowerHit::describe() {
+  TypeBuilder<DoublePowerHit>::component("DoublePowerHit")
+      .field("power", &DoublePowerHit::power)
+      .field("powerBoost", &DoublePowerHit::powerBoost)
+      .field("powerBar", &DoublePowerHit::powerBar)
+      .field("playerShield", &DoublePowerHit::playerShield)
+      .field("shield", &DoublePowerHit::shield)
+      .field("shieldBar", &DoublePowerHit::shieldBar)
+      .computed("powerFill", [](DoublePowerHit& d) { return d.powerFill(); })
+      .computed("shieldFill", [](DoublePowerHit& d) { return d.shieldFill(); });
+}
+
 }  // namespace iw

@@ -9,6 +9,7 @@ namespace iw {
 
 class DoublePowerHit : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // The player vehicle's instance, set when it starts; the ramming rules read its flags.
   static inline DoublePowerHit* instance = nullptr;
   // The single-precision value nearest to 0.0008: 1250 steps fill a bar exactly.

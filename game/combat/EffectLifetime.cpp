@@ -26,4 +26,15 @@ void ShatterOnStart::Shatter() {
   if (ExplodeMesh* m = getComponent<ExplodeMesh>()) m->DivideMesh();
 }
 
+void EffectLifetime::describe() {
+  TypeBuilder<EffectLifetime>::component("EffectLifetime")
+      .field("lifetime", &EffectLifetime::lifetime)
+      .field("startScale", &EffectLifetime::startScale)
+      .field("endScale", &EffectLifetime::endScale);
+}
+
+void ShatterOnStart::describe() {
+  TypeBuilder<ShatterOnStart>::component("ShatterOnStart").field("delay", &ShatterOnStart::delay).op("Shatter", &ShatterOnStart::Shatter);
+}
+
 }  // namespace iw

@@ -7,6 +7,7 @@ namespace iw {
 
 class EffectLifetime : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float lifetime = 1.0f;
   float startScale = 1.0f;
   float endScale = 1.0f;
@@ -22,6 +23,7 @@ class EffectLifetime : public Component {
 // of a destroyed vessel in its death effect.
 class ShatterOnStart : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float delay = 0;
 
   void start() override;

@@ -100,4 +100,10 @@ void EnemyCollision::Ondestroy() {
 
 void EnemyCollision::onDestroy() { reports_.handOver(*this); }
 
+void EnemyCollision::describe() {
+  TypeBuilder<EnemyCollision>::component("EnemyCollision")
+      .op("Ondestroy", &EnemyCollision::Ondestroy)
+      .computed("pendingReports", [](EnemyCollision& c) { return int32_t(c.pendingReports()); });
+}
+
 }  // namespace iw

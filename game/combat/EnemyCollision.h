@@ -18,6 +18,7 @@ int32_t enemyRamDamage(int32_t speed, bool boosted);
 
 class EnemyCollision : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   void onContactEnter(const Contact& c) override;
   void onDestroy() override;
 

@@ -84,4 +84,10 @@ void ExplodeMesh::DivideMesh() {
   world().destroy(&entity());
 }
 
+void ExplodeMesh::describe() {
+  TypeBuilder<ExplodeMesh>::component("ExplodeMesh")
+      .field("sinkingPieces", &ExplodeMesh::sinkingPieces)
+      .op("DivideMesh", &ExplodeMesh::DivideMesh);
+}
+
 }  // namespace iw

@@ -7,6 +7,7 @@ namespace iw {
 
 class ExplodeMesh : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // Clear: the pieces float without gravity for ever. Set (the death effect's wreck): they fall,
   // slow down in the water and sink out of sight.
   bool sinkingPieces = false;

@@ -20,4 +20,12 @@ void ExplosionControl::update() {
   if (Input::getKey("E")) setActive(explosion2, true);
 }
 
+void ExplosionControl::describe() {
+  TypeBuilder<ExplosionControl>::component("ExplosionControl")
+      .field("explosion1", &ExplosionControl::explosion1)
+      .field("explosion2", &ExplosionControl::explosion2)
+      .field("wall2", &ExplosionControl::wall2)
+      .field("wall1", &ExplosionControl::wall1);
+}
+
 }  // namespace iw

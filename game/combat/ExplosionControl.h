@@ -7,6 +7,7 @@ namespace iw {
 
 class ExplosionControl : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<Entity> explosion1;
   Ref<Entity> explosion2;
   Ref<Entity> wall2;

@@ -208,6 +208,17 @@ void HitFeedback::burn(vec3 at, float strength) {
   }
 }
 
+void HitFeedback::smoke(vec3 at, float strength) {
+  // About 14 puffs a second at full strength: enough to read as a trail behind a moving boat.
+  smokeCarry_ += world().time().deltaTime * 14.0f * std::clamp(strength, 0.0f, 1.0f);
+  while (smokeCarry_ >= 1) {
+    smokeCarry_ -= 1;
+    const vec3 p = at + vec3(rnd(-0.4f, 0.4f), rnd(0, 0.3f), rnd(-0.4f, 0.4f));
+    emit(Kind::Smoke, p, vec3(rnd(-0.3f, 0.3f), rnd(1.2f, 2.2f), rnd(-0.3f, 0.3f)), rnd(1.4f, 2.2f), rnd(0.7f, 1.1f),
+         1.4f, Color(0.12f, 0.12f, 0.12f, 0.7f));
+  }
+}
+
 // ---------------------------------------------------------------- wreck
 
 void HitFeedback::makeWreck(HealthBar& victim) {
@@ -404,6 +415,42 @@ void HitFeedback::onGui() {
       Gui::Label(GuiRect(x - 80 * k, y + 14 * k, 160 * k, 34 * k), "SUNK!", st);
     }
   }
+}
+
+void HitFeedback::describe() {
+  TypeBuilder<HitFeedback>::component("HitFeedback")
+      .field("lightClip", &HitFeedback::lightClip)
+      .field("heavyClip", &HitFeedback::heavyClip)
+      .field("heavyFrom", &HitFeedback::heavyFrom)
+      .field("volume", &HitFeedback::volume)
+      .field("shakePerDamage", &HitFeedback::shakePerDamage)
+      .field("maxShake", &HitFeedback::maxShake)
+      .field("hitStopBase", &HitFeedback::hitStopBase)
+      .field("hitStopPerDamage", &HitFeedback::hitStopPerDamage)
+      .field("maxHitStop", &HitFeedback::maxHitStop)
+      .field("hitStopScale", &HitFeedback::hitStopScale)
+      .field("numberSeconds", &HitFeedback::numberSeconds)
+      .field("maxParticles", &HitFeedback::maxParticles)
+      .computed("hits", [](HitFeedback& h) { return h.hits(); })
+      .computed("bursts", [](HitFeedback& h) { return h.bursts(); })
+      .computed("wrecks", [](HitFeedback& h) { return h.wrecks(); })
+      .computed("numbers", [](HitFeedback& h) { return int32_t(h.numbers().size()); })
+      .computed("particles", [](HitFeedback& h) { return h.liveParticles(); })
+      .computed("hitStop", [](HitFeedback& h) { return h.hitStopActive(); })
+      .staticField("instance", &HitFeedback::instance);
+}
+
+void SinkingWreck::describe() {
+  TypeBuilder<SinkingWreck>::component("SinkingWreck")
+      .field("sinkSeconds", &SinkingWreck::sinkSeconds)
+      .field("depth", &SinkingWreck::depth)
+      .field("heel", &SinkingWreck::heel);
+}
+
+void SinkingDebris::describe() {
+  TypeBuilder<SinkingDebris>::component("SinkingDebris")
+      .field("lifetime", &SinkingDebris::lifetime)
+      .field("waterDrag", &SinkingDebris::waterDrag);
 }
 
 }  // namespace iw

@@ -27,6 +27,7 @@ struct Contact;
 
 class HitFeedback : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static inline HitFeedback* instance = nullptr;
 
   // ---- scene settings ----
@@ -74,6 +75,8 @@ class HitFeedback : public Component {
 
   // Fire and smoke rising from a burning wreck, per call (a wreck calls this every frame).
   void burn(vec3 at, float strength);
+  // A thin trail of dark smoke from a damaged engine, per call (every frame while it smokes).
+  void smoke(vec3 at, float strength);
 
   void awake() override;
   void onEnable() override;
@@ -107,6 +110,7 @@ class HitFeedback : public Component {
   double lastBurstTime_ = -1;
   vec3 lastBurstPoint_{0};
   float burnCarry_ = 0;
+  float smokeCarry_ = 0;
   RenderHook hook_;
   std::shared_ptr<Mesh> glowMesh_, puffMesh_;
   std::shared_ptr<Material> glowMat_, puffMat_;
@@ -116,6 +120,7 @@ class HitFeedback : public Component {
 // then removes itself. Made by HitFeedback on a kill.
 class SinkingWreck : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float sinkSeconds = 6;  // until it is gone
   float depth = 6;        // how far it sinks, world units
   float heel = 35;        // degrees it rolls over while sinking
@@ -133,6 +138,7 @@ class SinkingWreck : public Component {
 // A shard of a shattered mesh that falls, slows in the water and sinks out of sight.
 class SinkingDebris : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float lifetime = 7;
   float waterDrag = 5;
 

@@ -13,4 +13,12 @@ ImageHandler* ImageHandler::Accessor::get() const {
   return found;
 }
 
+void ImageHandler::describe() {
+  TypeBuilder<ImageHandler>::component("ImageHandler")
+      .field("powerBar", &ImageHandler::powerBar)
+      .field("power", &ImageHandler::power)
+      .field("shield", &ImageHandler::shield)
+      .field("shieldBar", &ImageHandler::shieldBar);
+}
+
 }  // namespace iw

@@ -8,6 +8,7 @@ namespace iw {
 
 class ImageHandler : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // ImageHandler::instance: the stored single instance; while none is stored (or it has been
   // removed) the first active ImageHandler of the loaded scenes, which is then stored. Null
   // when there is none. Reads like a pointer: `if (ImageHandler::instance)`,

@@ -43,4 +43,18 @@ void MyBarrierEffecter::onTriggerStay(Collider& other) {
   body->addRelativeForce(d * force, ForceMode::Acceleration);
 }
 
+void MyBarrierEffecter::describe() {
+  registerEnum<CollisionSide>({{"GlobalLeft", 0},     {"GlobalRight", 1},    {"GlobalForward", 2},
+                               {"GlobalBackward", 3}, {"GlobalUp", 4},       {"GlobalDown", 5},
+                               {"LocalLeft", 6},      {"LocalRight", 7},     {"LocalForward", 8},
+                               {"LocalBackward", 9},  {"LocalUp", 10},       {"LocalDown", 11},
+                               {"RefLeft", 12},       {"RefRight", 13},      {"RefForward", 14},
+                               {"RefBackward", 15},   {"RefUp", 16},         {"RefDown", 17}});
+  TypeBuilder<MyBarrierEffecter>::component("MyBarrierEffecter")
+      .field("Ref", &MyBarrierEffecter::Ref)
+      .field("collisionSide", &MyBarrierEffecter::collisionSide)
+      .computed("force", [](MyBarrierEffecter& m) { return m.pushForce(); })
+      .computed("playerRigid", [](MyBarrierEffecter& m) { return static_cast<Component*>(m.playerRigid.get()); });
+}
+
 }  // namespace iw

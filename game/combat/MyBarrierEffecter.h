@@ -35,6 +35,7 @@ enum class CollisionSide : int32_t {
 
 class MyBarrierEffecter : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   iw::Ref<Entity> Ref;  // reference entity of the Ref directions
   CollisionSide collisionSide = CollisionSide::GlobalLeft;
   iw::Ref<Rigidbody> playerRigid;  // found on the first push and kept

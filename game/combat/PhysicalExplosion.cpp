@@ -30,4 +30,10 @@ void PhysicalExplosion::update() {
   }
 }
 
+void PhysicalExplosion::describe() {
+  TypeBuilder<PhysicalExplosion>::component("PhysicalExplosion")
+      .field("Radius", &PhysicalExplosion::Radius)
+      .field("Force", &PhysicalExplosion::Force);
+}
+
 }  // namespace iw

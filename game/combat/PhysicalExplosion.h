@@ -7,6 +7,7 @@ namespace iw {
 
 class PhysicalExplosion : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static constexpr float kLifetime = 0.2f;
 
   float Radius = 0;

@@ -13,4 +13,10 @@ void PickupSound::onDisable() {
   player_ = e;
 }
 
+void PickupSound::describe() {
+  TypeBuilder<PickupSound>::component("PickupSound")
+      .field("clip", &PickupSound::clip)
+      .field("volume", &PickupSound::volume);
+}
+
 }  // namespace iw

@@ -8,6 +8,7 @@ namespace iw {
 
 class PickupSound : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   AudioClipPtr clip;
   float volume = 1.0f;
 

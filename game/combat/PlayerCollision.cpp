@@ -72,4 +72,10 @@ void PlayerCollision::Ondestroy() {
 // This enemy may go (rammed to pieces in the same contact) before its report falls due.
 void PlayerCollision::onDestroy() { reports_.handOver(*this); }
 
+void PlayerCollision::describe() {
+  TypeBuilder<PlayerCollision>::component("PlayerCollision")
+      .op("Ondestroy", &PlayerCollision::Ondestroy)
+      .computed("pendingReports", [](PlayerCollision& c) { return int32_t(c.pendingReports()); });
+}
+
 }  // namespace iw

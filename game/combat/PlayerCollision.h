@@ -16,6 +16,7 @@ int32_t playerRamDamage(int32_t speed, bool shielded);
 
 class PlayerCollision : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   void onContactEnter(const Contact& c) override;
   void onDestroy() override;
 

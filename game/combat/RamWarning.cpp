@@ -120,4 +120,17 @@ void RamWarning::update() {
   }
 }
 
+void RamWarning::describe() {
+  TypeBuilder<RamWarning>::component("RamWarning")
+      .field("marker", &RamWarning::marker)
+      .field("height", &RamWarning::height)
+      .field("toneLow", &RamWarning::toneLow)
+      .field("toneHigh", &RamWarning::toneHigh)
+      .field("flashLow", &RamWarning::flashLow)
+      .field("flashHigh", &RamWarning::flashHigh)
+      .field("volume", &RamWarning::volume)
+      .computed("watched", [](RamWarning& w) { return int32_t(w.watched()); })
+      .computed("warning", [](RamWarning& w) { return int32_t(w.warning()); });
+}
+
 }  // namespace iw

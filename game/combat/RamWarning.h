@@ -16,6 +16,7 @@ class ComputerDriver;
 
 class RamWarning : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   TemplateRef marker;       // cloned over each enemy; hidden until it winds up
   float height = 8.5f;      // of the marker over the enemy's origin, above its health bar and lock marker
   float toneLow = 0.7f;     // pitch at the start of the wind-up

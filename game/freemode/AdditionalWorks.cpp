@@ -136,4 +136,23 @@ bool AdditionalWorks::rebuild(const std::vector<int>& tilts) {
 
 void AdditionalWorks::Restart() { world().loadScene(world().activeScene().name); }
 
+void AdditionalWorks::describe() {
+  TypeBuilder<AdditionalWorks>::component("AdditionalWorks")
+      .field("TrackTemplate", &AdditionalWorks::TrackTemplate)
+      .field("FirstTrack", &AdditionalWorks::FirstTrack)
+      .field("Ramp", &AdditionalWorks::Ramp)
+      .field("MaxTrackLimit", &AdditionalWorks::MaxTrackLimit)
+      .field("PlusBtn", &AdditionalWorks::PlusBtn)
+      .field("MinusBtn", &AdditionalWorks::MinusBtn)
+      .field("AttachBtn", &AdditionalWorks::AttachBtn)
+      .field("OtherCamTarget", &AdditionalWorks::OtherCamTarget)
+      .computed("Level", [](AdditionalWorks& a) { return a.level(); })
+      .op("RotateRamp", &AdditionalWorks::RotateRamp)
+      .op("Plus", &AdditionalWorks::Plus)
+      .op("Minus", &AdditionalWorks::Minus)
+      .op("AttachAnOther", &AdditionalWorks::AttachAnOther)
+      .op("Done", &AdditionalWorks::Done)
+      .op("Restart", &AdditionalWorks::Restart);
+}
+
 }  // namespace iw

@@ -13,6 +13,7 @@ class FirstTrack;
 
 class AdditionalWorks : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static constexpr int32_t kMaxLevel = 12;
   static constexpr float kTiltStep = -15;  // degrees about world X per level: lifts the far end
   static constexpr int32_t kBuildIndexAfterDone = 2;

@@ -55,4 +55,20 @@ void CheckPointLook::update() {
   if (Material* m = banner->material()) m->setColor(c);  // a banner without a material stays as it is
 }
 
+void CheckPoint::describe() {
+  registerEnum<CheckPointType>({{"Score", 0}, {"LastPoint", 1}, {"CityGround", 2}});
+
+  // "type" names the component itself in scene files.
+  TypeBuilder<CheckPoint>::component("CheckPoint").field("checkpointType", &CheckPoint::type);
+}
+
+void CheckPointLook::describe() {
+  TypeBuilder<CheckPointLook>::component("CheckPointLook")
+      .field("Gate", &CheckPointLook::Gate)
+      .field("Banner", &CheckPointLook::Banner)
+      .field("ScoreColor", &CheckPointLook::ScoreColor)
+      .field("FinishColor", &CheckPointLook::FinishColor)
+      .field("PlainColor", &CheckPointLook::PlainColor);
+}
+
 }  // namespace iw

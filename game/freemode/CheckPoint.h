@@ -14,6 +14,7 @@ enum class CheckPointType : int32_t { Score = 0, LastPoint = 1, CityGround = 2 }
 
 class CheckPoint : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static constexpr int32_t kScorePoints = 100;
   // Entering against the track's direction faster than this (units per second) is no pass.
   static constexpr float kBackwardSpeed = 0.5f;
@@ -26,6 +27,7 @@ class CheckPoint : public Component {
 // Colours a checkpoint gate's banner by its kind, so the finish the editor marks is seen as one.
 class CheckPointLook : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<CheckPoint> Gate;
   Ref<MeshRenderer> Banner;
   Color ScoreColor{0.16f, 0.62f, 0.56f, 1};

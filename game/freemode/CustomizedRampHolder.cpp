@@ -38,4 +38,11 @@ void CustomizedRampHolder::SetRampCustomDesignRamp(Entity* Ramp) {
   Ramp->setParent(&entity(), true);
 }
 
+void CustomizedRampHolder::describe() {
+  TypeBuilder<CustomizedRampHolder>::component("CustomizedRampHolder")
+      .field("LastRamp", &CustomizedRampHolder::LastRamp)
+      .op("AnyCustomRampExists", &CustomizedRampHolder::AnyCustomRampExists)
+      .op("GetLastRamp", &CustomizedRampHolder::GetLastRamp);
+}
+
 }  // namespace iw

@@ -8,6 +8,7 @@ namespace iw {
 
 class CustomizedRampHolder : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static inline CustomizedRampHolder* instance = nullptr;
   Ref<Entity> LastRamp;
 

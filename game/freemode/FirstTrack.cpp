@@ -50,4 +50,20 @@ void FirstTrack::update() {
   InGamePlay = false;
 }
 
+void FirstTrack::describe() {
+  TypeBuilder<FirstTrack>::component("FirstTrack")
+      .field("CountDownTemplate", &FirstTrack::CountDownTemplate)
+      .field("CountDownObj", &FirstTrack::CountDownObj)
+      .field("TracksLenth", &FirstTrack::TracksLenth)
+      .field("AllTracks", &FirstTrack::AllTracks)
+      .field("InGamePlay", &FirstTrack::InGamePlay)
+      .field("Count", &FirstTrack::Count)
+      .field("CountDownTime", &FirstTrack::CountDownTime)
+      .field("car", &FirstTrack::car)
+      .op("IsOut", &FirstTrack::IsOut)
+      .op("Reset", &FirstTrack::Reset)
+      .op("AddBaseInTracks", &FirstTrack::AddBaseInTracks)
+      .op("RemoveBaseInTracks", &FirstTrack::RemoveBaseInTracks);
+}
+
 }  // namespace iw

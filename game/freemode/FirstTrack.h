@@ -14,6 +14,7 @@ class BoatController;
 
 class FirstTrack : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static constexpr float kTrackRadius = 13;
   static constexpr float kOutTime = 15;
   static constexpr float kCountDownTime = 3;

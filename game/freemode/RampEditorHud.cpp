@@ -23,4 +23,11 @@ void RampEditorHud::update() {
   }
 }
 
+void RampEditorHud::describe() {
+  TypeBuilder<RampEditorHud>::component("RampEditorHud")
+      .field("Editor", &RampEditorHud::Editor)
+      .field("PiecesText", &RampEditorHud::PiecesText)
+      .field("TiltText", &RampEditorHud::TiltText);
+}
+
 }  // namespace iw

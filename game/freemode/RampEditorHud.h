@@ -11,6 +11,7 @@ class AdditionalWorks;
 
 class RampEditorHud : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<AdditionalWorks> Editor;
   Ref<ui::Text> PiecesText;
   Ref<ui::Text> TiltText;

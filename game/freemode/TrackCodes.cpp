@@ -9,6 +9,7 @@
 #include "platform/services/Clipboard.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Widgets.h"
 
 namespace iw {
 
@@ -25,6 +26,32 @@ bool splitSlot(const std::string& v, std::string& name, std::string& code) {
 }  // namespace
 
 std::string TrackCodes::slotKey(int slot) { return "SavedTrack" + std::to_string(slot); }
+
+bool TrackCodes::savedTrack(const Store& store, int slot, std::string& name, std::vector<int>& tilts) {
+  const std::string v = store.getString(slotKey(slot));
+  const size_t bar = v.find('|');
+  if (bar == std::string::npos) return false;
+  name = v.substr(0, bar);
+  return trackcode::decode(v.substr(bar + 1), tilts);
+}
+
+std::string TrackCodes::cleanName(const std::string& name) {
+  std::string clean;
+  for (char c : name)
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '-') clean += char(std::toupper(static_cast<unsigned char>(c)));
+  const size_t first = clean.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  clean = clean.substr(first, kMaxName);
+  while (!clean.empty() && clean.back() == ' ') clean.pop_back();
+  return clean;
+}
+
+void TrackCodes::showName(const std::string& name) {
+  if (ui::TextField* f = NameField.get()) {
+    f->blur();  // the name is kept: editing is over
+    f->setText(name);
+  }
+}
 
 void TrackCodes::say(const std::string& text) {
   if (ui::Text* t = MessageText.get()) t->text = text;
@@ -66,7 +93,11 @@ bool TrackCodes::Load() {
     return false;
   }
   const bool ok = Import(code);
-  if (ok) current_ = -1;
+  if (ok) {
+    // A pasted track is nobody's saved one yet: SAVE gives it its own name.
+    current_ = -1;
+    showName("");
+  }
   return ok;
 }
 
@@ -91,27 +122,38 @@ void TrackCodes::Save() {
     slot = int(s.getInt("SavedTrackNext", 0)) % kSlots;
     if (slot < 0) slot = 0;
   }
-  name = "TRACK " + std::to_string(slot + 1);
+  const ui::TextField* field = NameField.get();
+  name = field ? cleanName(field->text) : std::string();
+  if (name.empty()) name = "TRACK " + std::to_string(slot + 1);
   Store::Batch save(s);  // the track and the rotation of slots change together
   s.setString(slotKey(slot), name + "|" + code);
   s.setInt("SavedTrackNext", (slot + 1) % kSlots);
   current_ = slot;
+  showName(name);
   say("Saved as " + name + ".");
 }
 
 bool TrackCodes::Rename(std::string name) {
-  std::string clean;
-  for (char c : name)
-    if (std::isalnum(static_cast<unsigned char>(c)) || c == ' ') clean += char(std::toupper(static_cast<unsigned char>(c)));
-  while (!clean.empty() && clean.back() == ' ') clean.pop_back();
-  while (!clean.empty() && clean.front() == ' ') clean.erase(clean.begin());
-  if (clean.size() > 20) clean.resize(20);
+  const std::string clean = cleanName(name);
   Store& s = progress(*this);
   std::string oldName, code;
-  if (clean.empty() || current_ < 0 || !splitSlot(s.getString(slotKey(current_)), oldName, code)) return false;
+  if (current_ < 0 || !splitSlot(s.getString(slotKey(current_)), oldName, code)) {
+    say("Save the track first, or open one from MY TRACKS, to rename it.");
+    return false;
+  }
+  if (clean.empty()) {
+    showName(oldName);
+    say("Type a name: letters, digits, spaces and dashes.");
+    return false;
+  }
   s.setString(slotKey(current_), clean + "|" + code);
+  showName(clean);
   say("Renamed to " + clean + ".");
   return true;
+}
+
+void TrackCodes::RenameFromField() {
+  if (ui::TextField* f = NameField.get()) Rename(f->text);
 }
 
 bool TrackCodes::NextSaved() {
@@ -122,11 +164,28 @@ bool TrackCodes::NextSaved() {
     if (!splitSlot(s.getString(slotKey(slot)), name, code)) continue;
     if (!Import(code)) return false;
     current_ = slot;
+    showName(name);
     say(name + " (" + std::to_string(savedCount()) + " saved)");
     return true;
   }
   say("No saved tracks yet: build one and press SAVE.");
   return false;
+}
+
+void TrackCodes::describe() {
+  TypeBuilder<TrackCodes>::component("TrackCodes")
+      .field("Editor", &TrackCodes::Editor)
+      .field("MessageText", &TrackCodes::MessageText)
+      .field("NameField", &TrackCodes::NameField)
+      .computed("savedCount", [](TrackCodes& t) { return t.savedCount(); })
+      .op("Export", &TrackCodes::Export)
+      .op("Import", &TrackCodes::Import)
+      .op("Share", &TrackCodes::Share)
+      .op("Load", &TrackCodes::Load)
+      .op("RenameFromField", &TrackCodes::RenameFromField)
+      .op("Save", &TrackCodes::Save)
+      .op("Rename", &TrackCodes::Rename)
+      .op("NextSaved", &TrackCodes::NextSaved);
 }
 
 }  // namespace iw

@@ -36,4 +36,19 @@ void TrackEditorCamera::lateUpdate() {
   self.lookAt(t->position() + lookOffset);
 }
 
+void TrackCountDown::describe() {
+  TypeBuilder<TrackCountDown>::component("TrackCountDown")
+      .field("Label", &TrackCountDown::Label)
+      .field("Seconds", &TrackCountDown::Seconds)
+      .field("Message", &TrackCountDown::Message);
+}
+
+void TrackEditorCamera::describe() {
+  TypeBuilder<TrackEditorCamera>::component("TrackEditorCamera")
+      .field("target", &TrackEditorCamera::target)
+      .field("offset", &TrackEditorCamera::offset)
+      .field("lookOffset", &TrackEditorCamera::lookOffset)
+      .field("smoothing", &TrackEditorCamera::smoothing);
+}
+
 }  // namespace iw

@@ -13,6 +13,7 @@ class Text;
 
 class TrackCountDown : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<ui::Text> Label;
   float Seconds = 3;
   std::string Message = "BACK TO THE TRACK!";
@@ -29,6 +30,7 @@ class TrackCountDown : public Component {
 // The editing camera of the ramp editor: keeps an offset from its target and looks at it.
 class TrackEditorCamera : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<Entity> target;
   vec3 offset{16, 10, -14};
   vec3 lookOffset{0, 1, 6};

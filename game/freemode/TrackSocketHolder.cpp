@@ -12,4 +12,12 @@ vec3 TrackSocketHolder::GetPrevPosition() const {
   return e ? e->position() : vec3(0);
 }
 
+void TrackSocketHolder::describe() {
+  TypeBuilder<TrackSocketHolder>::component("TrackSocketHolder")
+      .field("NextPointRef", &TrackSocketHolder::NextPointRef)
+      .field("PrevPointRef", &TrackSocketHolder::PrevPointRef)
+      .op("getNextPostion", &TrackSocketHolder::getNextPostion)
+      .op("GetPrevPosition", &TrackSocketHolder::GetPrevPosition);
+}
+
 }  // namespace iw

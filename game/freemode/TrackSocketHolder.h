@@ -8,6 +8,7 @@ namespace iw {
 
 class TrackSocketHolder : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<Entity> NextPointRef;
   Ref<Entity> PrevPointRef;
 

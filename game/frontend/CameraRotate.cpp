@@ -97,4 +97,27 @@ void CameraRotate::lateUpdate() {
   entity().setPosition(position);
 }
 
+void CameraRotate::describe() {
+  TypeBuilder<CameraRotate>::component("CameraRotate")
+      .field("targetObject", &CameraRotate::targetObject)
+      .field("targetOffset", &CameraRotate::targetOffset)
+      .field("averageDistance", &CameraRotate::averageDistance)
+      .field("maxDistance", &CameraRotate::maxDistance)
+      .field("minDistance", &CameraRotate::minDistance)
+      .field("xSpeed", &CameraRotate::xSpeed)
+      .field("ySpeed", &CameraRotate::ySpeed)
+      .field("yMinLimit", &CameraRotate::yMinLimit)
+      .field("yMaxLimit", &CameraRotate::yMaxLimit)
+      .field("zoomSpeed", &CameraRotate::zoomSpeed)
+      .field("zoomDampening", &CameraRotate::zoomDampening)
+      .field("rotateOnOff", &CameraRotate::rotateOnOff)
+      .computed("xDeg", [](CameraRotate& c) { return c.xDeg; })
+      .computed("yDeg", [](CameraRotate& c) { return c.yDeg; })
+      .computed("currentDistance", [](CameraRotate& c) { return c.currentDistance; })
+      .computed("desiredDistance", [](CameraRotate& c) { return c.desiredDistance; })
+      .computed("idleTimer", [](CameraRotate& c) { return c.idleTimer; })
+      .computed("idleSmooth", [](CameraRotate& c) { return c.idleSmooth; })
+      .op("Init", &CameraRotate::Init);
+}
+
 }  // namespace iw

@@ -9,6 +9,7 @@ namespace iw {
 
 class CameraRotate : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static constexpr float kStep = 0.02f;
 
   Ref<Entity> targetObject;

@@ -17,6 +17,7 @@ class Image;
 
 class MainMenuHandler : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static constexpr float kLoadingDelay = 10.0f;  // seconds of game time before "GamePlay" loads
 
   std::vector<Ref<Entity>> Menus;

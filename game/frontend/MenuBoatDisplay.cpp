@@ -35,4 +35,8 @@ void MenuBoatDisplay::update() {
   }
 }
 
+void MenuBoatDisplay::describe() {
+  TypeBuilder<MenuBoatDisplay>::component("MenuBoatDisplay").field("spot", &MenuBoatDisplay::spot);
+}
+
 }  // namespace iw

@@ -8,6 +8,7 @@ namespace iw {
 
 class MenuBoatDisplay : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<Entity> spot;  // where the boat stands; this entity when empty
 
   void update() override;

@@ -37,4 +37,12 @@ void PlayerCarsSpecUI::NegativeCarIndex() {
   show(true);
 }
 
+void PlayerCarsSpecUI::describe() {
+  TypeBuilder<PlayerCarsSpecUI>::component("PlayerCarsSpecUI")
+      .field("List", &PlayerCarsSpecUI::List)
+      .field("carIndex", &PlayerCarsSpecUI::carIndex)
+      .op("PositiveCarIndex", &PlayerCarsSpecUI::PositiveCarIndex)
+      .op("NegativeCarIndex", &PlayerCarsSpecUI::NegativeCarIndex);
+}
+
 }  // namespace iw

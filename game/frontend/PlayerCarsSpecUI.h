@@ -9,6 +9,7 @@ namespace iw {
 
 class PlayerCarsSpecUI : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   std::vector<Ref<Entity>> List;
   int32_t carIndex = 0;
 

@@ -149,4 +149,32 @@ void Settings::DisableLoading() {
   if (menu && menu->Menus.size() > 4) menu->EnableMenu(menu->Menus[4]);
 }
 
+void Settings::describe() {
+  TypeBuilder<Settings>::component("Settings")
+      .field("IsMainMenu", &Settings::IsMainMenu)
+      .field("SoundsSlider", &Settings::SoundsSlider)
+      .field("MusicSlider", &Settings::MusicSlider)
+      .field("SteerSenstivityToggle", &Settings::SteerSenstivityToggle)
+      .field("SteerSenstivitySlider", &Settings::SteerSenstivitySlider)
+      .field("CalmSeaToggle", &Settings::CalmSeaToggle)
+      .field("ColourBlindToggle", &Settings::ColourBlindToggle)
+      .field("LargeTextToggle", &Settings::LargeTextToggle)
+      .field("CameraShakeSlider", &Settings::CameraShakeSlider)
+      .field("low", &Settings::low)
+      .field("medium", &Settings::medium)
+      .field("high", &Settings::high)
+      .op("RecomendedSenstivty", &Settings::RecomendedSenstivty)
+      .op("OnSoundValueChange", &Settings::OnSoundValueChange)
+      .op("OnMusicValueChange", &Settings::OnMusicValueChange)
+      .op("OnSteerSenstivtyValueChange", &Settings::OnSteerSenstivtyValueChange)
+      .op("OnCalmSeaChange", &Settings::OnCalmSeaChange)
+      .op("OnColourBlindChange", &Settings::OnColourBlindChange)
+      .op("OnLargeTextChange", &Settings::OnLargeTextChange)
+      .op("OnCameraShakeValueChange", &Settings::OnCameraShakeValueChange)
+      .op("GraphicsLow", &Settings::GraphicsLow)
+      .op("GraphicsMedium", &Settings::GraphicsMedium)
+      .op("GraphicsHigh", &Settings::GraphicsHigh)
+      .op("DisableLoading", &Settings::DisableLoading);
+}
+
 }  // namespace iw

@@ -14,6 +14,7 @@ class Image;
 
 class Settings : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static constexpr int32_t kLow = 0, kMedium = 2, kHigh = 5;
 
   bool IsMainMenu = true;

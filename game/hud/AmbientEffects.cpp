@@ -113,4 +113,43 @@ void light_control::update() {
   }
 }
 
+void Floater::describe() {
+  TypeBuilder<Floater>::component("Floater")
+      .field("degreesPerSecond", &Floater::degreesPerSecond)
+      .field("amplitude", &Floater::amplitude)
+      .field("frequency", &Floater::frequency);
+}
+
+void WaterScroll::describe() {
+  TypeBuilder<WaterScroll>::component("WaterScroll")
+      .field("scrollSpeed1", &WaterScroll::scrollSpeed1)
+      .field("scrollSpeed2", &WaterScroll::scrollSpeed2)
+      .field("WaterRenderer", &WaterScroll::WaterRenderer)
+      .field("name1", &WaterScroll::name1)
+      .field("name2", &WaterScroll::name2);
+}
+
+void Animationtexture::describe() {
+  TypeBuilder<Animationtexture>::component("Animationtexture")
+      .field("Animationspeed", &Animationtexture::Animationspeed)
+      .computed("uvOffset", [](Animationtexture& a) { return a.offset(); });
+}
+
+void GraphicExplosion::describe() {
+  TypeBuilder<GraphicExplosion>::component("GraphicExplosion")
+      .field("loopduration", &GraphicExplosion::loopduration)
+      .computed("ramptime", [](GraphicExplosion& g) { return g.rampTime(); })
+      .computed("alphatime", [](GraphicExplosion& g) { return g.alphaTime(); });
+}
+
+void RotateFlareHolder::describe() {
+  TypeBuilder<RotateFlareHolder>::component("RotateFlareHolder");
+}
+
+void light_control::describe() {
+  TypeBuilder<light_control>::component("light_control")
+      .field("Light", &light_control::Light)
+      .computed("timeout", [](light_control& l) { return l.remaining(); });
+}
+
 }  // namespace iw

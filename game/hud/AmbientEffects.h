@@ -15,6 +15,7 @@ namespace iw {
 // Bobs about its rest position with the physics clock and spins about the world vertical.
 class Floater : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float degreesPerSecond = 15;
   float amplitude = 0.5f;
   float frequency = 1;
@@ -33,6 +34,7 @@ class Floater : public Component {
 // Two textures scrolled horizontally from the elapsed game time (set, not accumulated).
 class WaterScroll : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float scrollSpeed1 = -0.07f;
   float scrollSpeed2 = -0.07f;
   Ref<MeshRenderer> WaterRenderer;
@@ -46,6 +48,7 @@ class WaterScroll : public Component {
 // The main texture drifts; runs after every other frame step.
 class Animationtexture : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   vec2 Animationspeed{-0.5f, 0};
 
   void lateUpdate() override;
@@ -58,6 +61,7 @@ class Animationtexture : public Component {
 // Drives the fireball shader: colour channels taking turns, a growing range and a falling clip.
 class GraphicExplosion : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float loopduration = 0;  // colour cycle period, seconds (set in the template, above 0)
   static constexpr float kLifetime = 7.0f;
 
@@ -77,12 +81,14 @@ class GraphicExplosion : public Component {
 // Tumbles slowly about its own axes.
 class RotateFlareHolder : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   void update() override;
 };
 
 // A flash: range 15 while more than 0.1 s of its half second is left, then dark for good.
 class light_control : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<iw::Light> Light;  // its own light when not set
 
   void start() override;

@@ -26,4 +26,13 @@ void Animate_Crowd::Anim() {
   step = (step + 1) % 8;
 }
 
+void Animate_Crowd::describe() {
+  TypeBuilder<Animate_Crowd>::component("Animate_Crowd")
+      .field("Rend", &Animate_Crowd::Rend)
+      .field("TimeDiff", &Animate_Crowd::TimeDiff)
+      .field("StartDelay", &Animate_Crowd::StartDelay)
+      .field("step", &Animate_Crowd::step)
+      .op("Anim", &Animate_Crowd::Anim);
+}
+
 }  // namespace iw

@@ -10,6 +10,7 @@ namespace iw {
 
 class Animate_Crowd : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<MeshRenderer> Rend;
   float TimeDiff = 0.1f;
   float StartDelay = 0.1f;  // replaced by a random 0.1..0.75 at start

@@ -178,4 +178,15 @@ void EnemyArrows::onGui() {
   }
 }
 
+void EnemyArrows::describe() {
+  TypeBuilder<EnemyArrows>::component("EnemyArrows")
+      .field("TargetTag", &EnemyArrows::TargetTag)
+      .field("Margin", &EnemyArrows::Margin)
+      .field("MergeAngle", &EnemyArrows::MergeAngle)
+      .field("ArrowColor", &EnemyArrows::ArrowColor)
+      .field("KeepOut", &EnemyArrows::KeepOut)
+      .computed("arrowCount", [](EnemyArrows& a) { return int32_t(a.arrows().size()); })
+      .computed("firstLabel", [](EnemyArrows& a) { return a.arrows().empty() ? std::string() : EnemyArrows::label(a.arrows()[0]); });
+}
+
 }  // namespace iw

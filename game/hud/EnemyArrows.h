@@ -17,6 +17,7 @@ class Entity;
 
 class EnemyArrows : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   std::string TargetTag = tags::EnemyCollider;  // the enemy vessels' roots
   float Margin = 64;       // arrow centre from the screen edge, pixels on a 720-pixel-high screen
   float MergeAngle = 12;   // degrees: enemies closer together than this on the edge share an arrow

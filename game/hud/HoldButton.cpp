@@ -24,4 +24,18 @@ void PointerHoldButton::update() {
   }
 }
 
+void HoldButton::describe() {
+  TypeBuilder<HoldButton>::component("HoldButton")
+      .field("input", &HoldButton::input)
+      .field("sensitivity", &HoldButton::sensitivity)
+      .field("key", &HoldButton::key)
+      .computed("pressing", [](HoldButton& b) { return b.isPressing(); })
+      .computed("held", [](HoldButton& b) { return b.held(); })
+      .op("OnPress", &HoldButton::OnPress);
+}
+
+void PointerHoldButton::describe() {
+  TypeBuilder<PointerHoldButton>::component("PointerHoldButton").base<HoldButton>();
+}
+
 }  // namespace iw

@@ -13,6 +13,7 @@ namespace iw {
 
 class HoldButton : public Component, public DriveInput {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float input = 0;        // always within 0..1
   float sensitivity = 3;  // per second of game time
   // A key that holds this button as well ("W", "Up", "Space"); empty for none.
@@ -42,6 +43,7 @@ class HoldButton : public Component, public DriveInput {
 // it held until release.
 class PointerHoldButton : public HoldButton, public PointerTarget {
  public:
+  static void describe();  // registers this type, its fields and its operations
   void pointerDown() override { pressing = true; }
   void pointerUp() override { pressing = false; }
   void update() override;

@@ -21,4 +21,12 @@ void BarLookAtCamera::update() {
   }
 }
 
+void LookAtCamera::describe() {
+  TypeBuilder<LookAtCamera>::component("LookAtCamera").field("camera", &LookAtCamera::camera);
+}
+
+void BarLookAtCamera::describe() {
+  TypeBuilder<BarLookAtCamera>::component("BarLookAtCamera").field("camera", &BarLookAtCamera::camera);
+}
+
 }  // namespace iw

@@ -8,6 +8,7 @@ namespace iw {
 
 class LookAtCamera : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<Entity> camera;  // found at start: the first active entity tagged "MainCamera"
   void start() override;
   void update() override;
@@ -15,6 +16,7 @@ class LookAtCamera : public Component {
 
 class BarLookAtCamera : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<Entity> camera;
   void start() override;
   void update() override;

@@ -132,4 +132,45 @@ void MiniMapItem::onDisable() {
   markerRenderers_.clear();
 }
 
+void MiniMapBehavior::describe() {
+  TypeBuilder<MiniMapBehavior>::component("MiniMapBehavior")
+      .field("FollowTargetPosition", &MiniMapBehavior::FollowTargetPosition)
+      .field("FollowTargetRotation", &MiniMapBehavior::FollowTargetRotation)
+      .field("Target", &MiniMapBehavior::Target)
+      .staticField("instance", &MiniMapBehavior::instance)
+      .op("AssignTarget", &MiniMapBehavior::AssignTarget);
+}
+
+void MiniMapMarker::describe() {
+  TypeBuilder<MiniMapMarker>::component("MiniMapMarker")
+      .field("HeadingOnly", &MiniMapMarker::HeadingOnly)
+      .field("KeepOnMap", &MiniMapMarker::KeepOnMap)
+      .field("EdgeInset", &MiniMapMarker::EdgeInset)
+      .field("Role", &MiniMapMarker::Role)
+      .computed("fillColour", [](MiniMapMarker& m) {
+        // The colour the map shows (#rrggbb): the first part that is not the outline.
+        std::vector<MeshRenderer*> parts;
+        m.entity().getComponentsInChildren(parts, true);
+        for (MeshRenderer* r : parts)
+          if (r->entity().name != "Outline") {
+            char hex[8];
+            auto b = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+            std::snprintf(hex, sizeof hex, "#%02x%02x%02x", b(r->color.r), b(r->color.g), b(r->color.b));
+            return std::string(hex);
+          }
+        return std::string();
+      });
+}
+
+void MiniMapItem::describe() {
+  TypeBuilder<MiniMapItem>::component("MiniMapItem")
+      .field("IsPlayer", &MiniMapItem::IsPlayer)
+      .field("FollowThisTranform", &MiniMapItem::FollowThisTranform)
+      .field("Target", &MiniMapItem::Target)
+      .field("RepresentativeTemplate", &MiniMapItem::RepresentativeTemplate)
+      .field("FollowRotation", &MiniMapItem::FollowRotation)
+      .field("FollowPosition", &MiniMapItem::FollowPosition)
+      .field("RepresentativeInst", &MiniMapItem::RepresentativeInst);
+}
+
 }  // namespace iw

@@ -15,6 +15,7 @@ class Camera;
 
 class MiniMapBehavior : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static inline MiniMapBehavior* instance = nullptr;
 
   bool FollowTargetPosition = false;
@@ -36,6 +37,7 @@ class MiniMapBehavior : public Component {
 // their markers, so it has the last word.
 class MiniMapMarker : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   bool HeadingOnly = false;  // keep only the heading: the marker never rolls or pitches with a hull
   bool KeepOnMap = false;    // a marker beyond the map's edge waits on the edge, in its direction
   float EdgeInset = 0.9f;    // the edge, as a share of the map's half width
@@ -51,6 +53,7 @@ class MiniMapMarker : public Component {
 
 class MiniMapItem : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   bool IsPlayer = false;
   bool FollowThisTranform = false;
   Ref<Entity> Target;

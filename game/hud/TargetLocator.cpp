@@ -8,6 +8,7 @@
 #include "platform/core/World.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Gui.h"
+#include "platform/render/RenderCodecs.h"
 
 namespace iw {
 
@@ -150,6 +151,32 @@ vec3 AimAhead::pointAhead(vec3 position, vec3 forward, float dist, float h) {
 void AimAhead::update() {
   if (auto* loc = getComponent<TargetLocator>())
     loc->AimPoint = pointAhead(entity().position(), entity().forward(), distance, height);
+}
+
+void TargetLocator::describe() {
+  TypeBuilder<TargetLocator>::component("TargetLocator")
+      .field("TargetTag", &TargetLocator::TargetTag)
+      .field("OnActive", &TargetLocator::OnActive)
+      .field("ShowHUD", &TargetLocator::ShowHUD)
+      .field("ShowCrosshair", &TargetLocator::ShowCrosshair)
+      .field("CrosshairTexture", &TargetLocator::CrosshairTexture)
+      .field("TargetLockOnTexture", &TargetLocator::TargetLockOnTexture)
+      .field("TargetLockedTexture", &TargetLocator::TargetLockedTexture)
+      .field("DistanceLock", &TargetLocator::DistanceLock)
+      .field("AimDirection", &TargetLocator::AimDirection)
+      .field("Seeker", &TargetLocator::Seeker)
+      .field("TimeToLock", &TargetLocator::TimeToLock)
+      .field("AimPoint", &TargetLocator::AimPoint)
+      .field("CurrentCamera", &TargetLocator::CurrentCamera)
+      .field("crosshairPos", &TargetLocator::crosshairPos)
+      .field("target", &TargetLocator::target)
+      .staticField("instance", &TargetLocator::instance);
+}
+
+void AimAhead::describe() {
+  TypeBuilder<AimAhead>::component("AimAhead")
+      .field("distance", &AimAhead::distance)
+      .field("height", &AimAhead::height);
 }
 
 }  // namespace iw

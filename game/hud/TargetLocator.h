@@ -16,6 +16,7 @@ namespace iw {
 
 class TargetLocator : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // The locator of the loaded level; the level manager switches ShowHUD through it.
   static inline TargetLocator* instance = nullptr;
 
@@ -71,6 +72,7 @@ class TargetLocator : public Component {
 // The locator itself never moves its aim point; this sits beside it on the same entity.
 class AimAhead : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float distance = 40;  // world units ahead, along the heading
   float height = 1.5f;  // above the boat's position
 

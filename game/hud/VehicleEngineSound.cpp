@@ -16,4 +16,12 @@ void VehicleEngineSound::start() {
   if (BoatController* b = entity().getComponentInParent<BoatController>()) b->engineAudio = source.get();
 }
 
+void VehicleEngineSound::describe() {
+  TypeBuilder<VehicleEngineSound>::component("VehicleEngineSound")
+      .field("clip", &VehicleEngineSound::clip)
+      .field("minDistance", &VehicleEngineSound::minDistance)
+      .field("volume", &VehicleEngineSound::volume)
+      .field("source", &VehicleEngineSound::source);
+}
+
 }  // namespace iw

@@ -11,6 +11,7 @@ namespace iw {
 
 class VehicleEngineSound : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   AudioClipPtr clip;
   float minDistance = 8;
   float volume = 0.5f;

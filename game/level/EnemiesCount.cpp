@@ -16,4 +16,13 @@ void EnemiesCount::start() {
 
 void EnemiesCount::update() { setText(Total_Enemies_Text, std::to_string(Count)); }
 
+void EnemiesCount::describe() {
+  TypeBuilder<EnemiesCount>::component("EnemiesCount")
+      .field("Total_Enemy", &EnemiesCount::Total_Enemy)
+      .field("Total_Enemies_Text", &EnemiesCount::Total_Enemies_Text)
+      .computed("Total", [](EnemiesCount&) { return EnemiesCount::Total; })
+      .computed("Count", [](EnemiesCount&) { return EnemiesCount::Count; })
+      .op("Enemy_Count", &EnemiesCount::Enemy_Count);
+}
+
 }  // namespace iw

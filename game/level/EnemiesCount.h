@@ -9,6 +9,7 @@ namespace iw {
 
 class EnemiesCount : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static inline EnemiesCount* instance = nullptr;
   static inline int32_t Total = 0;
   static inline int32_t Count = 0;

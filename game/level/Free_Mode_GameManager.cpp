@@ -46,4 +46,17 @@ void Free_Mode_GameManager::OnFail() {
   world().reloadActiveSceneInBackground();
 }
 
+void Free_Mode_GameManager::describe() {
+  TypeBuilder<Free_Mode_GameManager>::component("Free_Mode_GameManager")
+      .field("Player_Spawn", &Free_Mode_GameManager::Player_Spawn)
+      .field("Player_Vehicles", &Free_Mode_GameManager::Player_Vehicles)
+      .field("Enemy_Vehicles", &Free_Mode_GameManager::Enemy_Vehicles)
+      .field("Enemy_Spawn", &Free_Mode_GameManager::Enemy_Spawn)
+      .field("Selected_Vehicles", &Free_Mode_GameManager::Selected_Vehicles)
+      .field("Selected_Enemy_vehicles", &Free_Mode_GameManager::Selected_Enemy_vehicles)
+      .op("GamePlay", &Free_Mode_GameManager::GamePlay)
+      .op("Enemy_Count", &Free_Mode_GameManager::Enemy_Count)
+      .op("OnFail", &Free_Mode_GameManager::OnFail);
+}
+
 }  // namespace iw

@@ -10,6 +10,7 @@ namespace iw {
 
 class Free_Mode_GameManager : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static inline Free_Mode_GameManager* instance = nullptr;
   std::vector<Ref<Entity>> Player_Spawn;
   std::vector<TemplateRef> Player_Vehicles;

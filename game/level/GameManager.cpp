@@ -235,4 +235,41 @@ void GameManager::setShowHud(bool on) {
   if (TargetLocator::instance) TargetLocator::instance->ShowHUD = on;
 }
 
+void GameManager::describe() {
+  TypeBuilder<GameManager>::component("GameManager")
+      .field("Player_Spawn", &GameManager::Player_Spawn)
+      .field("Player_Vehicles", &GameManager::Player_Vehicles)
+      .field("Player_Vehicle", &GameManager::Player_Vehicle)
+      .field("Enemy_Vehicles", &GameManager::Enemy_Vehicles)
+      .field("Enemy_Spawn", &GameManager::Enemy_Spawn)
+      .field("Total_Enemy", &GameManager::Total_Enemy)
+      .field("Messages", &GameManager::Messages)
+      .field("Tutorial_Text", &GameManager::Tutorial_Text)
+      .field("PausePannel", &GameManager::PausePannel)
+      .field("CompletePannel", &GameManager::CompletePannel)
+      .field("FailPannel", &GameManager::FailPannel)
+      .field("Mini_Map", &GameManager::Mini_Map)
+      .field("Boat_controls", &GameManager::Boat_controls)
+      .field("Total_Enemies_Text", &GameManager::Total_Enemies_Text)
+      .field("Currency_Text", &GameManager::Currency_Text)
+      .field("fail", &GameManager::fail)
+      .field("success", &GameManager::success)
+      .field("pause", &GameManager::pause)
+      .field("Level_Index", &GameManager::Level_Index)
+      .field("Selected_Vehicles", &GameManager::Selected_Vehicles)
+      .computed("Total", [](GameManager& g) { return g.total(); })
+      .computed("Count", [](GameManager& g) { return g.count(); })
+      .op("Enemy_Count", &GameManager::Enemy_Count)
+      .op("OnSuccess", &GameManager::OnSuccess)
+      .op("OnFail", &GameManager::OnFail)
+      .op("OnTimesUp", &GameManager::OnTimesUp)
+      .op("PauseGame", &GameManager::PauseGame)
+      .op("ResumeGame", &GameManager::ResumeGame)
+      .op("RestrtGame", &GameManager::RestrtGame)
+      .op("NextLevel", &GameManager::NextLevel)
+      .op("MainMenuPannel", &GameManager::MainMenuPannel)
+      .op("ButtonClip", &GameManager::ButtonClip)
+      .op("Controls", &GameManager::Controls);
+}
+
 }  // namespace iw

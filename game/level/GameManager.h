@@ -13,6 +13,7 @@ namespace iw {
 
 class GameManager : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static inline GameManager* instance = nullptr;
 
   std::vector<Ref<Entity>> Player_Spawn;

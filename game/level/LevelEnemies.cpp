@@ -69,4 +69,15 @@ void LevelEnemies::refreshHazards() {
   for (ComputerDriver* d : world().findComponents<ComputerDriver>()) d->hazards = hazards_;
 }
 
+void LevelEnemies::describe() {
+  TypeBuilder<LevelEnemies>::component("LevelEnemies")
+      .field("speedScale", &LevelEnemies::speedScale)
+      .field("healthScale", &LevelEnemies::healthScale)
+      .field("aggression", &LevelEnemies::aggression)
+      .field("windUpTime", &LevelEnemies::windUpTime)
+      .field("mineKeepOut", &LevelEnemies::mineKeepOut)
+      .field("blastKeepOut", &LevelEnemies::blastKeepOut)
+      .computed("appliedLevel", [](LevelEnemies& l) { return l.appliedLevel(); });
+}
+
 }  // namespace iw

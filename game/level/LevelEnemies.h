@@ -13,6 +13,7 @@ class ComputerDriver;
 
 class LevelEnemies : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // Per level (index 0..9); a missing entry leaves the templates' values.
   std::vector<float> speedScale;   // times the template's top speed
   std::vector<float> healthScale;  // times the template's health

@@ -124,4 +124,19 @@ void LevelSummary::finish(bool won, int32_t level, Store& s) {
   if (Entity* b = NewBestBadge.get()) b->setActive(won && newBestTime);
 }
 
+void LevelSummary::describe() {
+  TypeBuilder<LevelSummary>::component("LevelSummary")
+      .field("CompleteSummary", &LevelSummary::CompleteSummary)
+      .field("FailSummary", &LevelSummary::FailSummary)
+      .field("NewBestBadge", &LevelSummary::NewBestBadge)
+      .field("damageDealt", &LevelSummary::damageDealt)
+      .field("damageTaken", &LevelSummary::damageTaken)
+      .field("rams", &LevelSummary::rams)
+      .field("bestRamSpeed", &LevelSummary::bestRamSpeed)
+      .field("pay", &LevelSummary::pay)
+      .field("finished", &LevelSummary::finished)
+      .field("newBestTime", &LevelSummary::newBestTime)
+      .computed("elapsed", [](LevelSummary& l) { return l.elapsed(); });
+}
+
 }  // namespace iw

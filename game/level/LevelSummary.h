@@ -35,6 +35,7 @@ std::string levelCardBest(const Store& s, int32_t level);
 
 class LevelSummary : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static inline LevelSummary* instance = nullptr;
 
   // The value columns of the summaries on the complete and fail panels.

@@ -20,4 +20,26 @@ void ObjectiveHandler::start() {
     if (Entity* e = o.AObject.get()) e->setActive(false);
 }
 
+void AssociatedObject::describe() {
+  TypeBuilder<AssociatedObject>::record("AssociatedObject")
+      .field("DisableOnNext", &AssociatedObject::DisableOnNext)
+      .field("AObject", &AssociatedObject::AObject);
+}
+
+void Objective::describe() {
+  TypeBuilder<Objective>::record("Objective")
+      .field("ObjsToEnable", &Objective::ObjsToEnable)
+      .field("ObjsToDisable", &Objective::ObjsToDisable);
+}
+
+void Level::describe() {
+  TypeBuilder<Level>::record("Level").field("All", &Level::All);
+}
+
+void ObjectiveHandler::describe() {
+  TypeBuilder<ObjectiveHandler>::component("ObjectiveHandler")
+      .field("AllObjectives", &ObjectiveHandler::AllObjectives)
+      .field("progress", &ObjectiveHandler::progress);
+}
+
 }  // namespace iw

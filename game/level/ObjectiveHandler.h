@@ -8,21 +8,25 @@
 namespace iw {
 
 struct AssociatedObject {
+  static void describe();  // registers this type, its fields and its operations
   bool DisableOnNext = false;
   Ref<Entity> AObject;
 };
 
 struct Objective {
+  static void describe();  // registers this type, its fields and its operations
   std::vector<AssociatedObject> ObjsToEnable;
   std::vector<AssociatedObject> ObjsToDisable;
 };
 
 struct Level {
+  static void describe();  // registers this type, its fields and its operations
   std::vector<Objective> All;
 };
 
 class ObjectiveHandler : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static inline ObjectiveHandler* instance = nullptr;
   std::vector<Level> AllObjectives;
   int32_t progress = 0;

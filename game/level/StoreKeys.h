@@ -37,6 +37,12 @@ inline constexpr const char* KeyReverse = "KeyReverse";
 inline constexpr const char* KeyLeft = "KeyLeft";
 inline constexpr const char* KeyRight = "KeyRight";
 inline constexpr const char* KeyBoost = "KeyBoost";
+// The player's own gamepad control for each drive action (texts: control names, "Right Trigger").
+inline constexpr const char* PadAccelerate = "PadAccelerate";
+inline constexpr const char* PadReverse = "PadReverse";
+inline constexpr const char* PadLeft = "PadLeft";
+inline constexpr const char* PadRight = "PadRight";
+inline constexpr const char* PadBoost = "PadBoost";
 inline constexpr const char* AutoAccelerate = "AutoAccelerate";
 
 // Side screens

@@ -42,4 +42,14 @@ void TimeController::starton_failtime() {
   isTimeOver = false;
 }
 
+void TimeController::describe() {
+  TypeBuilder<TimeController>::component("TimeController")
+      .field("timecounterText", &TimeController::timecounterText)
+      .field("TimeUptext", &TimeController::TimeUptext)
+      .field("timeToCompleteLevels", &TimeController::timeToCompleteLevels)
+      .computed("timeToCompleteLevel", [](TimeController& t) { return t.remaining(); })
+      .computed("isTimeOver", [](TimeController&) { return TimeController::isTimeOver; })
+      .op("starton_failtime", &TimeController::starton_failtime);
+}
+
 }  // namespace iw

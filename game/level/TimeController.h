@@ -10,6 +10,7 @@ namespace iw {
 
 class TimeController : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static inline TimeController* instance = nullptr;
   static inline bool isTimeOver = false;
 

@@ -41,4 +41,13 @@ Routine Typing::clearText() {
   if (ui::Text* t = entity().getComponent<ui::Text>()) t->text = "";
 }
 
+void Typing::describe() {
+  TypeBuilder<Typing>::component("Typing")
+      .field("message", &Typing::message)
+      .field("textComp", &Typing::textComp)
+      .field("startdelay", &Typing::startdelay)
+      .field("typingDelay", &Typing::typingDelay)
+      .op("Typer", &Typing::Typer);
+}
+
 }  // namespace iw

@@ -10,6 +10,7 @@ namespace iw {
 
 class Typing : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   std::string message = "Hello World";
   Ref<ui::Text> textComp;
   float startdelay = 2.0f;

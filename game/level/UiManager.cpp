@@ -56,4 +56,25 @@ void PopUp::onEnable() {
   setText(pop_up_text, text_to_show);
 }
 
+void UiManager::describe() {
+  TypeBuilder<UiManager>::component("UiManager")
+      .field("PausePannel", &UiManager::PausePannel)
+      .field("FailPannel", &UiManager::FailPannel)
+      .field("LevelIndex", &UiManager::LevelIndex)
+      .op("RestartButton", &UiManager::RestartButton)
+      .op("PauseButton", &UiManager::PauseButton)
+      .op("ResumeButton", &UiManager::ResumeButton)
+      .op("HomeButton", &UiManager::HomeButton)
+      .op("NextLevelButton", &UiManager::NextLevelButton)
+      .op("OnTimesUp", &UiManager::OnTimesUp)
+      .op("OnFail", &UiManager::OnFail);
+}
+
+void PopUp::describe() {
+  TypeBuilder<PopUp>::component("PopUp")
+      .field("pop_up_panel", &PopUp::pop_up_panel)
+      .field("text_to_show", &PopUp::text_to_show)
+      .field("pop_up_text", &PopUp::pop_up_text);
+}
+
 }  // namespace iw

@@ -10,6 +10,7 @@ namespace iw {
 
 class UiManager : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   static inline UiManager* instance = nullptr;
   Ref<Entity> PausePannel;
   Ref<Entity> FailPannel;
@@ -31,6 +32,7 @@ class UiManager : public Component {
 // Shows its message panel each time its own entity is switched on.
 class PopUp : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<Entity> pop_up_panel;
   std::string text_to_show;
   Ref<ui::Text> pop_up_text;

@@ -7,6 +7,7 @@
 #include "platform/core/World.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Shader.h"
+#include "game/ocean/OceanTypes.h"
 
 namespace iw {
 
@@ -53,6 +54,27 @@ void CausticsImageEffect::update() { UpdateParams(); }
 void CausticsImageEffect::onRenderImage(RenderTexture& src, RenderTexture* dst) {
   SendParamsToShader();
   RenderSystem::blit(&src, dst, mat.get());
+}
+
+void CausticsImageEffect::describe() {
+  auto c = TypeBuilder<CausticsImageEffect>::component("CausticsImageEffect");
+  c.field("mat", &CausticsImageEffect::mat)
+      .field("sun", &CausticsImageEffect::sun)
+      .field("patternAngle0", &CausticsImageEffect::patternAngle0)
+      .field("patternAngle1", &CausticsImageEffect::patternAngle1)
+      .field("patternSpeed0", &CausticsImageEffect::patternSpeed0)
+      .field("patternSpeed1", &CausticsImageEffect::patternSpeed1)
+      .field("minQuality", static_cast<int32_t CausticsImageEffect::*>(&ImageEffect::minQuality))
+      .computed("patternOffset0", [](CausticsImageEffect& x) { return x.patternOffset0; })
+      .computed("patternOffset1", [](CausticsImageEffect& x) { return x.patternOffset1; })
+      .computed("cam", [](CausticsImageEffect& x) { return x.cam.get(); });
+  setting(c, "CausticsMaterial", &CausticsImageEffect::CausticsMaterial, &CausticsImageEffect::CausticsMaterial);
+  setting(c, "SunLight", &CausticsImageEffect::SunLight, &CausticsImageEffect::SunLight);
+  setting(c, "PatternAngle0", &CausticsImageEffect::PatternAngle0, &CausticsImageEffect::PatternAngle0);
+  setting(c, "PatternAngle1", &CausticsImageEffect::PatternAngle1, &CausticsImageEffect::PatternAngle1);
+  setting(c, "PatternSpeed0", &CausticsImageEffect::PatternSpeed0, &CausticsImageEffect::PatternSpeed0);
+  setting(c, "PatternSpeed1", &CausticsImageEffect::PatternSpeed1, &CausticsImageEffect::PatternSpeed1);
+  c.op("UpdateParams", &CausticsImageEffect::UpdateParams).op("SendParamsToShader", &CausticsImageEffect::SendParamsToShader);
 }
 
 }  // namespace iw

@@ -9,6 +9,7 @@ namespace iw {
 
 class CausticsImageEffect : public ImageEffect {
  public:
+  static void describe();  // registers this type, its fields and its operations
   ocean::MaterialRef mat;
   Ref<Light> sun;
   float patternAngle0 = 0;

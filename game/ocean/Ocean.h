@@ -20,6 +20,7 @@ namespace iw {
 // Boats float on it: while enabled it is the active water surface.
 class Ocean : public Component, public WaterSurface {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // ---- settings (stored with the scene; the write operations clamp) ----
   ocean::MaterialRef mat;
   Ref<Light> sun;
@@ -186,6 +187,7 @@ class Ocean : public Component, public WaterSurface {
 // An extra camera setting for the ocean's shaders: makes its camera render depth and normals.
 class OceanCamera : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<Camera> cam;
   void awake() override;
   void start() override;

@@ -78,4 +78,26 @@ void AudioListener::onDestroy() {
   if (system_) system_->detach(this);
 }
 
+void AudioSource::describe() {
+  TypeBuilder<AudioSource>::component("AudioSource")
+      .field("clip", &AudioSource::clip)
+      .field("volume", &AudioSource::volume)
+      .field("pitch", &AudioSource::pitch)
+      .field("loop", &AudioSource::loop)
+      .field("playOnAwake", &AudioSource::playOnAwake)
+      .field("spatialBlend", &AudioSource::spatialBlend)
+      .field("minDistance", &AudioSource::minDistance)
+      .field("maxDistance", &AudioSource::maxDistance)
+      .computed("isPlaying", [](AudioSource& s) { return s.isPlaying(); })
+      .computed("playingClip", [](AudioSource& s) { return s.playingClip() ? s.playingClip()->name : std::string(); })
+      .computed("time", [](AudioSource& s) { return s.time(); })
+      .computed("playCount", [](AudioSource& s) { return s.playCount(); })
+      .op("Play", &AudioSource::play)
+      .op("Stop", &AudioSource::stop);
+}
+
+void AudioListener::describe() {
+  TypeBuilder<AudioListener>::component("AudioListener");
+}
+
 }  // namespace iw

@@ -13,6 +13,7 @@ class AudioSystem;
 // world it keeps its state (clip, playing) but nothing advances.
 class AudioSource : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   AudioClipPtr clip;
   float volume = 1.0f;
   float pitch = 1.0f;
@@ -70,6 +71,7 @@ class AudioSource : public Component {
 // The ears of the scene: put one on the main camera.
 class AudioListener : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   void onEnable() override;
   void onDisable() override;
   void onDestroy() override;

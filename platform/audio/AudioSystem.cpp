@@ -42,9 +42,11 @@ AudioSystem::AudioSystem(World& world, Options o) : world_(&world), options_(o) 
     backend_ = makeSilentBackend();
     if (o.output == AudioOutput::Silent) log::info("audio: silent output");
   }
-  world.addSystem(this);
+}
+
+void AudioSystem::addedToWorld() {
   // Sources that were enabled before the system came.
-  world.forEachEntity([this](Entity& e) {
+  world_->forEachEntity([this](Entity& e) {
     if (!e.activeInHierarchy()) return;
     for (auto* s : e.getComponents<AudioSource>())
       if (s->enabled()) {
@@ -63,7 +65,6 @@ AudioSystem::~AudioSystem() {
     s->voice_ = 0;
   }
   for (auto* l : listeners_) l->system_ = nullptr;
-  if (!worldGone_) world_->removeSystem(this);
 }
 
 bool AudioSystem::audible() const { return backend_->audible(); }
@@ -85,8 +86,6 @@ void AudioSystem::setPaused(bool p) {
   paused_ = p;
   backend_->setPaused(p);
 }
-
-void AudioSystem::worldEnding() { worldGone_ = true; }
 
 void AudioSystem::attach(AudioSource* s) {
   if (s->system_ == this) return;

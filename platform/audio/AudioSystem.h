@@ -18,7 +18,7 @@ enum class AudioOutput {
   Loopback,  // OpenAL mixing into memory by frame time (renders and tests)
 };
 
-// Plays every AudioSource of its world. Adds itself to the world and removes itself when gone.
+// Plays every AudioSource of its world, once its owner has added it there.
 class AudioSystem : public WorldSystem {
  public:
   SystemPhase phase() const override { return SystemPhase::Audio; }
@@ -60,7 +60,7 @@ class AudioSystem : public WorldSystem {
   static void setGlobalPause(bool paused);
 
   void endFrame() override;
-  void worldEnding() override;
+  void addedToWorld() override;  // takes in the sources already playing
 
   // For AudioSource and AudioListener.
   void attach(AudioSource* s);
@@ -75,7 +75,6 @@ class AudioSystem : public WorldSystem {
   void applyParams(AudioSource& s, const ListenerPose& ear);
   ListenerPose ear() const;
   World* world_;
-  bool worldGone_ = false;
   Options options_;
   std::unique_ptr<AudioBackend> backend_;
   std::vector<AudioSource*> sources_;

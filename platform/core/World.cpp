@@ -35,7 +35,10 @@ World::~World() {
   // One place says the world is gone; systems that outlive it then leave it alone.
   const auto systems = std::move(systems_);
   systems_.clear();
-  for (WorldSystem* s : systems) s->worldEnding();
+  for (WorldSystem* s : systems) {
+    s->in_ = nullptr;
+    s->worldEnding();
+  }
   t_current = previous_;
 }
 
@@ -53,16 +56,31 @@ size_t World::dropCaches() {
   return n;
 }
 
-void World::addSystem(WorldSystem* s) {
-  IW_ASSERT(s && std::find(systems_.begin(), systems_.end(), s) == systems_.end(), "a system added twice");
-  // Twice would run it twice a frame.
-  if (!s || std::find(systems_.begin(), systems_.end(), s) != systems_.end()) return;
-  auto at = std::upper_bound(systems_.begin(), systems_.end(), s,
-                             [](const WorldSystem* a, const WorldSystem* b) { return a->phase() < b->phase(); });
-  systems_.insert(at, s);
+WorldSystem::~WorldSystem() {
+  if (in_) in_->removeSystem(this);
 }
 
-void World::removeSystem(WorldSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+void World::addSystem(WorldSystem& s, SystemPhase phase) {
+  IW_ASSERT(phase == s.phase(), "a system added at a phase that is not its own");
+  IW_ASSERT(!s.in_, "a system added twice, or to a second world");
+  // Twice would run it twice a frame; in two worlds, the first would call it after its end.
+  if (s.in_) return;
+  auto at = std::upper_bound(systems_.begin(), systems_.end(), &s,
+                             [](const WorldSystem* a, const WorldSystem* b) { return a->phase() < b->phase(); });
+  systems_.insert(at, &s);
+  s.in_ = this;
+  s.addedToWorld();
+}
+
+void World::addSystem(WorldSystem* s) {
+  if (s) addSystem(*s, s->phase());
+}
+
+void World::removeSystem(WorldSystem* s) {
+  if (!s || s->in_ != this) return;
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
+  s->in_ = nullptr;
+}
 
 // ---------------------------------------------------------------- hook lists
 

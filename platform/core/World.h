@@ -61,12 +61,17 @@ enum class SystemPhase : int {
   Services = 5,  // analytics and advertising: nothing else waits on them
 };
 
-// Engine parts outside core (physics, rendering, input, audio) plug in here. Each hook says when
-// the world calls it; see World::step for the whole frame.
+// Engine parts outside core (physics, rendering, input, audio) plug in here. Their owner (the game
+// session, a test) makes them and adds them to the world; a system never adds itself. Each hook
+// says when the world calls it; see World::step for the whole frame.
 class WorldSystem {
  public:
-  virtual ~WorldSystem() = default;
+  // One that dies before its world leaves it, so the world never calls a dead system.
+  virtual ~WorldSystem();
+  // The phase the system is made for; the owner names it again where it adds the system.
   virtual SystemPhase phase() const = 0;
+  // Just added to the world: take in what is already live there.
+  virtual void addedToWorld() {}
   // Start of the frame, before any component hook of the frame.
   virtual void beginFrame() {}
   // Each physics step due this frame, after every component's fixed step.
@@ -84,6 +89,12 @@ class WorldSystem {
   virtual void worldEnding() {}
   // A system that calls World::runGuiPass itself (the renderer, between its GUI begin and end).
   virtual bool drawsGui() const { return false; }
+  // The world it is in, or null (not added yet, removed, or the world has ended).
+  World* addedTo() const { return in_; }
+
+ private:
+  friend class World;
+  World* in_ = nullptr;
 };
 
 // Pressable widgets implement this so automation can press them by name.
@@ -122,7 +133,9 @@ class World {
   // The frame time step() uses for a raw one: capped at maxDeltaTime for a stall, but in full
   // (up to maxSteadyDeltaTime) when the frames before it were as slow.
   float frameDeltaFor(float unscaledDt) const;
-  // Adds a system at the place its phase gives it.
+  // Adds a system at the place its phase gives it (the phase named must be the system's own).
+  // A system belongs to one world at a time.
+  void addSystem(WorldSystem& s, SystemPhase phase);
   void addSystem(WorldSystem* s);
   void removeSystem(WorldSystem* s);
   template <class T>

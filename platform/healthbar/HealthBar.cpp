@@ -237,4 +237,22 @@ void HealthBar::drawFor(Camera& cam) {
   }
 }
 
+void HealthBar::describe() {
+  TypeBuilder<HealthBar>::component("HealthBar")
+      .field("value", &HealthBar::value)
+      .field("maxValue", &HealthBar::maxValue)
+      .field("deathEffect", &HealthBar::deathEffect)
+      .field("offset", &HealthBar::offset)
+      .field("width", &HealthBar::width)
+      .field("pixelWidth", &HealthBar::pixelWidth)
+      .field("showValue", &HealthBar::showValue)
+      .field("team", &HealthBar::team)
+      .field("visible", &HealthBar::visible)
+      .computed("dead", [](HealthBar& h) { return h.dead(); })
+      .computed("valueText", [](HealthBar& h) { return h.valueText(); })
+      .op("GetValue", &HealthBar::GetValue)
+      .op("SetValue", &HealthBar::SetValue)
+      .op("death", &HealthBar::death);
+}
+
 }  // namespace iw

@@ -19,6 +19,7 @@ class Mesh;
 
 class HealthBar : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // ---- template fields ----
   int32_t value = 100;
   int32_t maxValue = 100;

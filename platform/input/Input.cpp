@@ -4,6 +4,8 @@
 #include <cctype>
 #include <map>
 
+#include <SDL.h>
+
 #include "platform/render/Screen.h"
 
 namespace iw {
@@ -22,7 +24,7 @@ struct ButtonState {
 };
 
 struct Event {
-  enum Kind { Key, MouseMove, MouseButtonEv, Scroll, TouchEv, PadAxis, PadButton, Focus, Background } kind;
+  enum Kind { Key, MouseMove, MouseButtonEv, Scroll, TouchEv, PadAxis, PadButton, Focus, Background, TextEv } kind;
   std::string key;
   bool down = false;
   bool fromTouch = false;
@@ -65,6 +67,8 @@ struct State {
   int nextListener = 1;
   std::vector<Event> queue;
   std::vector<Event> processing;
+  bool textInput = false;
+  std::string typed;
 };
 
 State& st() {
@@ -258,6 +262,102 @@ void Input::injectGamepadButton(GamepadButton b, bool down) {
   e.down = down;
   st().queue.push_back(e);
 }
+namespace {
+// A named pad control: a button, or one direction of an axis (sign -1 for stick left and down).
+struct PadControl {
+  const char* name;
+  int button;  // GamepadButton, or -1 for an axis
+  int axis;
+  float sign;
+};
+constexpr PadControl kPadControls[] = {
+    {"A", int(GamepadButton::A), 0, 0},
+    {"B", int(GamepadButton::B), 0, 0},
+    {"X", int(GamepadButton::X), 0, 0},
+    {"Y", int(GamepadButton::Y), 0, 0},
+    {"Left Shoulder", int(GamepadButton::LeftShoulder), 0, 0},
+    {"Right Shoulder", int(GamepadButton::RightShoulder), 0, 0},
+    {"Left Trigger", -1, int(GamepadAxis::LeftTrigger), 1},
+    {"Right Trigger", -1, int(GamepadAxis::RightTrigger), 1},
+    {"Left Stick Left", -1, int(GamepadAxis::LeftX), -1},
+    {"Left Stick Right", -1, int(GamepadAxis::LeftX), 1},
+    {"Left Stick Up", -1, int(GamepadAxis::LeftY), 1},
+    {"Left Stick Down", -1, int(GamepadAxis::LeftY), -1},
+    {"Right Stick Left", -1, int(GamepadAxis::RightX), -1},
+    {"Right Stick Right", -1, int(GamepadAxis::RightX), 1},
+    {"Right Stick Up", -1, int(GamepadAxis::RightY), 1},
+    {"Right Stick Down", -1, int(GamepadAxis::RightY), -1},
+    {"Left Stick Press", int(GamepadButton::LeftStick), 0, 0},
+    {"Right Stick Press", int(GamepadButton::RightStick), 0, 0},
+    {"Dpad Up", int(GamepadButton::DpadUp), 0, 0},
+    {"Dpad Down", int(GamepadButton::DpadDown), 0, 0},
+    {"Dpad Left", int(GamepadButton::DpadLeft), 0, 0},
+    {"Dpad Right", int(GamepadButton::DpadRight), 0, 0},
+    {"Back", int(GamepadButton::Back), 0, 0},
+    {"Start", int(GamepadButton::Start), 0, 0},
+    {"Guide", int(GamepadButton::Guide), 0, 0},
+};
+
+const PadControl* findPadControl(std::string_view name) {
+  for (const PadControl& c : kPadControls) {
+    const std::string_view n = c.name;
+    if (n.size() == name.size() &&
+        std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); }))
+      return &c;
+  }
+  return nullptr;
+}
+}  // namespace
+
+float Input::gamepadControl(std::string_view name) {
+  const PadControl* c = findPadControl(name);
+  if (!c) return 0;
+  if (c->button >= 0) return gamepadButton(GamepadButton(c->button)) ? 1.0f : 0.0f;
+  return std::max(0.0f, gamepadAxis(GamepadAxis(c->axis)) * c->sign);
+}
+
+bool Input::isGamepadControl(std::string_view name) { return findPadControl(name) != nullptr; }
+
+bool Input::gamepadControlHeld(std::string_view name) {
+  const PadControl* c = findPadControl(name);
+  if (!c) return false;
+  const bool trigger = c->button < 0 && (c->axis == int(GamepadAxis::LeftTrigger) || c->axis == int(GamepadAxis::RightTrigger));
+  return gamepadControl(name) > (c->button >= 0 ? 0.5f : trigger ? 0.3f : 0.35f);
+}
+
+const std::vector<std::string>& Input::gamepadControlNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (const PadControl& c : kPadControls) n.emplace_back(c.name);
+    return n;
+  }();
+  return names;
+}
+
+bool Input::injectGamepadControl(std::string_view name, float value) {
+  const PadControl* c = findPadControl(name);
+  if (!c) return false;
+  if (c->button >= 0) injectGamepadButton(GamepadButton(c->button), value > 0.5f);
+  else injectGamepadAxis(GamepadAxis(c->axis), value * c->sign);
+  return true;
+}
+
+void Input::startTextInput() {
+  st().textInput = true;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
+}
+void Input::stopTextInput() {
+  st().textInput = false;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+}
+bool Input::textInputActive() { return st().textInput; }
+const std::string& Input::textThisFrame() { return st().typed; }
+void Input::injectText(std::string_view utf8) {
+  Event e{Event::TextEv};
+  e.key = std::string(utf8);
+  st().queue.push_back(std::move(e));
+}
+
 void Input::injectFocus(bool focused) {
   Event e{Event::Focus};
   e.down = focused;
@@ -320,6 +420,7 @@ void Input::newFrame() {
     t.pressedThisFrame = t.releasedThisFrame = false;
   }
   const vec2 mouseStart = s.mousePos;
+  s.typed.clear();
   bool mouseTouchThisFrame = false;
   bool mouseRealThisFrame = false;
 
@@ -368,6 +469,9 @@ void Input::newFrame() {
         }
         break;
       }
+      case Event::TextEv:
+        s.typed += e.key;
+        break;
       case Event::PadAxis:
         s.padAxes[e.index] = std::clamp(e.value, -1.0f, 1.0f);
         if (s.padCount == 0) s.padCount = 1;
@@ -438,6 +542,7 @@ void Input::newFrame() {
 
 void Input::reset() {
   State& s = st();
+  if (s.textInput) stopTextInput();
   const bool touch = s.touchSupported;
   s = State{};
   s.touchSupported = touch;

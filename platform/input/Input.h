@@ -92,6 +92,26 @@ class Input {
   static bool gamepadButtonUp(GamepadButton b);
   static std::string gamepadName();
   static float stickDeadZone;
+  // Gamepad controls by name, for bindings the player chooses: a button ("A", "Left Shoulder",
+  // "Dpad Up"), a trigger ("Right Trigger") or a stick direction ("Left Stick Left"),
+  // case-insensitive. 0..1; 0 for a name that is no control.
+  static float gamepadControl(std::string_view name);
+  // Pressed far enough to count as held: buttons when down, triggers past 0.3, sticks past 0.35.
+  static bool gamepadControlHeld(std::string_view name);
+  static bool isGamepadControl(std::string_view name);
+  // Every control's name as shown and stored, in a fixed order.
+  static const std::vector<std::string>& gamepadControlNames();
+  // Queues a control as a pad would report it (automation): a button is down for a value over
+  // 0.5, a trigger or stick direction takes the value. False for a name that is no control.
+  static bool injectGamepadControl(std::string_view name, float value);
+
+  // ---- typed text (for a text field with focus; the phone shows its keyboard meanwhile) ----
+  static void startTextInput();
+  static void stopTextInput();
+  static bool textInputActive();
+  // What was typed this frame, UTF-8.
+  static const std::string& textThisFrame();
+  static void injectText(std::string_view utf8);
 
   // ---- focus and background ----
   static bool hasFocus();

@@ -91,6 +91,7 @@ void InputSystem::handleEvent(const SDL_Event& e) {
     case SDL_KEYUP:
       if (e.key.repeat == 0) Input::injectKey(SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
       break;
+    case SDL_TEXTINPUT: Input::injectText(e.text.text); break;
     case SDL_MOUSEMOTION:
       Input::injectMouseMove(toScreen(e.motion.x, e.motion.y), e.motion.which == SDL_TOUCH_MOUSEID);
       break;

@@ -117,4 +117,59 @@ void MeshCollider::setConvex(bool c) {
   shapeChanged();
 }
 
+namespace {
+// A negative extent gives a shape turned inside out: contacts and pushes point the wrong way.
+void notNegative(float v, const char* what) {
+  if (v < 0) throw LoadError(std::string(what) + " must not be negative, found " + std::to_string(v));
+}
+}  // namespace
+
+void PhysicsMaterial::describe() {
+  TypeBuilder<PhysicsMaterial>::record("PhysicsMaterial")
+      .field("friction", &PhysicsMaterial::friction)
+      .field("bounciness", &PhysicsMaterial::bounciness);
+}
+
+template <class T>
+TypeBuilder<T>& Collider::describeShared(TypeBuilder<T>& b) {
+  b.template field<bool>("isTrigger", static_cast<bool T::*>(&Collider::isTrigger_))
+      .template field<int32_t>("layer", static_cast<int32_t T::*>(&Collider::layer_))
+      .template field<PhysicsMaterial>("material", static_cast<PhysicsMaterial T::*>(&Collider::material_))
+      .template field<vec3>("center", static_cast<vec3 T::*>(&Collider::center_))
+      .computed("inWorld", [](T& c) { return c.inWorld(); });
+  return b;
+}
+
+void BoxCollider::describe() {
+  auto box = TypeBuilder<BoxCollider>::component("BoxCollider");
+  describeShared(box).field("size", &BoxCollider::size_).check("size", [](BoxCollider& c) {
+    notNegative(c.size().x, "size");
+    notNegative(c.size().y, "size");
+    notNegative(c.size().z, "size");
+  });
+}
+
+void SphereCollider::describe() {
+  auto sphere = TypeBuilder<SphereCollider>::component("SphereCollider");
+  describeShared(sphere).field("radius", &SphereCollider::radius_).check("radius", [](SphereCollider& c) {
+    notNegative(c.radius(), "radius");
+  });
+}
+
+void CapsuleCollider::describe() {
+  registerEnum<CapsuleCollider::Axis>({{"X", 0}, {"Y", 1}, {"Z", 2}});
+  auto capsule = TypeBuilder<CapsuleCollider>::component("CapsuleCollider");
+  describeShared(capsule)
+      .field("radius", &CapsuleCollider::radius_)
+      .field("height", &CapsuleCollider::height_)
+      .field("direction", &CapsuleCollider::direction_)
+      .check("radius", [](CapsuleCollider& c) { notNegative(c.radius(), "radius"); })
+      .check("height", [](CapsuleCollider& c) { notNegative(c.height(), "height"); });
+}
+
+void MeshCollider::describe() {
+  auto mesh = TypeBuilder<MeshCollider>::component("MeshCollider");
+  describeShared(mesh).field("convex", &MeshCollider::convex_);
+}
+
 }  // namespace iw

@@ -21,6 +21,7 @@ struct Access;
 
 // Friction and bounciness of a collider; a pair uses the average of both sides.
 struct PhysicsMaterial {
+  static void describe();  // registers this type, its fields and its operations
   float friction = 0.6f;
   float bounciness = 0.0f;
 };
@@ -87,6 +88,9 @@ class Collider : public Component {
  protected:
   // Rebuilds the shape after a size change.
   void shapeChanged();
+  // The fields every collider shares, for the colliders' own describe functions.
+  template <class T>
+  static TypeBuilder<T>& describeShared(TypeBuilder<T>& b);
 
  private:
   friend struct physics_detail::Access;
@@ -100,6 +104,7 @@ class Collider : public Component {
 
 class BoxCollider : public Collider {
  public:
+  static void describe();  // registers this type, its fields and its operations
   vec3 size() const { return size_; }
   void setSize(vec3 s);
   // Centre and size from local bounds (a mesh's, for instance).
@@ -112,6 +117,7 @@ class BoxCollider : public Collider {
 
 class SphereCollider : public Collider {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float radius() const { return radius_; }
   void setRadius(float r);
 
@@ -122,6 +128,7 @@ class SphereCollider : public Collider {
 
 class CapsuleCollider : public Collider {
  public:
+  static void describe();  // registers this type, its fields and its operations
   enum class Axis { X = 0, Y = 1, Z = 2 };
   float radius() const { return radius_; }
   void setRadius(float r);
@@ -143,6 +150,7 @@ class CapsuleCollider : public Collider {
 // code, the mesh comes from the entity's renderer through PhysicsSystem::setMeshSource.
 class MeshCollider : public Collider {
  public:
+  static void describe();  // registers this type, its fields and its operations
   const PhysicsMesh& mesh() const { return mesh_; }
   void setMesh(PhysicsMesh m);
   bool convex() const { return convex_; }

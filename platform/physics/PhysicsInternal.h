@@ -199,7 +199,6 @@ struct Access {
   static float sphereRadius(const SphereCollider& c) { return c.radius_; }
   static const CapsuleCollider& capsule(const CapsuleCollider& c) { return c; }
   static const MeshCollider& mesh(const MeshCollider& c) { return c; }
-  static void registerTypes();
 };
 
 }  // namespace iw::physics_detail

@@ -898,9 +898,10 @@ PhysicsSystem::PhysicsSystem(World& world, const PhysicsSettings& settings)
     : world_(&world), impl_(std::make_unique<Impl>(*this, world)) {
   registerPhysicsTypes();
   applySettings(settings);
-  world.addSystem(this);
-  // Take in what is already live.
-  world.forEachEntity([&](Entity& e) {
+}
+
+void PhysicsSystem::addedToWorld() {
+  world_->forEachEntity([&](Entity& e) {
     if (!e.activeInHierarchy()) return;
     for (auto& c : e.components()) {
       if (!c->isActiveAndEnabled()) continue;
@@ -910,12 +911,7 @@ PhysicsSystem::PhysicsSystem(World& world, const PhysicsSettings& settings)
   });
 }
 
-PhysicsSystem::~PhysicsSystem() {
-  if (!worldGone_) world_->removeSystem(this);
-  impl_.reset();
-}
-
-void PhysicsSystem::worldEnding() { worldGone_ = true; }
+PhysicsSystem::~PhysicsSystem() { impl_.reset(); }
 
 PhysicsSystem* PhysicsSystem::of(const World& world) { return world.system<PhysicsSystem>(); }
 
@@ -1190,6 +1186,14 @@ void PhysicsSystem::debugDraw(const LineSink& line) {
   impl_->dyn.setDebugDrawer(&drawer);
   impl_->dyn.debugDrawWorld();
   impl_->dyn.setDebugDrawer(nullptr);
+}
+
+void PhysicsSettings::describe() {
+  TypeBuilder<PhysicsSettings>::record("PhysicsSettings")
+      .field("gravity", &PhysicsSettings::gravity)
+      .field("layers", &PhysicsSettings::layers)
+      .field("ignoredPairs", &PhysicsSettings::ignoredPairs)
+      .field("solverIterations", &PhysicsSettings::solverIterations);
 }
 
 }  // namespace iw

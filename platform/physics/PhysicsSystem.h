@@ -1,6 +1,7 @@
 #pragma once
 // The physics of one world, on Bullet. Install it once per world:
-//   auto physics = std::make_unique<PhysicsSystem>(world);   // adds itself to the world
+//   auto physics = std::make_unique<PhysicsSystem>(world);
+//   world.addSystem(*physics, SystemPhase::Physics);
 // Each World::step physics step runs one simulation step of the fixed length, then delivers the
 // contact and trigger hooks of that step (never during it).
 #include <cstdint>
@@ -21,6 +22,7 @@ namespace iw {
 //    "ignoredPairs": [["Water", "Water"]], "solverIterations": 10}
 // Layer numbers are positions in "layers" (up to 32); pairs name layers that never meet.
 struct PhysicsSettings {
+  static void describe();  // registers this type, its fields and its operations
   vec3 gravity{0, -9.81f, 0};
   std::vector<std::string> layers{"Default"};
   std::vector<std::vector<std::string>> ignoredPairs;
@@ -35,7 +37,7 @@ class PhysicsSystem : public WorldSystem {
  public:
   SystemPhase phase() const override { return SystemPhase::Physics; }
   // Reads assets/data/Physics.json when the world's asset folder has one (a broken file throws
-  // LoadError naming it), adds itself to the world and takes in the colliders already there.
+  // LoadError naming it). Once added to the world it takes in the colliders already there.
   explicit PhysicsSystem(World& world);
   PhysicsSystem(World& world, const PhysicsSettings& settings);
   ~PhysicsSystem() override;
@@ -83,13 +85,12 @@ class PhysicsSystem : public WorldSystem {
 
   // WorldSystem
   void physicsStep(float dt) override;
-  void worldEnding() override;
+  void addedToWorld() override;
 
   physics_detail::Impl& impl() { return *impl_; }
 
  private:
   World* world_;
-  bool worldGone_ = false;
   std::unique_ptr<physics_detail::Impl> impl_;
 };
 

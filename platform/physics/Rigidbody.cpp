@@ -201,4 +201,21 @@ void Rigidbody::moveRotation(quat q) {
   state_->moveRot = glm::normalize(q);
 }
 
+void Rigidbody::describe() {
+  registerEnum<ForceMode>({{"Force", 0}, {"Acceleration", 1}, {"Impulse", 2}, {"VelocityChange", 3}});
+  TypeBuilder<Rigidbody>::component("Rigidbody")
+      .field("mass", &Rigidbody::mass_)
+      .field("drag", &Rigidbody::drag_)
+      .field("angularDrag", &Rigidbody::angularDrag_)
+      .field("useGravity", &Rigidbody::useGravity_)
+      .field("isKinematic", &Rigidbody::isKinematic_)
+      .field("constraints", &Rigidbody::constraints_)
+      .field("velocity", &Rigidbody::initialVelocity_)
+      .field("angularVelocity", &Rigidbody::initialAngularVelocity_)
+      .computed("sleeping", [](Rigidbody& r) { return r.isSleeping(); })
+      .computed("speed", [](Rigidbody& r) { return glm::length(r.velocity()); })
+      .op("wakeUp", &Rigidbody::wakeUp)
+      .op("sleep", &Rigidbody::sleep);
+}
+
 }  // namespace iw

@@ -39,6 +39,7 @@ enum RigidbodyConstraints : int32_t {
 
 class Rigidbody : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Rigidbody();
   ~Rigidbody() override;
 

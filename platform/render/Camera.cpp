@@ -4,34 +4,49 @@
 
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
+#include "platform/render/RenderCodecs.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 
 namespace iw {
 
+void Camera::onEnable() {
+  if (auto* rs = world().system<RenderSystem>()) rs->track(this, true);
+}
+void Camera::onDisable() {
+  if (auto* rs = world().system<RenderSystem>()) rs->track(this, false);
+}
+
 namespace {
-std::vector<Camera*>& cameras() {
-  static std::vector<Camera*> c;
-  return c;
+// The world's enabled cameras in enable order: the renderer's list, or (a world that draws
+// nothing) read from its entities.
+std::vector<Camera*> enabledCameras(const World& w) {
+  if (auto* rs = w.system<RenderSystem>()) return rs->enabledCameras();
+  std::vector<Camera*> out;
+  for (Camera* c : w.findComponents<Camera>())
+    if (c->isActiveAndEnabled()) out.push_back(c);
+  return out;
 }
 }  // namespace
 
-void Camera::onEnable() { cameras().push_back(this); }
-void Camera::onDisable() { std::erase(cameras(), this); }
-
-const std::vector<Camera*>& Camera::enabledList() { return cameras(); }
-
 std::vector<Camera*> Camera::all(const World* world) {
-  std::vector<Camera*> out;
-  for (Camera* c : cameras())
-    if (!world || &c->world() == world) out.push_back(c);
+  if (!world) world = World::currentOrNull();
+  if (!world) return {};
+  std::vector<Camera*> out = enabledCameras(*world);
   std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   return out;
 }
 
 Camera* Camera::main() {
   const World* w = World::currentOrNull();
-  for (Camera* c : cameras())
-    if ((!w || &c->world() == w) && c->entity().tag == "MainCamera") return c;
+  if (!w) return nullptr;
+  if (auto* rs = w->system<RenderSystem>()) {
+    for (Camera* c : rs->enabledCameras())
+      if (c->entity().tag == "MainCamera") return c;
+    return nullptr;
+  }
+  for (Camera* c : enabledCameras(*w))
+    if (c->entity().tag == "MainCamera") return c;
   return nullptr;
 }
 
@@ -109,5 +124,34 @@ Ray Camera::viewportPointToRay(vec2 v) const {
 }
 
 Ray Camera::screenPointToRay(vec2 s) const { return viewportPointToRay(vec2(screenToViewportPoint(vec3(s, 0)))); }
+
+void Camera::describe() {
+  registerEnum<ClearFlags>({{"Skybox", int(ClearFlags::Skybox)},
+                            {"SolidColor", int(ClearFlags::SolidColor)},
+                            {"Depth", int(ClearFlags::Depth)},
+                            {"Nothing", int(ClearFlags::Nothing)}});
+
+  TypeBuilder<Camera>::component("Camera")
+      .field("fieldOfView", &Camera::fieldOfView)
+      .field("nearClipPlane", &Camera::nearClipPlane)
+      .field("farClipPlane", &Camera::farClipPlane)
+      .field("depth", &Camera::depth)
+      .field("rect", &Camera::rect)
+      .field("clearFlags", &Camera::clearFlags)
+      .field("backgroundColor", &Camera::backgroundColor)
+      .field("orthographic", &Camera::orthographic)
+      .field("orthographicSize", &Camera::orthographicSize)
+      .field("depthTextureMode", &Camera::depthTextureMode)
+      .field("targetTexture", &Camera::targetTexture)
+      .computed("aspect", [](Camera& c) { return c.aspect(); })
+      .op("WorldToScreenPoint", &Camera::worldToScreenPoint)
+      .op("ScreenToWorldPoint", &Camera::screenToWorldPoint)
+      .op("WorldToViewportPoint", &Camera::worldToViewportPoint)
+      .op("ViewportToWorldPoint", &Camera::viewportToWorldPoint)
+      .check("fieldOfView", [](Camera& c) {
+        if (!(c.fieldOfView > 0 && c.fieldOfView < 180))
+          throw LoadError("must be between 0 and 180 degrees, found " + std::to_string(c.fieldOfView));
+      });
+}
 
 }  // namespace iw

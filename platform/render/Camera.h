@@ -23,6 +23,7 @@ enum DepthTextureMode : int32_t {
 
 class Camera : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float fieldOfView = 60.0f;      // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
@@ -72,10 +73,8 @@ class Camera : public Component {
 
   // The first enabled camera tagged "MainCamera" of the current world.
   static Camera* main();
-  // Enabled cameras of `world` (all worlds when null), in depth order.
+  // Enabled cameras of `world` (the current world when null), in depth order.
   static std::vector<Camera*> all(const World* world = nullptr);
-  // Every enabled camera of every world, in enable order (no copy; for the renderer).
-  static const std::vector<Camera*>& enabledList();
 
   // For the renderer.
   std::shared_ptr<RenderTexture> depthNormals_;

@@ -11,6 +11,7 @@ enum class LightType { Directional, Point };
 // fading to nothing at `range`. The brightest directional light is also the sky's sun.
 class Light : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   LightType type = LightType::Directional;
   Color color{1, 0.96f, 0.9f, 1};
   float intensity = 1.0f;
@@ -18,9 +19,8 @@ class Light : public Component {
 
   void onEnable() override;
   void onDisable() override;
-  // Enabled lights of `world` (all worlds when null).
+  // Enabled lights of `world` (the current world when null).
   static std::vector<Light*> all(const World* world = nullptr);
-  static const std::vector<Light*>& enabledList();  // all worlds, no copy
 };
 
 enum class FogMode { Off, Linear, Exp2 };
@@ -28,6 +28,7 @@ enum class FogMode { Off, Linear, Exp2 };
 // One per scene (the first enabled one counts); without it the defaults below apply.
 class Environment : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Color ambient{0.35f, 0.4f, 0.5f, 1};
   FogMode fogMode = FogMode::Off;
   Color fogColor{0.7f, 0.8f, 0.9f, 1};
@@ -43,7 +44,7 @@ class Environment : public Component {
 
   void onEnable() override;
   void onDisable() override;
-  // The active environment of `world`, or a default one.
+  // The active environment of `world` (the current world when null), or a default one.
   static const Environment& current(const World* world = nullptr);
 };
 

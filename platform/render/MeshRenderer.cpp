@@ -10,29 +10,15 @@
 
 namespace iw {
 
-namespace {
-std::vector<MeshRenderer*>& renderers() {
-  static std::vector<MeshRenderer*> r;
-  return r;
-}
-}  // namespace
-
 void MeshRenderer::awake() { resolve(); }
 
 void MeshRenderer::onEnable() {
   resolve();
-  renderers().push_back(this);
+  if (auto* rs = world().system<RenderSystem>()) rs->track(this, true);
 }
 
-void MeshRenderer::onDisable() { std::erase(renderers(), this); }
-
-const std::vector<MeshRenderer*>& MeshRenderer::enabledList() { return renderers(); }
-
-std::vector<MeshRenderer*> MeshRenderer::all(const World* world) {
-  std::vector<MeshRenderer*> out;
-  for (MeshRenderer* r : renderers())
-    if (!world || &r->world() == world) out.push_back(r);
-  return out;
+void MeshRenderer::onDisable() {
+  if (auto* rs = world().system<RenderSystem>()) rs->track(this, false);
 }
 
 // Names from the scene file become a mesh and materials once; code may replace them after.
@@ -133,6 +119,31 @@ bool MeshRenderer::isVisible() const {
 Bounds MeshRenderer::worldBounds() const {
   if (!mesh_) return {entity().position(), vec3(0)};
   return mesh_->bounds().transformed(entity().localToWorld());
+}
+
+void MeshRenderer::describe() {
+  TypeBuilder<MeshRenderer>::component("MeshRenderer")
+      .field("mesh", &MeshRenderer::meshName)
+      .field("material", &MeshRenderer::materialName)
+      .field("color", &MeshRenderer::color)
+      .field("texture", &MeshRenderer::textureName)
+      .field("tiling", &MeshRenderer::tiling)
+      .field("visible", &MeshRenderer::visible)
+      .field("frustumCulling", &MeshRenderer::frustumCulling)
+      .field("sortingOrder", &MeshRenderer::sortingOrder)
+      .computed("isVisible", [](MeshRenderer& r) { return r.isVisible(); })
+      // A misspelt name would draw nothing (or crash a component that tints the material).
+      .check("mesh", [](MeshRenderer& r) {
+        if (!r.meshName.empty() && !MeshLibrary::get(r.meshName)) throw LoadError("no mesh named '" + r.meshName + "'");
+      })
+      .check("material", [](MeshRenderer& r) {
+        std::string why;
+        if (!r.materialName.empty() && !Material::shared(r.materialName, &why)) throw LoadError(why);
+      })
+      .check("texture", [](MeshRenderer& r) {
+        if (!r.textureName.empty() && !Texture::find(r.textureName))
+          throw LoadError("no texture named '" + r.textureName + "'");
+      });
 }
 
 }  // namespace iw

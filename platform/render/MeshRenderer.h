@@ -14,6 +14,7 @@ namespace iw {
 
 class MeshRenderer : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // Scene-file fields: {"type":"MeshRenderer","mesh":"cube","material":"lit","color":"#ff8800",
   // "texture":"checker","tiling":[2,2]}. Unknown names are logged errors naming the entity.
   std::string meshName;
@@ -50,9 +51,6 @@ class MeshRenderer : public Component {
   // Whether the last rendered camera saw it (culling result). Headless runs draw nothing, so
   // they test it against that camera's frustum only when asked.
   bool isVisible() const;
-
-  static std::vector<MeshRenderer*> all(const World* world = nullptr);
-  static const std::vector<MeshRenderer*>& enabledList();  // all worlds, no copy
 
   // For the renderer: picks up a changed meshName / materialName set from code after awake.
   void prepareForDraw();

@@ -235,15 +235,43 @@ RenderSystem::RenderSystem(World& world, Window* window, int headlessWidth, int 
       impl_(std::make_unique<Impl>()) {
   if (window_) Screen::setSize(window_->width(), window_->height(), window_->pixelRatio());
   else Screen::setSize(headlessW_, headlessH_, 1.0f);
-  world_.addSystem(this);
 }
 
 RenderSystem::~RenderSystem() {
   if (g_rendering == this) g_rendering = nullptr;
-  if (!worldGone_) world_.removeSystem(this);
 }
 
-void RenderSystem::worldEnding() { worldGone_ = true; }
+namespace {
+// A component is enabled once before it is disabled again (the world sees to it).
+template <class T>
+void trackIn(std::vector<T*>& list, T* c, bool enabled) {
+  if (enabled) list.push_back(c);
+  else std::erase(list, c);
+}
+}  // namespace
+
+void RenderSystem::track(Camera* c, bool enabled) { trackIn(cameras_, c, enabled); }
+void RenderSystem::track(Light* l, bool enabled) { trackIn(lights_, l, enabled); }
+void RenderSystem::track(Environment* e, bool enabled) { trackIn(environments_, e, enabled); }
+void RenderSystem::track(MeshRenderer* r, bool enabled) { trackIn(renderers_, r, enabled); }
+
+void RenderSystem::addedToWorld() {
+  cameras_.clear();
+  lights_.clear();
+  environments_.clear();
+  renderers_.clear();
+  world_.forEachEntity([this](Entity& e) {
+    if (!e.activeInHierarchy()) return;
+    for (auto& c : e.components()) {
+      if (!c->isActiveAndEnabled()) continue;
+      Component* k = c.get();
+      if (auto* cam = dynamic_cast<Camera*>(k)) cameras_.push_back(cam);
+      else if (auto* l = dynamic_cast<Light*>(k)) lights_.push_back(l);
+      else if (auto* env = dynamic_cast<Environment*>(k)) environments_.push_back(env);
+      else if (auto* r = dynamic_cast<MeshRenderer*>(k)) renderers_.push_back(r);
+    }
+  });
+}
 
 void RenderSystem::readAllShaders() {
   // Inside a frame, so the shader folder is this world's (Shader::find asks the current world).
@@ -405,8 +433,8 @@ void RenderSystem::render() {
 
   // Cameras of this world in depth order (stable: enable order breaks ties).
   im.cameras.clear();
-  for (Camera* c : Camera::enabledList())
-    if (&c->world() == &world_ && c->isActiveAndEnabled()) im.cameras.push_back(c);
+  for (Camera* c : cameras_)
+    if (c->isActiveAndEnabled()) im.cameras.push_back(c);
   // Stable insertion sort: few cameras, and std::stable_sort allocates a buffer.
   for (size_t i = 1; i < im.cameras.size(); ++i) {
     Camera* c = im.cameras[i];
@@ -422,8 +450,8 @@ void RenderSystem::render() {
   L.ambient = vec3(env.ambient.r, env.ambient.g, env.ambient.b);
   Light* sun = nullptr;
   im.points.clear();
-  for (Light* l : Light::enabledList()) {
-    if (&l->world() != &world_ || !l->isActiveAndEnabled()) continue;
+  for (Light* l : lights_) {
+    if (!l->isActiveAndEnabled()) continue;
     if (l->type == LightType::Directional) {
       if (!sun || l->intensity > sun->intensity) sun = l;
     } else {
@@ -483,9 +511,9 @@ void RenderSystem::renderCamera(Camera& cam) {
   lastFrustum_ = fr;
   hasLastFrustum_ = true;
   // Headless there is no draw list: visibility is worked out when someone asks (isVisible).
-  for (MeshRenderer* r : MeshRenderer::enabledList()) {
+  for (MeshRenderer* r : renderers_) {
     if (!im.gpu) break;
-    if (&r->world() != &world_ || !r->isActiveAndEnabled()) continue;
+    if (!r->isActiveAndEnabled()) continue;
     r->prepareForDraw();
     auto mesh = r->mesh();
     const bool skip = r->skipForThisCamera;

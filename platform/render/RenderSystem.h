@@ -20,6 +20,8 @@ namespace iw {
 
 class Window;
 class Environment;
+class Light;
+class MeshRenderer;
 
 // Removes its hook when destroyed or reset (safe after the render system is gone).
 class RenderHook {
@@ -53,7 +55,6 @@ class RenderSystem : public WorldSystem {
   using CameraHook = std::function<void(Camera&)>;
 
   // window null: headless, the screen is `headlessWidth` x `headlessHeight` for the maths.
-  // Adds itself to the world's systems (and removes itself when destroyed).
   explicit RenderSystem(World& world, Window* window = nullptr, int headlessWidth = 1280, int headlessHeight = 720);
   ~RenderSystem() override;
 
@@ -68,7 +69,7 @@ class RenderSystem : public WorldSystem {
   void beginFrame() override;  // screen size, quality
   void render() override;
   void endFrame() override;    // drops this frame's queued draws; does not swap
-  void worldEnding() override;
+  void addedToWorld() override;  // takes in the cameras, lights and renderers already enabled
 
   // Draws `mesh` with `material` this frame, in every camera (or only `camera`). Call before
   // render() or from a pre-cull hook.
@@ -101,6 +102,17 @@ class RenderSystem : public WorldSystem {
   Camera* currentCamera() const { return current_; }
   static RenderSystem* active();  // the render system of the current world, or null
 
+  // What this world has enabled, in enable order. The components keep these lists themselves
+  // as they are enabled and disabled (there is one list per world, not one per process).
+  void track(Camera* c, bool enabled);
+  void track(Light* l, bool enabled);
+  void track(Environment* e, bool enabled);
+  void track(MeshRenderer* r, bool enabled);
+  const std::vector<Camera*>& enabledCameras() const { return cameras_; }
+  const std::vector<Light*>& enabledLights() const { return lights_; }
+  const std::vector<Environment*>& enabledEnvironments() const { return environments_; }
+  const std::vector<MeshRenderer*>& enabledRenderers() const { return renderers_; }
+
  private:
   struct Impl;
   void renderCamera(Camera& cam);
@@ -115,8 +127,11 @@ class RenderSystem : public WorldSystem {
   std::unique_ptr<Impl> impl_;
   RenderStats stats_;
   Camera* current_ = nullptr;
-  bool worldGone_ = false;
   bool shadersRead_ = false;
+  std::vector<Camera*> cameras_;
+  std::vector<Light*> lights_;
+  std::vector<Environment*> environments_;
+  std::vector<MeshRenderer*> renderers_;
   Frustum lastFrustum_{};
   bool hasLastFrustum_ = false;
 };

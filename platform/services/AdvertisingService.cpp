@@ -8,13 +8,7 @@
 
 namespace iw {
 
-AdvertisingService::AdvertisingService(World& world, Mode mode) : world_(&world), mode_(mode) { world.addSystem(this); }
-
-AdvertisingService::~AdvertisingService() {
-  if (!worldGone_) world_->removeSystem(this);
-}
-
-void AdvertisingService::worldEnding() { worldGone_ = true; }
+AdvertisingService::AdvertisingService(World& world, Mode mode) : world_(&world), mode_(mode) {}
 
 AdvertisingService* AdvertisingService::of(World& world) {
   auto* s = world.system<AdvertisingService>();
@@ -90,6 +84,12 @@ bool AdvertisingService::open(const char* what, std::string ServicesSettings::*w
     return false;
   }
   return true;
+}
+
+void ServicesSettings::describe() {
+  TypeBuilder<ServicesSettings>::record("ServicesSettings")
+      .field("moreAppsUrl", &ServicesSettings::moreAppsUrl)
+      .field("rateUsUrl", &ServicesSettings::rateUsUrl);
 }
 
 }  // namespace iw

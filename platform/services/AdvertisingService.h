@@ -10,6 +10,7 @@ namespace iw {
 
 // The pages the menu links to, read from assets/data/Services.json.
 struct ServicesSettings {
+  static void describe();  // registers this type, its fields and its operations
   std::string moreAppsUrl;
   std::string rateUsUrl;
 };
@@ -21,9 +22,7 @@ class AdvertisingService : public WorldSystem {
  public:
   SystemPhase phase() const override { return SystemPhase::Services; }
   enum class Mode { Open, Record };
-  // Adds itself to the world.
   AdvertisingService(World& world, Mode mode);
-  ~AdvertisingService() override;
 
   // True when the page was opened (or recorded); false, with a logged reason, otherwise.
   bool moreApps();
@@ -31,7 +30,6 @@ class AdvertisingService : public WorldSystem {
 
   const std::vector<std::string>& recorded() const { return recorded_; }
   Mode mode() const { return mode_; }
-  void worldEnding() override;
 
   // An absolute http or https address with a plain host name (no user part), an optional
   // port, and no spaces, quotes or control characters.
@@ -45,7 +43,6 @@ class AdvertisingService : public WorldSystem {
  private:
   bool open(const char* what, std::string ServicesSettings::*which);
   World* world_;
-  bool worldGone_ = false;
   Mode mode_;
   std::vector<std::string> recorded_;
 };

@@ -9,16 +9,9 @@
 
 namespace iw {
 
-AnalyticsService::AnalyticsService(World& world, std::string folder) : world_(&world) {
+AnalyticsService::AnalyticsService(World&, std::string folder) {
   if (!folder.empty()) path_ = folder + "/" + kFileName;
-  world.addSystem(this);
 }
-
-AnalyticsService::~AnalyticsService() {
-  if (!worldGone_) world_->removeSystem(this);
-}
-
-void AnalyticsService::worldEnding() { worldGone_ = true; }
 
 static std::string utcNow() {
   const auto now = std::chrono::system_clock::now();

@@ -23,9 +23,8 @@ class AnalyticsService : public AnalyticsSink {
     std::string time;  // UTC, ISO 8601
     std::string name;
   };
-  // Adds itself to the world. An empty folder keeps events in memory only.
+  // An empty folder keeps events in memory only.
   AnalyticsService(World& world, std::string folder);
-  ~AnalyticsService() override;
 
   // Throws std::runtime_error when the file cannot be opened or written (the event is still
   // kept in memory).
@@ -33,13 +32,10 @@ class AnalyticsService : public AnalyticsSink {
 
   const std::vector<Event>& events() const { return events_; }
   const std::string& filePath() const { return path_; }
-  void worldEnding() override;
 
   static constexpr const char* kFileName = "analytics.jsonl";
 
  private:
-  World* world_;
-  bool worldGone_ = false;
   std::string path_;
   std::vector<Event> events_;
 };

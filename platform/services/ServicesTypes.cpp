@@ -5,9 +5,7 @@
 namespace iw {
 
 void registerServicesTypes() {
-  TypeBuilder<ServicesSettings>::record("ServicesSettings")
-      .field("moreAppsUrl", &ServicesSettings::moreAppsUrl)
-      .field("rateUsUrl", &ServicesSettings::rateUsUrl);
+  ServicesSettings::describe();
 }
 
 }  // namespace iw

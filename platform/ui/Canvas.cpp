@@ -6,26 +6,17 @@
 #include "platform/core/Entity.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 
 namespace iw::ui {
 
-namespace {
-std::vector<Canvas*>& enabledList() {
-  static std::vector<Canvas*> v;
-  return v;
-}
-}  // namespace
-
-const std::vector<Canvas*>& Canvas::enabledCanvases() { return enabledList(); }
-
 void Canvas::onEnable() {
-  auto& v = enabledList();
-  if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+  if (auto* ui = world().system<UiSystem>()) ui->track(this, true);
 }
 
-void Canvas::onDisable() { std::erase(enabledList(), this); }
-
-Canvas::~Canvas() { std::erase(enabledList(), this); }
+void Canvas::onDisable() {
+  if (auto* ui = world().system<UiSystem>()) ui->track(this, false);
+}
 
 float Canvas::scaleFactor() const {
   float safe[4];
@@ -47,6 +38,34 @@ float CanvasScaler::scaleWithScreenSize(vec2 screen, vec2 reference, float match
   const float lw = std::log2(screen.x / reference.x);
   const float lh = std::log2(screen.y / reference.y);
   return std::exp2(lw + (lh - lw) * m);
+}
+
+void Canvas::describe() {
+  TypeBuilder<Canvas>::component("Canvas").field("sortingOrder", &Canvas::sortingOrder);
+}
+
+void CanvasScaler::describe() {
+  registerEnum<ScaleMode>({{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}});
+  TypeBuilder<CanvasScaler>::component("CanvasScaler")
+      .field("uiScaleMode", &CanvasScaler::uiScaleMode)
+      .field("referenceResolution", &CanvasScaler::referenceResolution)
+      .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+      .field("scaleFactor", &CanvasScaler::scaleFactor)
+      // Every widget's size is divided by these.
+      .check("referenceResolution", [](CanvasScaler& c) {
+        if (!(c.referenceResolution.x > 0 && c.referenceResolution.y > 0))
+          throw LoadError("must be above 0 in both directions");
+      })
+      .check("scaleFactor", [](CanvasScaler& c) {
+        if (!(c.scaleFactor > 0)) throw LoadError("must be above 0");
+      });
+}
+
+void CanvasGroup::describe() {
+  TypeBuilder<CanvasGroup>::component("CanvasGroup")
+      .field("alpha", &CanvasGroup::alpha)
+      .field("interactable", &CanvasGroup::interactable)
+      .field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
 }
 
 }  // namespace iw::ui

@@ -13,8 +13,8 @@ class RectTransform;
 
 class Canvas : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   int32_t sortingOrder = 0;
-  ~Canvas() override;
 
   // Scale factor from the CanvasScaler on the same entity (1 without one), for this screen.
   float scaleFactor() const;
@@ -22,15 +22,14 @@ class Canvas : public Component {
   RectTransform* rectTransform() const;
 
   void onEnable() override;
-  void onDisable() override;
-  // Enabled canvases in enabling order (the UI system filters by world).
-  static const std::vector<Canvas*>& enabledCanvases();
+  void onDisable() override;  // the world's UI system keeps the enabled ones
 };
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
 class CanvasScaler : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
   vec2 referenceResolution{800, 600};
   float matchWidthOrHeight = 0;  // 0 = match width, 1 = match height, between = blend in log space
@@ -44,6 +43,7 @@ class CanvasScaler : public Component {
 // Groups a subtree: fades it, and can make it ignore the pointer or stop its widgets working.
 class CanvasGroup : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;

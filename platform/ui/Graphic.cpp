@@ -6,6 +6,7 @@
 #include "platform/core/Entity.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiTypes.h"
 
 namespace iw {
 
@@ -166,9 +167,12 @@ void Image::paint(Painter& p, const PaintContext& ctx) {
     rec->fill = fill;
     rec->source = ctx.source;
   }
-  if (!p.gpu() || dc.a <= 0 || fill <= 0) return;
+  if (!p.gpu() || fill <= 0) return;
   const float s = pixelScale(rt);
   const BoxStyle bs = boxStyle(ctx.alpha, s, dc);
+  // A clear fill may still carry an outline or a shadow (a ring, a frame): only a box with
+  // nothing to show is skipped.
+  if (dc.a <= 0 && (bs.outlineWidth <= 0 || bs.outlineColor.a <= 0) && bs.shadowColor.a <= 0) return;
   if (type == ImageType::Filled && fillMethod == FillMethod::Radial360 && fill < 1) paintRadial(p, rt, r, sr, bs, dc, fill);
   else paintRect(p, rt, r, sr, bs, dc, fill, s);
 }
@@ -299,5 +303,53 @@ void Text::paint(Painter& p, const PaintContext& ctx) {
   p.text(sr, text, st);
 }
 
+void Image::describe() {
+  registerEnum<ImageType>({{"Simple", 0}, {"Filled", 1}});
+  registerEnum<FillMethod>({{"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2}});
+  auto image = TypeBuilder<Image>::component("Image");
+  graphicFields(image);
+  image.field("sprite", &Image::sprite)
+      .field("imageType", &Image::type)  // "type" names the component in scene files
+      .field("fillMethod", &Image::fillMethod)
+      .field("fillOrigin", &Image::fillOrigin)
+      .field("fillAmount", &Image::fillAmount)
+      .field("fillClockwise", &Image::fillClockwise)
+      .field("preserveAspect", &Image::preserveAspect)
+      .field("cornerRadius", &Image::cornerRadius)
+      .field("gradientColor", &Image::gradientColor)
+      .field("outlineWidth", &Image::outlineWidth)
+      .field("outlineColor", &Image::outlineColor)
+      .field("shadowColor", &Image::shadowColor)
+      .field("shadowOffset", &Image::shadowOffset)
+      .field("shadowSoftness", &Image::shadowSoftness);
+}
+
+void RawImage::describe() {
+  auto raw = TypeBuilder<RawImage>::component("RawImage");
+  graphicFields(raw);
+  raw.field("texture", &RawImage::texture).field("uvRect", &RawImage::uvRect);
+}
+
+void Text::describe() {
+  registerEnum<TextAnchor>({{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
+                            {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}});
+  registerEnum<FontStyle>({{"Normal", 0}, {"Bold", 1}});
+  auto text = TypeBuilder<Text>::component("Text");
+  graphicFields(text);
+  text.field("text", &Text::text)
+      .field("fontSize", &Text::fontSize)
+      .field("fontStyle", &Text::fontStyle)
+      .field("alignment", &Text::alignment)
+      .field("wrap", &Text::wrap)
+      .field("lineSpacing", &Text::lineSpacing)
+      .field("shadow", &Text::shadow)
+      .field("shadowColor", &Text::shadowColor)
+      .field("shadowOffset", &Text::shadowOffset)
+      .field("outline", &Text::outline)
+      .field("outlineColor", &Text::outlineColor)
+      .field("outlineWidth", &Text::outlineWidth);
+}
+
 }  // namespace ui
+
 }  // namespace iw

@@ -78,6 +78,7 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 // a soft drop shadow (sizes in canvas units).
 class Image : public Graphic {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Sprite sprite;
   ImageType type = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Radial360;
@@ -108,6 +109,7 @@ class Image : public Graphic {
 // A texture with an explicit uv rectangle (x, y, width, height in 0..1, y up).
 class RawImage : public Graphic {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Sprite texture;
   vec4 uvRect{0, 0, 1, 1};
   void paint(Painter& p, const PaintContext& ctx) override;
@@ -121,6 +123,7 @@ float textScale();
 
 class Text : public Graphic {
  public:
+  static void describe();  // registers this type, its fields and its operations
   std::string text;
   float fontSize = 14;  // canvas units
   FontStyle fontStyle = FontStyle::Normal;

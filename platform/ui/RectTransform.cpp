@@ -83,4 +83,17 @@ bool RectTransform::containsScreenPoint(vec2 s) const {
   return l.x >= rect_.x && l.x <= rect_.x + rect_.z && l.y >= rect_.y && l.y <= rect_.y + rect_.w;
 }
 
+void RectTransform::describe() {
+  TypeBuilder<RectTransform>::component("RectTransform")
+      .field("anchorMin", &RectTransform::anchorMin)
+      .field("anchorMax", &RectTransform::anchorMax)
+      .field("pivot", &RectTransform::pivot)
+      .field("sizeDelta", &RectTransform::sizeDelta)
+      .field("anchoredPosition", &RectTransform::anchoredPosition)
+      .computed("rect", [](RectTransform& r) { return r.rect(); })
+      .computed("size", [](RectTransform& r) { return r.size(); })
+      .computed("screenRect", [](RectTransform& r) { return r.screenRect(); })
+      .op("setSizeWithCurrentAnchors", &RectTransform::setSizeWithCurrentAnchors);
+}
+
 }  // namespace iw::ui

@@ -14,6 +14,7 @@ namespace iw::ui {
 
 class RectTransform : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   vec2 anchorMin{0.5f, 0.5f};
   vec2 anchorMax{0.5f, 0.5f};
   vec2 pivot{0.5f, 0.5f};

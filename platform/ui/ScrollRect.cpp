@@ -231,4 +231,26 @@ void ScrollRect::lateUpdate() {
   notify();
 }
 
+void ScrollRect::describe() {
+  registerEnum<MovementType>({{"Unrestricted", 0}, {"Elastic", 1}, {"Clamped", 2}});
+  TypeBuilder<ScrollRect>::component("ScrollRect")
+      .field("content", &ScrollRect::content)
+      .field("viewport", &ScrollRect::viewport)
+      .field("horizontal", &ScrollRect::horizontal)
+      .field("vertical", &ScrollRect::vertical)
+      .field("movementType", &ScrollRect::movementType)
+      .field("elasticity", &ScrollRect::elasticity)
+      .field("inertia", &ScrollRect::inertia)
+      .field("decelerationRate", &ScrollRect::decelerationRate)
+      .field("scrollSensitivity", &ScrollRect::scrollSensitivity)
+      .field("horizontalScrollbar", &ScrollRect::horizontalScrollbar)
+      .field("verticalScrollbar", &ScrollRect::verticalScrollbar)
+      .field("onValueChanged", &ScrollRect::onValueChanged)
+      .computed("normalizedPosition", [](ScrollRect& s) { return s.normalizedPosition(); })
+      .op("normalizedPosition", &ScrollRect::setNormalizedPosition)
+      .op("horizontalNormalizedPosition", &ScrollRect::setHorizontalNormalizedPosition)
+      .op("verticalNormalizedPosition", &ScrollRect::setVerticalNormalizedPosition)
+      .op("StopMovement", &ScrollRect::stopMovement);
+}
+
 }  // namespace iw::ui

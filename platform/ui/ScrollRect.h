@@ -18,6 +18,7 @@ enum class MovementType { Unrestricted, Elastic, Clamped };
 
 class ScrollRect : public Component, public DragHandler, public ScrollHandler {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<RectTransform> content;
   Ref<RectTransform> viewport;  // its own rectangle when not set
   bool horizontal = true;

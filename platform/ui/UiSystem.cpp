@@ -84,6 +84,20 @@ UiSystem::UiSystem(World& world, Window* window) : world_(world), window_(window
 
 UiSystem::~UiSystem() = default;
 
+void UiSystem::track(Canvas* c, bool enabled) {
+  std::erase(enabledCanvases_, c);
+  if (enabled) enabledCanvases_.push_back(c);
+}
+
+void UiSystem::addedToWorld() {
+  enabledCanvases_.clear();
+  world_.forEachEntity([this](Entity& e) {
+    if (!e.activeInHierarchy()) return;
+    for (auto* c : e.getComponents<Canvas>())
+      if (c->isActiveAndEnabled()) enabledCanvases_.push_back(c);
+  });
+}
+
 UiSystem* UiSystem::active() {
   World* w = World::currentOrNull();
   return w ? w->system<UiSystem>() : nullptr;
@@ -142,8 +156,8 @@ void UiSystem::walk(Entity& e, const RectTransform* parentRt, vec4 parentRect, c
 void UiSystem::layout() {
   nodes_.clear();
   canvases_.clear();
-  for (Canvas* c : Canvas::enabledCanvases()) {
-    if (&c->world() != &world_ || !c->isActiveAndEnabled() || c->entity().isBeingDestroyed()) continue;
+  for (Canvas* c : enabledCanvases_) {
+    if (!c->isActiveAndEnabled() || c->entity().isBeingDestroyed()) continue;
     // A canvas inside another canvas is laid out as part of it.
     Entity* p = c->entity().parent();
     bool nested = false;
@@ -324,7 +338,9 @@ void UiSystem::beginFrame() {
   releases_.clear();
   layout();
   dispatchPointers();
-  // Hotkeys click their buttons (Escape on a pause button, Return on a confirm).
+  // Hotkeys click their buttons (Escape on a pause button, Return on a confirm); not while a
+  // text field takes the keys.
+  if (Input::textInputActive()) return;
   for (const Node& n : nodes_)
     for (auto& c : n.entity->components())
       if (auto* b = kindsOf(c.get()).button ? static_cast<Button*>(c.get()) : nullptr;

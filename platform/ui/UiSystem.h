@@ -56,6 +56,11 @@ class UiSystem : public WorldSystem {
   // The UI system of the current world, or null.
   static UiSystem* active();
 
+  // The world's enabled canvases in enable order, kept by the canvases as they are enabled and
+  // disabled; taken in from the world when the system is added.
+  void track(Canvas* c, bool enabled);
+  void addedToWorld() override;
+
  private:
   struct Node {
     Entity* entity;
@@ -94,6 +99,7 @@ class UiSystem : public WorldSystem {
   Window* window_;
   Painter painter_;
   std::optional<Color> background_;
+  std::vector<Canvas*> enabledCanvases_;
   std::vector<Canvas*> canvases_;
   std::vector<Node> nodes_;
   std::vector<PointerState> pointers_;

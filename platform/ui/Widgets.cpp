@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "platform/core/Entity.h"
+#include "platform/input/Input.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiTypes.h"
 
 namespace iw::ui {
 
@@ -90,6 +92,114 @@ Text* Button::label() const { return entity().getComponentInChildren<Text>(true)
 
 void Button::setLabel(std::string s) {
   if (Text* t = label()) t->text = std::move(s);
+}
+
+// ---------------------------------------------------------------- TextField
+
+namespace {
+// One field edits at a time: focusing one ends the other's editing.
+Ref<TextField>& focusedField() {
+  static Ref<TextField> f;
+  return f;
+}
+}  // namespace
+
+bool TextField::focused() const { return focusedField().get() == this; }
+
+void TextField::focus() {
+  if (!isInteractable() || focused()) return;
+  if (TextField* other = focusedField().get()) other->blur();
+  focusedField() = this;
+  before_ = text;
+  Input::startTextInput();
+  show();
+}
+
+void TextField::blur() {
+  if (!focused()) return;
+  focusedField() = nullptr;
+  Input::stopTextInput();
+  show();
+}
+
+bool TextField::take(char c) const {
+  if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) return false;
+  return allowed.empty() || allowed.find(c) != std::string::npos;
+}
+
+void TextField::setText(std::string s) {
+  std::string kept;
+  for (char c : s) {
+    if (upperCase) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (take(c) && int32_t(kept.size()) < maxLength) kept += c;
+  }
+  text = std::move(kept);
+  show();
+}
+
+void TextField::pointerDown() {
+  Selectable::pointerDown();
+  pressFrame_ = Input::frame();
+}
+
+void TextField::update() {
+  if (!focused()) return;
+  for (const Pointer& p : Input::pointers())
+    if (p.pressedThisFrame && pressFrame_ != Input::frame()) return blur();
+  if (Input::getKeyDown("Escape")) {
+    text = before_;
+    return blur();
+  }
+  // What was typed this frame comes before a Return in the same frame.
+  bool changed = false;
+  if (Input::getKeyDown("Backspace") && !text.empty()) {
+    text.pop_back();
+    changed = true;
+  }
+  for (char c : Input::textThisFrame()) {
+    if (upperCase) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (take(c) && int32_t(text.size()) < maxLength) {
+      text += c;
+      changed = true;
+    }
+  }
+  if (Input::getKeyDown("Return") || Input::getKeyDown("Keypad Enter")) {
+    blur();
+    invokeBindings(onSubmit, entityPtr());
+    submitted.invoke(text);
+    return;
+  }
+  // The caret blinks twice a second; the display changes only when something shows differently.
+  const int32_t caret = int32_t(world().time().unscaledTime * 2) % 2;
+  if (changed || caret != shownCaret_) show();
+}
+
+void TextField::onDisable() {
+  blur();
+  Selectable::onDisable();
+}
+
+Text* TextField::display() const {
+  if (Text* t = textComponent.get()) return t;
+  return entity().getComponentInChildren<Text>(true);
+}
+
+void TextField::show() {
+  Text* t = display();
+  if (!t) return;
+  if (!colorKnown_) {
+    textColor_ = t->color;
+    colorKnown_ = true;
+  }
+  const bool f = focused();
+  shownCaret_ = f ? int32_t(world().time().unscaledTime * 2) % 2 : -1;
+  if (text.empty() && !f) {
+    t->text = placeholder;
+    t->color = Color(textColor_.r, textColor_.g, textColor_.b, textColor_.a * 0.45f);
+    return;
+  }
+  t->color = textColor_;
+  t->text = f && shownCaret_ == 0 ? text + "|" : text;
 }
 
 // ---------------------------------------------------------------- Toggle
@@ -253,6 +363,90 @@ void Scrollbar::pointerDown() {
 
 void Scrollbar::drag(const PointerEvent& e) {
   if (isInteractable()) setValue(valueAt(e.position, grab_));
+}
+
+void ColorBlock::describe() {
+  TypeBuilder<ColorBlock>::record("ColorBlock")
+      .field("normalColor", &ColorBlock::normalColor)
+      .field("highlightedColor", &ColorBlock::highlightedColor)
+      .field("pressedColor", &ColorBlock::pressedColor)
+      .field("disabledColor", &ColorBlock::disabledColor)
+      .field("colorMultiplier", &ColorBlock::colorMultiplier)
+      .field("fadeDuration", &ColorBlock::fadeDuration);
+}
+
+void Button::describe() {
+  auto button = TypeBuilder<Button>::component("Button");
+  selectableFields(button);
+  button.field("onClick", &Button::onClick)
+      .field("hotkey", &Button::hotkey)
+      // The label's text, so "Canvas/Menu/Play.text" reads and writes what the button shows.
+      .computed("text", [](Button& b) {
+        Text* t = b.label();
+        return t ? t->text : std::string();
+      })
+      .op("text", &Button::setLabel)
+      .op("Press", &Button::press);
+}
+
+void Toggle::describe() {
+  auto toggle = TypeBuilder<Toggle>::component("Toggle");
+  selectableFields(toggle);
+  toggle.field("isOn", &Toggle::isOn_)
+      .field("graphic", &Toggle::graphic)
+      .field("onValueChanged", &Toggle::onValueChanged)
+      .op("isOn", &Toggle::setIsOn)
+      .op("isOn", &Toggle::isOn)
+      .op("SetIsOnWithoutNotify", &Toggle::setIsOnWithoutNotify);
+}
+
+void Slider::describe() {
+  registerEnum<Direction>({{"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3}});
+  auto slider = TypeBuilder<Slider>::component("Slider");
+  selectableFields(slider);
+  slider.field("fillRect", &Slider::fillRect)
+      .field("handleRect", &Slider::handleRect)
+      .field("direction", &Slider::direction)
+      .field("minValue", &Slider::minValue)
+      .field("maxValue", &Slider::maxValue)
+      .field("wholeNumbers", &Slider::wholeNumbers)
+      .field("value", &Slider::value_)
+      .field("onValueChanged", &Slider::onValueChanged)
+      .computed("normalizedValue", [](Slider& s) { return s.normalizedValue(); })
+      .op("value", &Slider::setValue)
+      .op("value", &Slider::value)
+      .op("SetValueWithoutNotify", &Slider::setValueWithoutNotify);
+}
+
+void Scrollbar::describe() {
+  auto bar = TypeBuilder<Scrollbar>::component("Scrollbar");
+  selectableFields(bar);
+  bar.field("handleRect", &Scrollbar::handleRect)
+      .field("direction", &Scrollbar::direction)
+      .field("value", &Scrollbar::value_)
+      .field("size", &Scrollbar::size_)
+      .field("numberOfSteps", &Scrollbar::numberOfSteps)
+      .field("onValueChanged", &Scrollbar::onValueChanged)
+      .op("value", &Scrollbar::setValue)
+      .op("value", &Scrollbar::value)
+      .op("size", &Scrollbar::setSize)
+      .op("SetValueWithoutNotify", &Scrollbar::setValueWithoutNotify);
+}
+
+void TextField::describe() {
+  auto field = TypeBuilder<TextField>::component("TextField");
+  selectableFields(field);
+  field.field("text", &TextField::text)
+      .field("placeholder", &TextField::placeholder)
+      .field("allowed", &TextField::allowed)
+      .field("maxLength", &TextField::maxLength)
+      .field("upperCase", &TextField::upperCase)
+      .field("textComponent", &TextField::textComponent)
+      .field("onSubmit", &TextField::onSubmit)
+      .computed("focused", [](TextField& f) { return f.focused(); })
+      .op("setText", &TextField::setText)
+      .op("Focus", &TextField::focus)
+      .op("Blur", &TextField::blur);
 }
 
 }  // namespace iw::ui

@@ -20,6 +20,7 @@ class RectTransform;
 
 // Tints of a widget's target graphic by state; the tint eases over fadeDuration seconds.
 struct ColorBlock {
+  static void describe();  // registers this type, its fields and its operations
   Color normalColor{1, 1, 1, 1};
   Color highlightedColor{0.92f, 0.92f, 0.92f, 1};
   Color pressedColor{0.75f, 0.75f, 0.75f, 1};
@@ -61,6 +62,7 @@ class Selectable : public Component, public PointerTarget {
 
 class Button : public Selectable {
  public:
+  static void describe();  // registers this type, its fields and its operations
   std::vector<UiBinding> onClick;
   // A key that clicks the button while it can be pressed ("Escape", "Return"); empty for none.
   std::string hotkey;
@@ -74,8 +76,48 @@ class Button : public Selectable {
   void setLabel(std::string s);
 };
 
+// A one-line text field. A press gives it focus (a phone shows its keyboard), typing adds to the
+// text, Backspace takes the last character off, Return submits and Escape puts back what it held
+// before. Only characters in `allowed` are taken (empty: any printable ASCII), at most maxLength.
+// A press anywhere else ends the editing and keeps the text.
+class TextField : public Selectable {
+ public:
+  static void describe();  // registers this type, its fields and its operations
+  std::string text;
+  std::string placeholder;  // shown, dimmed, while the text is empty and the field has no focus
+  std::string allowed;
+  int32_t maxLength = 24;
+  bool upperCase = false;  // letters are kept as capitals
+  Ref<Text> textComponent;  // the display; the first Text among the children when not set
+  std::vector<UiBinding> onSubmit;
+  UiEvent<const std::string&> submitted;
+
+  bool focused() const;
+  void focus();
+  void blur();
+  // Replaces the text, filtered as typing is.
+  void setText(std::string s);
+
+  void pointerDown() override;
+  void pointerClick() override { focus(); }
+  void start() override { show(); }
+  void update() override;
+  void onDisable() override;
+
+ private:
+  void show();
+  bool take(char c) const;
+  Text* display() const;
+  std::string before_;
+  int64_t pressFrame_ = -1;
+  int32_t shownCaret_ = -1;
+  Color textColor_{1, 1, 1, 1};
+  bool colorKnown_ = false;
+};
+
 class Toggle : public Selectable {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // The check mark: shown while on.
   Ref<Graphic> graphic;
   std::vector<UiBinding> onValueChanged;  // the argument is the new isOn (or the toggle)
@@ -88,7 +130,6 @@ class Toggle : public Selectable {
   void start() override;
 
  private:
-  friend void iw::registerUiTypes();
   void showGraphic();
   bool isOn_ = true;
 };
@@ -97,6 +138,7 @@ enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 class Slider : public Selectable, public DragHandler {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<RectTransform> fillRect;    // stretched from the start to the value
   Ref<RectTransform> handleRect;  // placed at the value
   Direction direction = Direction::LeftToRight;
@@ -120,7 +162,6 @@ class Slider : public Selectable, public DragHandler {
   void updateVisuals();
 
  private:
-  friend void iw::registerUiTypes();
   float clampValue(float v) const;
   void setFromPointer(vec2 gui);
   float value_ = 0;
@@ -128,6 +169,7 @@ class Slider : public Selectable, public DragHandler {
 
 class Scrollbar : public Selectable, public DragHandler {
  public:
+  static void describe();  // registers this type, its fields and its operations
   Ref<RectTransform> handleRect;
   Direction direction = Direction::LeftToRight;
   int32_t numberOfSteps = 0;  // 0 or 1: continuous
@@ -146,7 +188,6 @@ class Scrollbar : public Selectable, public DragHandler {
   void updateVisuals();
 
  private:
-  friend void iw::registerUiTypes();
   float stepped(float v) const;
   float valueAt(vec2 gui, float grabOffset) const;
   float value_ = 0;

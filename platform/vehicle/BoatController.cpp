@@ -13,6 +13,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/ComputerDriver.h"
 #include "platform/vehicle/WaterSurface.h"
+#include "platform/vehicle/VehicleConfig.h"
 
 namespace iw {
 
@@ -67,7 +68,8 @@ void BoatController::awake() {
 }
 
 void BoatController::start() {
-  if (entity().tag == "Player" && ComputerDriver::autopilotPlayer) ComputerDriver::enableAutopilot(entity());
+  const VehicleConfig& cfg = vehicleConfig();
+  if (cfg.autopilot && !cfg.playerTag.empty() && entity().tag == cfg.playerTag) ComputerDriver::enableAutopilot(entity());
 }
 
 namespace {
@@ -260,6 +262,47 @@ void BoatController::update() {
     a->volume = 0.3f + 0.35f * std::abs(throttle) + 0.2f * s;
     if (!a->isPlaying() && a->clip && a->isActiveAndEnabled()) a->play();
   }
+}
+
+void BoatController::describe() {
+  TypeBuilder<BoatController>::component("BoatController")
+      .field("topSpeed", &BoatController::topSpeed)
+      .field("acceleration", &BoatController::acceleration)
+      .field("reverseSpeed", &BoatController::reverseSpeed)
+      .field("turnRate", &BoatController::turnRate)
+      .field("turnSpeed", &BoatController::turnSpeed)
+      .field("boostSpeed", &BoatController::boostSpeed)
+      .field("boostAcceleration", &BoatController::boostAcceleration)
+      .field("nitroCapacity", &BoatController::nitroCapacity)
+      .field("nitroRecharge", &BoatController::nitroRecharge)
+      .field("lean", &BoatController::lean)
+      .field("hullSize", &BoatController::hullSize)
+      .field("buoyancyPoints", &BoatController::buoyancyPoints)
+      .field("draft", &BoatController::draft)
+      .field("buoyancyDamping", &BoatController::buoyancyDamping)
+      .field("maxBuoyancy", &BoatController::maxBuoyancy)
+      .field("planingSpeed", &BoatController::planingSpeed)
+      .field("forwardDrag", &BoatController::forwardDrag)
+      .field("lateralDrag", &BoatController::lateralDrag)
+      .field("angularDrag", &BoatController::angularDrag)
+      .field("yawGrip", &BoatController::yawGrip)
+      .field("thrustPoint", &BoatController::thrustPoint)
+      .field("uprightStrength", &BoatController::uprightStrength)
+      .field("waveFollow", &BoatController::waveFollow)
+      .field("waterHold", &BoatController::waterHold)
+      .field("launchKick", &BoatController::launchKick)
+      .field("airLevelling", &BoatController::airLevelling)
+      .field("model", &BoatController::model)
+      .field("engineAudio", &BoatController::engineAudio)
+      .field("throttle", &BoatController::throttle)
+      .field("steering", &BoatController::steering)
+      .field("boost", &BoatController::boost)
+      .computed("speed", [](BoatController& b) { return b.speed(); })
+      .computed("forwardSpeed", [](BoatController& b) { return b.forwardSpeed(); })
+      .computed("nitro", [](BoatController& b) { return b.nitro(); })
+      .computed("boosting", [](BoatController& b) { return b.boosting(); })
+      .computed("submerged", [](BoatController& b) { return b.submergedFraction(); })
+      .op("setInput", &BoatController::setInput);
 }
 
 }  // namespace iw

@@ -17,6 +17,7 @@ class AudioSource;
 
 class BoatController : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // ---- handling, set per boat in its template ----
   float topSpeed = 36;          // units/s at full throttle, calm water
   float acceleration = 14;      // units/s^2 from rest

@@ -36,4 +36,14 @@ void BoatModel::awake() {
   mr->setSharedMaterials(std::move(mats));
 }
 
+void BoatModel::describe() {
+  TypeBuilder<BoatModel>::component("BoatModel")
+      .field("style", &BoatModel::style)
+      .field("hullColor", &BoatModel::hullColor)
+      .field("deckColor", &BoatModel::deckColor)
+      .field("accentColor", &BoatModel::accentColor)
+      .field("darkColor", &BoatModel::darkColor)
+      .field("metalColor", &BoatModel::metalColor);
+}
+
 }  // namespace iw

@@ -10,6 +10,7 @@ namespace iw {
 
 class BoatModel : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   std::string style = "speedboat";  // see BoatMeshes::styles()
   // Unset (negative red) takes the style's colour.
   Color hullColor{-1, 0, 0, 1};

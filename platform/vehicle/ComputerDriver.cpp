@@ -8,6 +8,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/BoatController.h"
+#include "platform/vehicle/VehicleConfig.h"
 
 namespace iw {
 
@@ -21,14 +22,17 @@ vec3 flat(vec3 v) { return vec3(v.x, 0, v.z); }
 ComputerDriver* ComputerDriver::enableAutopilot(Entity& boat) {
   if (auto* d = boat.getComponent<ComputerDriver>()) return d;
   auto* d = boat.addComponent<ComputerDriver>();
-  d->targetTag = "EnemyCollider";
+  d->targetTag = vehicleConfig().enemyTag;
   d->aggression = 0.8f;
   d->speedFactor = 1.0f;
   d->directRam = true;
   return d;
 }
 
-void ComputerDriver::awake() { boat_ = getComponent<BoatController>(); }
+void ComputerDriver::awake() {
+  boat_ = getComponent<BoatController>();
+  if (targetTag.empty()) targetTag = vehicleConfig().playerTag;
+}
 
 // Seeded at start, not awake, so a driver added from code can still be given its seed.
 void ComputerDriver::start() {

@@ -22,7 +22,7 @@ class ComputerDriver : public Component {
 
   // ---- template settings ----
   Ref<Entity> target;            // empty: the nearest active entity tagged targetTag
-  std::string targetTag = "Player";
+  std::string targetTag;         // empty: the player's tag (VehicleConfig), set on waking
   float aggression = 0.6f;       // 0..1: how early it boosts and how little it backs off
   float speedFactor = 0.9f;      // share of the boat's top speed it cruises at
   float turnSkill = 1.0f;        // steering gain: higher lines up faster
@@ -44,9 +44,7 @@ class ComputerDriver : public Component {
   // mines); a boat rammed onto one is not steered out of it.
   std::vector<vec4> hazards;
 
-  // The player's boat drives itself when this is set (the --autopilot run).
-  static inline bool autopilotPlayer = false;
-  // Puts a driver hunting enemies on a player boat (once).
+  // Puts a driver hunting enemies (VehicleConfig::enemyTag) on a player boat (once).
   static ComputerDriver* enableAutopilot(Entity& boat);
 
   // ---- state ----

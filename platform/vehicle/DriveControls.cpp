@@ -7,6 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/vehicle/BoatController.h"
 #include "platform/vehicle/ComputerDriver.h"
+#include "platform/vehicle/VehicleConfig.h"
 
 namespace iw {
 
@@ -70,7 +71,8 @@ BoatController* DriveControls::findBoat() {
     return boat_.get();
   }
   if (BoatController* b = boat_.get(); b && b->entity().activeInHierarchy()) return b;
-  Entity* p = world().findWithTag("Player");
+  const std::string& tag = vehicleConfig().playerTag;
+  Entity* p = tag.empty() ? nullptr : world().findWithTag(tag);
   boat_ = p ? p->getComponentInParent<BoatController>() : nullptr;
   return boat_.get();
 }
@@ -111,12 +113,11 @@ void DriveControls::update() {
     boostKey = Input::getKey(keys_.boost) || Input::getKey("Left Shift");
   }
   if (gamepad && Input::gamepadConnected()) {
-    const float x = Input::gamepadAxis(GamepadAxis::LeftX);
-    keys[kAccel] |= Input::gamepadAxis(GamepadAxis::RightTrigger) > 0.3f || Input::gamepadButton(GamepadButton::DpadUp);
-    keys[kReverse] |= Input::gamepadAxis(GamepadAxis::LeftTrigger) > 0.3f || Input::gamepadButton(GamepadButton::DpadDown);
-    keys[kLeft] |= x < -0.35f || Input::gamepadButton(GamepadButton::DpadLeft);
-    keys[kRight] |= x > 0.35f || Input::gamepadButton(GamepadButton::DpadRight);
-    boostKey |= Input::gamepadButton(GamepadButton::A);
+    keys[kAccel] |= Input::gamepadControlHeld(keys_.padAccelerate) || Input::gamepadButton(GamepadButton::DpadUp);
+    keys[kReverse] |= Input::gamepadControlHeld(keys_.padReverse) || Input::gamepadButton(GamepadButton::DpadDown);
+    keys[kLeft] |= Input::gamepadControlHeld(keys_.padLeft) || Input::gamepadButton(GamepadButton::DpadLeft);
+    keys[kRight] |= Input::gamepadControlHeld(keys_.padRight) || Input::gamepadButton(GamepadButton::DpadRight);
+    boostKey |= Input::gamepadControlHeld(keys_.padBoost);
   }
 
   if (autoAccelerate_) {
@@ -158,6 +159,23 @@ void DriveControls::onDisable() {
   throttle_ = steering_ = 0;
   if (BoatController* b = boat_.get())
     if (auto* ai = b->getComponent<ComputerDriver>(); !ai || !ai->isActiveAndEnabled()) b->setInput(0, 0, false);
+}
+
+void DriveControls::describe() {
+  TypeBuilder<DriveControls>::component("DriveControls")
+      .field("accelerate", &DriveControls::accelerate)
+      .field("reverse", &DriveControls::reverse)
+      .field("left", &DriveControls::left)
+      .field("right", &DriveControls::right)
+      .field("boostButton", &DriveControls::boostButton)
+      .field("vehicle", &DriveControls::vehicle)
+      .field("autoWire", &DriveControls::autoWire)
+      .field("keyboard", &DriveControls::keyboard)
+      .field("gamepad", &DriveControls::gamepad)
+      .field("sensitivity", &DriveControls::sensitivity)
+      .computed("throttle", [](DriveControls& d) { return d.throttle(); })
+      .computed("steering", [](DriveControls& d) { return d.steering(); })
+      .computed("steerSensitivity", [](DriveControls& d) { return d.steerSensitivity(); });
 }
 
 }  // namespace iw

@@ -1,9 +1,9 @@
 #pragma once
 // The on-screen drive controls: four hold inputs (accelerate, reverse, left, right) feeding
 // throttle = accelerate - reverse and steering = right - left to the player's boat. Keyboard
-// (WASD, arrows) and gamepad (left stick, triggers, d-pad) press the same hold inputs, so
+// (WASD, arrows) and gamepad (left stick, triggers, d-pad; remappable) press the same hold inputs, so
 // every input ramps alike; with no inputs set the controls keep their own ramps for the keys.
-// Space, Left Shift or the gamepad's A button boost (or a fifth hold input, `boostButton`).
+// Space, Left Shift or the gamepad's A button (by default) boost (or a fifth hold input, `boostButton`).
 #include <functional>
 #include <string>
 
@@ -24,8 +24,11 @@ struct DriveSettings {
   // Factor on the player's steering for a sensitivity.
   static float steerScale(float sensitivity) { return 0.5f + 0.5f * sensitivity; }
   // The keys that drive: a player's own key first, then a fixed second one (the arrows, Left Shift).
+  // The same for the gamepad: the player's own control (Input::gamepadControl names), then the d-pad.
   struct Keys {
     std::string accelerate = "W", reverse = "S", left = "A", right = "D", boost = "Space";
+    std::string padAccelerate = "Right Trigger", padReverse = "Left Trigger", padLeft = "Left Stick Left",
+                padRight = "Left Stick Right", padBoost = "A";
   };
   using KeysSource = std::function<Keys(World&)>;
   static void setKeysSource(KeysSource s);
@@ -40,10 +43,11 @@ struct DriveSettings {
 
 class DriveControls : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   // Entities carrying a DriveInput (the game's hold buttons).
   Ref<Entity> accelerate, reverse, left, right;
   Ref<Entity> boostButton;
-  // The boat driven; empty: the active entity tagged "Player".
+  // The boat driven; empty: the active entity with the player's tag (VehicleConfig).
   Ref<Entity> vehicle;
   // Unset inputs are taken from children named "Accelerate", "Reverse", "Left" and "Right".
   bool autoWire = true;

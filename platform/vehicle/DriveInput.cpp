@@ -18,4 +18,12 @@ DriveInput* findDriveInput(Entity* e) {
   return nullptr;
 }
 
+void HoldInput::describe() {
+  TypeBuilder<HoldInput>::component("HoldInput")
+      .field("input", &HoldInput::input)
+      .field("sensitivity", &HoldInput::sensitivity)
+      .computed("pressing", [](HoldInput& h) { return h.pressing(); })
+      .op("OnPress", &HoldInput::OnPress);
+}
+
 }  // namespace iw

@@ -31,6 +31,7 @@ struct HoldRamp {
 // game's buttons may build on). Field names follow the hold buttons: input, sensitivity.
 class HoldInput : public Component, public DriveInput {
  public:
+  static void describe();  // registers this type, its fields and its operations
   float input = 0;
   float sensitivity = 3;
 

@@ -9,6 +9,7 @@
 #include "platform/vehicle/BoatController.h"
 #include "platform/vehicle/DriveControls.h"
 #include "platform/vehicle/WaterSurface.h"
+#include "platform/vehicle/VehicleConfig.h"
 
 namespace iw {
 
@@ -38,7 +39,8 @@ void FollowCamera::start() { shakeScale = DriveSettings::cameraShake(world()); }
 Entity* FollowCamera::findTarget() {
   if (Entity* t = target.get()) return t;
   if (Entity* c = current_.get(); c && c->activeInHierarchy()) return c;
-  current_ = world().findWithTag("Player");
+  const std::string& tag = vehicleConfig().playerTag;
+  current_ = tag.empty() ? nullptr : world().findWithTag(tag);
   placed_ = placed_ && current_.get() != nullptr;
   return current_.get();
 }
@@ -107,6 +109,22 @@ void FollowCamera::lateUpdate() {
   vec3 dir = look_ + jolt - eye;
   if (glm::length(dir) < 1e-3f) dir = heading_;
   entity().setPositionAndRotation(eye, lookRotation(glm::normalize(dir), kUp));
+}
+
+void FollowCamera::describe() {
+  TypeBuilder<FollowCamera>::component("FollowCamera")
+      .field("target", &FollowCamera::target)
+      .field("distance", &FollowCamera::distance)
+      .field("height", &FollowCamera::height)
+      .field("lookAhead", &FollowCamera::lookAhead)
+      .field("lookHeight", &FollowCamera::lookHeight)
+      .field("speedPullBack", &FollowCamera::speedPullBack)
+      .field("positionSmoothing", &FollowCamera::positionSmoothing)
+      .field("rotationSmoothing", &FollowCamera::rotationSmoothing)
+      .field("waterClearance", &FollowCamera::waterClearance)
+      .field("shakeOnImpact", &FollowCamera::shakeOnImpact)
+      .field("snapOnStart", &FollowCamera::snapOnStart)
+      .op("Shake", &FollowCamera::Shake);
 }
 
 }  // namespace iw

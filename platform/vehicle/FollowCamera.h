@@ -12,7 +12,8 @@ class BoatController;
 
 class FollowCamera : public Component {
  public:
-  Ref<Entity> target;           // empty: the active entity tagged "Player"
+  static void describe();  // registers this type, its fields and its operations
+  Ref<Entity> target;           // empty: the active entity with the player's tag (VehicleConfig)
   float distance = 12;          // behind the boat
   float height = 4.5f;          // above it
   float lookAhead = 7;          // looks this far in front of the boat

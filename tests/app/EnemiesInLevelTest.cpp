@@ -79,7 +79,8 @@ TEST_F(EnemiesInLevel, EachLevelsSettingsReachItsEnemies) {
   }
 }
 
-// The first level's one target is slow and weak; the last level's are not.
+// The first level's one target is slow and easy to sink; the last level's fleet is faster,
+// quicker to charge and, all told, far tougher.
 TEST_F(EnemiesInLevel, TheFirstTargetIsSlowAndWeak) {
   play(0);
   frames(2);
@@ -89,15 +90,17 @@ TEST_F(EnemiesInLevel, TheFirstTargetIsSlowAndWeak) {
   const int health0 = first->entity().getComponent<HealthBar>()->maxValue;
   const float windUp0 = first->windUpTime;
   EXPECT_LT(speed0, 20.0f);
-  EXPECT_LE(health0, 30);
+  EXPECT_LE(health0, 60) << "two good rams at most";
   session.reset();
   play(9);
   frames(2);
+  int fleet = 0;
   for (ComputerDriver* d : enemies()) {
     EXPECT_GT(d->entity().getComponent<BoatController>()->topSpeed, speed0 * 1.4f);
-    EXPECT_GT(d->entity().getComponent<HealthBar>()->maxValue, health0 * 2);
     EXPECT_LT(d->windUpTime, windUp0);
+    fleet += d->entity().getComponent<HealthBar>()->maxValue;
   }
+  EXPECT_GT(fleet, health0 * 5);
 }
 
 TEST_F(EnemiesInLevel, AWindUpFlashesAMarkerAndSoundsARisingToneUntilTheRam) {

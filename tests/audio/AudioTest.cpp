@@ -33,7 +33,10 @@ AudioClipPtr tone(const std::string& name, float seconds) {
 
 class SilentAudio : public ::testing::Test {
  protected:
-  void SetUp() override { registerAudioTypes(); }
+  void SetUp() override {
+    registerAudioTypes();
+    world.addSystem(audio, SystemPhase::Audio);
+  }
   World world;
   AudioSystem audio{world, AudioSystem::Options{AudioOutput::Silent}};
   AudioClipPtr second = tone("second", 1.0f);
@@ -227,6 +230,7 @@ TEST_F(SilentAudio, SceneFieldsNameClips) {
       << R"({"entities": [{"name": "Speaker", "components": [{"type": "AudioSource", "clip": "nowhere"}]}]})";
   World w(dir.string());
   AudioSystem a(w, AudioSystem::Options{AudioOutput::Silent});
+  w.addSystem(a, SystemPhase::Audio);
   w.loadSceneNow("Good");
   auto* s = w.findComponent<AudioSource>();
   ASSERT_NE(s, nullptr);
@@ -311,6 +315,7 @@ TEST(AudioFallback, NoDeviceRunsSilentAndSaysSo) {
   World w;
   LogCapture log;
   AudioSystem a(w);
+  w.addSystem(a, SystemPhase::Audio);
   if (!a.audible()) {
     EXPECT_TRUE(log.has("running silent"));
   }
@@ -329,6 +334,7 @@ TEST(AudioLoopback, RendersClipsAndPansThreeDSources) {
   AudioSystem::Options o;
   o.output = AudioOutput::Loopback;
   AudioSystem a(w, o);
+  w.addSystem(a, SystemPhase::Audio);
   if (!a.audible()) GTEST_SKIP() << "no OpenAL loopback here";
   Entity* cam = w.createEntity("Camera");
   cam->tag = "MainCamera";

@@ -41,6 +41,7 @@ class CombatTest : public ::testing::Test {
     registerAllTypes();
     if (!TypeRegistry::get().find("HealthBar")) registerHealthBarTypes();
     world.setStore(&store);
+    world.addSystem(physics, SystemPhase::Physics);
   }
 
   // The level manager of the arena scene.

@@ -95,7 +95,7 @@ TEST_F(WorldTest, OneFrameRunsSystemsByPhaseAroundTheComponentHooks) {
       gui("gui", SystemPhase::Gui), render("render", SystemPhase::Render), physics("physics", SystemPhase::Physics),
       input("input", SystemPhase::Input), input2("input2", SystemPhase::Input);
   for (WorldSystem* s : std::initializer_list<WorldSystem*>{&services, &audio, &gui, &render, &physics, &input, &input2})
-    w->addSystem(s);
+    w->addSystem(*s, s->phase());
   Entity* e = w->createEntity("E");
   e->addComponent<FrameSteps>();
   w->step(0.02f);

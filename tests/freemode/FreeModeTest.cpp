@@ -11,6 +11,7 @@
 #include "game/freemode/CustomizedRampHolder.h"
 #include "game/freemode/FirstTrack.h"
 #include "game/freemode/FreeModeTrack.h"
+#include "game/freemode/TrackCode.h"
 #include "game/freemode/TrackSocketHolder.h"
 #include "game/level/Free_Mode_GameManager.h"
 #include "platform/core/World.h"
@@ -18,6 +19,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/store/Store.h"
+#include "platform/ui/Graphic.h"
 #include "platform/vehicle/BoatController.h"
 
 using namespace iw;
@@ -31,6 +33,7 @@ class FreeMode : public ::testing::Test {
   void SetUp() override {
     registerAllTypes();
     world.setStore(&store);
+    world.addSystem(physics, SystemPhase::Physics);
     world.setBuildList({"MainMenu", "GamePlay", "FreeModeScene", "RampEditor"});
   }
 
@@ -306,6 +309,70 @@ TEST_F(FreeMode, DoneMarksTheFinishAndTheHeldTrackIsDrivenInTheFreeMode) {
   EXPECT_EQ(track->parent(), &holder->entity());
   EXPECT_FALSE(track->activeSelf());
   EXPECT_TRUE(second->activeInHierarchy());
+}
+
+TEST_F(FreeMode, SavedTracksAreListedAndRiddenInTheFreeMode) {
+  store.setInt("Seleced_Vehicle_cars", -1);
+  store.setString("SavedTrack0", "BIG JUMP|" + trackcode::encode({1, 2, 0}));
+  store.setString("SavedTrack1", "BROKEN|RT0000");  // a damaged slot is no row
+  store.setString("SavedTrack3", "FLAT|" + trackcode::encode({0}));
+  load("FreeModeScene");
+  auto* list = world.findComponent<SavedTrackList>();
+  auto* fm = world.findComponent<FreeModeTrack>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(fm, nullptr);
+  Entity* own = world.find("Track");
+  FirstTrack* ownTrack = own->getComponent<FirstTrack>();
+  EXPECT_EQ(fm->track(), ownTrack);
+
+  list->Open();
+  EXPECT_EQ(list->shownCount(), 2);
+  EXPECT_EQ(world.time().timeScale, 0.0f) << "the game waits while the list is up";
+  Entity* row0 = list->Rows[0].get();
+  EXPECT_EQ(row0->find("Clip/Name")->getComponent<ui::Text>()->text, "BIG JUMP");
+  EXPECT_EQ(row0->find("Clip/Pieces")->getComponent<ui::Text>()->text, "3 PIECES");
+  EXPECT_EQ(list->Rows[1]->find("Clip/Name")->getComponent<ui::Text>()->text, "FLAT");
+  EXPECT_FALSE(list->Rows[2]->activeSelf());
+  EXPECT_FALSE(list->RideRow(2)) << "no track in that row";
+  EXPECT_FALSE(fm->RideTilts({13})) << "no such tilt";
+  EXPECT_FALSE(fm->RideTilts({}));
+  EXPECT_EQ(fm->track(), ownTrack);
+
+  Entity* boatEntity = Free_Mode_GameManager::instance->playerVehicle();
+  const vec3 start = boatEntity->position();
+  boatEntity->setPosition(start + vec3(40, 0, 40));
+  ASSERT_TRUE(list->RideRow(0));
+  EXPECT_EQ(world.time().timeScale, 1.0f);
+  EXPECT_FALSE(list->Panel->activeSelf());
+  EXPECT_TRUE(fm->showingSavedTrack());
+  EXPECT_FALSE(own->activeSelf());
+  expectNear(boatEntity->position(), start);
+  FirstTrack* ft = fm->track();
+  ASSERT_NE(ft, nullptr);
+  ASSERT_NE(ft, ownTrack);
+  EXPECT_EQ(ft->car.get(), boatEntity->getComponent<BoatController>());
+  EXPECT_EQ(ft->TracksLenth, 3);
+  EXPECT_EQ(ft->AllTracks.size(), 2u) << "every piece but the newest, as the editor leaves it";
+  // Chained as the editor chains them, from where the scene's own track stands.
+  std::vector<Entity*> pieces{&ft->entity()};
+  for (const auto& c : ft->entity().children())
+    if (c->getComponent<TrackSocketHolder>()) pieces.push_back(c.get());
+  ASSERT_EQ(pieces.size(), 3u);
+  expectNear(pieces[0]->position(), own->position());
+  expectNear(pieces[1]->position(), pieces[0]->position() + tilted(-15));
+  expectNear(pieces[2]->position(), pieces[1]->position() + tilted(-30));
+  expectNear(pieces[2]->rotation() * vec3(0, 0, 1), vec3(0, 0, 1));
+  EXPECT_EQ(pieces[2]->getComponentInChildren<CheckPoint>()->type, CheckPointType::LastPoint);
+  EXPECT_EQ(pieces[1]->getComponentInChildren<CheckPoint>()->type, CheckPointType::Score);
+
+  // The scene's own track again: the built one goes.
+  Ref<Entity> built = &ft->entity();
+  list->RideDefault();
+  frames(1);
+  EXPECT_FALSE(built);
+  EXPECT_TRUE(own->activeSelf());
+  EXPECT_EQ(fm->track(), ownTrack);
+  EXPECT_FALSE(fm->showingSavedTrack());
 }
 
 TEST_F(FreeMode, DoneWithoutAHolderKeepsTheEditorAndTheTrack) {

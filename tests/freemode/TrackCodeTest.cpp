@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/services/Clipboard.h"
 #include "platform/store/Store.h"
+#include "platform/ui/Widgets.h"
 
 using namespace iw;
 
@@ -84,6 +85,7 @@ class TrackCodes_ : public ::testing::Test {
   void SetUp() override {
     registerAllTypes();
     world.setStore(&store);
+    world.addSystem(physics, SystemPhase::Physics);
     world.setBuildList({"MainMenu", "GamePlay", "FreeModeScene", "RampEditor"});
     world.loadSceneNow("RampEditor");
     world.step(0.02f);
@@ -150,4 +152,48 @@ TEST_F(TrackCodes_, SavedTracksOpenInTurnTakeANameAndTheOldestGivesWayWhenAllSlo
   world.step(0.02f);
   EXPECT_EQ(codes().Export(), trackcode::encode(std::vector<int>(2, 1)));
   EXPECT_EQ(editor().FirstTrack->TracksLenth, 2);
+}
+
+TEST(TrackNames, KeepLettersDigitsSpacesAndDashesTrimmedToTwentyFour) {
+  struct Case {
+    const char* typed;
+    const char* kept;
+  } cases[] = {
+      {"  my jump #1 ", "MY JUMP 1"},
+      {"Loop-de-loop", "LOOP-DE-LOOP"},
+      {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWX"},
+      {"twenty three letters  x", "TWENTY THREE LETTERS  X"},
+      {"twenty three letters    x", "TWENTY THREE LETTERS"},  // cut at 24, then trimmed
+      {"a|b", "AB"},  // the slot's own separator never gets in
+      {"   ", ""},
+      {"#!?", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrackCodes::cleanName(c.typed), c.kept) << c.typed;
+}
+
+TEST_F(TrackCodes_, SaveTakesTheTypedNameAndRenameChangesOnlyTheOpenTrack) {
+  auto* field = world.findComponent<ui::TextField>();
+  ASSERT_NE(field, nullptr);
+  EXPECT_FALSE(codes().Rename("NOTHING OPEN")) << "no track saved or opened yet";
+  EXPECT_EQ(codes().savedCount(), 0);
+
+  field->setText("first ramp");
+  codes().Save();
+  EXPECT_EQ(store.getString(TrackCodes::slotKey(0)), "FIRST RAMP|" + codes().Export());
+  field->setText("");
+  editor().Plus();
+  codes().Save();  // nothing typed: the auto name
+  EXPECT_EQ(store.getString(TrackCodes::slotKey(1)).substr(0, 8), "TRACK 2|");
+  EXPECT_EQ(field->text, "TRACK 2");
+
+  ASSERT_TRUE(codes().NextSaved());  // opens slot 0 and shows its name
+  EXPECT_EQ(field->text, "FIRST RAMP");
+  field->setText("  ");
+  codes().RenameFromField();
+  EXPECT_EQ(store.getString(TrackCodes::slotKey(0)).substr(0, 11), "FIRST RAMP|") << "an empty name keeps the old one";
+  EXPECT_EQ(field->text, "FIRST RAMP");
+  field->setText("the big-one");
+  codes().RenameFromField();
+  EXPECT_EQ(store.getString(TrackCodes::slotKey(0)).substr(0, 12), "THE BIG-ONE|");
+  EXPECT_EQ(store.getString(TrackCodes::slotKey(1)).substr(0, 8), "TRACK 2|");
 }

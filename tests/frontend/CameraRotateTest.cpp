@@ -15,7 +15,7 @@ class CameraRotateTest : public ::testing::Test {
   void SetUp() override {
     registerAllTypes();
     Input::reset();
-    world.addSystem(&input);
+    world.addSystem(input, SystemPhase::Input);
   }
   void TearDown() override {
     world.removeSystem(&input);
@@ -126,7 +126,7 @@ TEST_F(CameraRotateTest, StepIsFixedWhateverTheFrameTime) {
   World other{IW_ASSET_DIR};
   InputSystem in2{false};
   world.removeSystem(&input);
-  other.addSystem(&in2);
+  other.addSystem(in2, SystemPhase::Input);
   Entity* t2 = other.createEntity("Target");
   Entity* cam = other.createEntity("Camera");
   cam->setPosition(vec3(0, 0, -5));
@@ -139,7 +139,7 @@ TEST_F(CameraRotateTest, StepIsFixedWhateverTheFrameTime) {
   }
   EXPECT_FLOAT_EQ(c2->currentDistance, slow);
   other.removeSystem(&in2);
-  world.addSystem(&input);
+  world.addSystem(input, SystemPhase::Input);
 }
 
 TEST_F(CameraRotateTest, ClampAngleWrapsOnceThenClamps) {

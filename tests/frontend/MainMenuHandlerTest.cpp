@@ -21,6 +21,7 @@ class MainMenuTest : public ::testing::Test {
   void SetUp() override {
     registerAllTypes();
     world.setStore(&store);
+    world.addSystem(analytics, SystemPhase::Services);
   }
 
   MainMenuHandler* makeMenu() {

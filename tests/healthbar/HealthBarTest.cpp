@@ -17,6 +17,7 @@ class HealthBarTest : public ::testing::Test {
   void SetUp() override {
     registerRenderTypes();
     registerHealthBarTypes();
+    world.addSystem(render, SystemPhase::Render);
   }
   World world;
   RenderSystem render{world};  // headless: hooks run, nothing is drawn

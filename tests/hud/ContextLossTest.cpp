@@ -63,9 +63,10 @@ TEST(HudPicture, SameFrameAfterTheGlContextIsLost) {
   World world{IW_ASSET_DIR};
   InputSystem input(false);
   RenderSystem render(world, window.get());
+  world.addSystem(render, SystemPhase::Render);
   ui::UiSystem ui(world, window.get());
-  world.addSystem(&input);
-  world.addSystem(&ui);
+  world.addSystem(input, SystemPhase::Input);
+  world.addSystem(ui, SystemPhase::Gui);
 
   // Lit meshes with a texture from a file, seen by the main camera and by a second camera that
   // draws into a render target shown in the corner.

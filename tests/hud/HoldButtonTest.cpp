@@ -2,7 +2,9 @@
 
 #include "HudFixture.h"
 #include "game/hud/AudioSourceFactory.h"
+#include "game/hud/ControlsHint.h"
 #include "game/hud/HoldButton.h"
+#include "game/hud/TouchControlsFade.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -105,6 +107,60 @@ TEST_F(Hold, PointerDownHoldsUntilReleaseEvenWhenTheFingerSlidesOff) {
   Input::injectMouseButton(MouseButton::Left, true, vec2(900, 500));
   run(0.1f);
   EXPECT_FALSE(b->isPressing());
+}
+
+// On a desktop the pads fade back but still work; the first touch brings them to full view.
+TEST_F(Hold, PadsFadeWithoutATouchScreenAndStillTakePresses) {
+  const vec2 pos(40, 40);
+  auto* b = screenButton("Accelerate", pos);
+  auto* group = canvas->addComponent<ui::CanvasGroup>();
+  auto* fade = canvas->addComponent<TouchControlsFade>();
+  frame();
+  EXPECT_FLOAT_EQ(group->alpha, fade->desktopAlpha);
+  Input::injectMouseButton(MouseButton::Left, true, centre(pos));
+  run(0.1f);
+  EXPECT_TRUE(b->isPressing());
+  Input::injectMouseButton(MouseButton::Left, false, centre(pos));
+  Input::injectTouch(1, TouchPhase::Began, centre(pos));
+  run(0.1f);
+  Input::injectTouch(1, TouchPhase::Ended, centre(pos));
+  run(0.5f);
+  EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+}
+
+// The first level's controls card shows the device in hand and stays until the player has
+// driven and steered (or for its longest time), then fades out.
+TEST_F(Hold, ControlsCardStaysUntilThePlayerHasDrivenAndSteered) {
+  Entity* player = world.createEntity("Player");
+  player->tag = "Player";
+  auto* boat = player->addComponent<BoatController>();
+  Entity* card = world.createEntity("ControlsCard");
+  card->setActive(false);
+  card->addComponent<ui::CanvasGroup>();
+  auto* hint = card->addComponent<ControlsHint>();
+  hint->desktop = world.createEntity("Desktop", card);
+  hint->touch = world.createEntity("Touch", card);
+  card->setActive(true);
+  run(0.1f);
+  EXPECT_TRUE(hint->desktop->activeSelf());
+  EXPECT_FALSE(hint->touch->activeSelf());
+  run(10);
+  EXPECT_TRUE(card->activeSelf()) << "a player who has not moved yet still needs it";
+  boat->throttle = 1;
+  run(hint->driveSeconds + 0.1f);
+  EXPECT_TRUE(card->activeSelf()) << "driven but not steered";
+  boat->steering = 1;
+  run(hint->steerSeconds + hint->fadeSeconds + 0.1f);
+  EXPECT_FALSE(card->activeSelf());
+  // On a touch screen the touch column shows instead, and the card goes after its longest time.
+  Input::setTouchSupported(true);
+  boat->throttle = boat->steering = 0;
+  card->setActive(true);
+  run(0.1f);
+  EXPECT_TRUE(hint->touch->activeSelf());
+  EXPECT_FALSE(hint->desktop->activeSelf());
+  run(hint->maxSeconds + hint->fadeSeconds);
+  EXPECT_FALSE(card->activeSelf());
 }
 
 TEST_F(Hold, KeyboardAndPadDriveTheSameButtonsAsTouch) {

@@ -25,8 +25,9 @@ class HudWorld : public ::testing::Test {
     input = std::make_unique<InputSystem>(false);
     render = std::make_unique<RenderSystem>(world);
     ui = std::make_unique<ui::UiSystem>(world);
-    world.addSystem(input.get());
-    world.addSystem(ui.get());
+    world.addSystem(*input, SystemPhase::Input);
+    world.addSystem(*render, SystemPhase::Render);
+    world.addSystem(*ui, SystemPhase::Gui);
   }
   ~HudWorld() override {
     world.removeSystem(ui.get());

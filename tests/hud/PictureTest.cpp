@@ -77,9 +77,10 @@ TEST(HudPicture, HarbourWithMarkersCrosshairMinimapAndCrowd) {
   World world{IW_ASSET_DIR};
   InputSystem input(false);
   RenderSystem render(world, window.get());
+  world.addSystem(render, SystemPhase::Render);
   ui::UiSystem ui(world, window.get());
-  world.addSystem(&input);
-  world.addSystem(&ui);
+  world.addSystem(input, SystemPhase::Input);
+  world.addSystem(ui, SystemPhase::Gui);
 
   // The minimap rig first: it makes the render texture the corner image shows.
   Entity* rig = world.instantiate(*world.loadTemplate("MiniMapRig"), vec3(0, 80, 0), quat(1, 0, 0, 0));
@@ -217,9 +218,10 @@ TEST(HudPicture, GamePlayLevelInPlay) {
   world.setBuildList({"MainMenu", "GamePlay", "FreeModeScene"});
   InputSystem input(false);
   RenderSystem render(world, window.get());
+  world.addSystem(render, SystemPhase::Render);
   ui::UiSystem ui(world, window.get());
-  world.addSystem(&input);
-  world.addSystem(&ui);
+  world.addSystem(input, SystemPhase::Input);
+  world.addSystem(ui, SystemPhase::Gui);
   world.loadSceneNow("GamePlay");
 
   // The level carries the whole HUD: the player's locator and map marker come with its boat,

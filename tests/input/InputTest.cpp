@@ -15,7 +15,7 @@ class InputTest : public ::testing::Test {
     Input::reset();
     Input::setTouchSupported(false);
     Screen::setSize(800, 600);
-    world.addSystem(&input);
+    world.addSystem(input, SystemPhase::Input);
   }
   ~InputTest() override {
     world.removeSystem(&input);

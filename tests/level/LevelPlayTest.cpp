@@ -18,7 +18,10 @@ namespace {
 
 class LevelPlay : public ::testing::Test {
  protected:
-  void SetUp() override { registerAllTypes(); }
+  void SetUp() override {
+    registerAllTypes();
+    world.addSystem(analytics, SystemPhase::Services);
+  }
 
   // Loads the fixture level with the given store contents already written.
   void play(int level, int vehicle = 0) {

@@ -72,6 +72,7 @@ class SoundsTest : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(assets()); }
   void SetUp() override {
     registerAllTypes();
+    world.addSystem(audio, SystemPhase::Audio);
     static bool once = [] {
       TypeBuilder<MenuStarter>::component("TestMenuStarter");
       return true;
@@ -276,6 +277,7 @@ TEST_F(SoundsTest, MenuMusicAndClicksAreHeard) {
   AudioSystem::Options o;
   o.output = AudioOutput::Loopback;
   AudioSystem mix(w, o);
+  w.addSystem(mix, SystemPhase::Audio);
   if (!mix.audible()) GTEST_SKIP() << "no OpenAL loopback here";
   w.loadSceneNow("MainMenu");
   SoundsManager* s = SoundsManager::Instance();
@@ -303,8 +305,6 @@ namespace {
 
 class RecordingSink : public AnalyticsSink {
  public:
-  explicit RecordingSink(World& w) : w_(&w) { w.addSystem(this); }
-  ~RecordingSink() override { w_->removeSystem(this); }
   void logEvent(const std::string& name) override {
     if (failWith == 1) throw std::runtime_error("disk on fire");
     if (failWith == 2) throw 42;
@@ -312,16 +312,14 @@ class RecordingSink : public AnalyticsSink {
   }
   std::vector<std::string> events;
   int failWith = 0;
-
- private:
-  World* w_;
 };
 
 }  // namespace
 
 TEST(CustomAnalytics, EventNames) {
   World w;
-  RecordingSink sink(w);
+  RecordingSink sink;
+  w.addSystem(sink, SystemPhase::Services);
   struct Case {
     std::function<void()> call;
     std::string event;
@@ -348,7 +346,8 @@ TEST(CustomAnalytics, EventNames) {
 
 TEST(CustomAnalytics, LogLines) {
   World w;
-  RecordingSink sink(w);
+  RecordingSink sink;
+  w.addSystem(sink, SystemPhase::Services);
   LogCapture log;
   CustomAnalytics::logLevelStarted("Main Menu", "3");
   EXPECT_THAT(log.lines(), ElementsAre("level  Main Menu", "Analytics: level_startedMain Menu_3", "Analytics: logLevelStarted:Main Menu:3"));
@@ -373,7 +372,8 @@ TEST(CustomAnalytics, EveryFailureIsLoggedAndSwallowed) {
   }
   {
     World w;
-    RecordingSink sink(w);
+    RecordingSink sink;
+    w.addSystem(sink, SystemPhase::Services);
     LogCapture log;
     sink.failWith = 1;
     EXPECT_NO_THROW(CustomAnalytics::logLevelStarted("PauseGame", "1"));
@@ -388,6 +388,7 @@ TEST(CustomAnalytics, EveryFailureIsLoggedAndSwallowed) {
     // The real sink on a full disk.
     World w;
     AnalyticsService svc(w, dir.string());
+    w.addSystem(svc, SystemPhase::Services);
     LogCapture log;
     EXPECT_NO_THROW(CustomAnalytics::logLevelFailed("Fail", "7"));
     ASSERT_EQ(log.lines().size(), 1u);

@@ -41,7 +41,8 @@ class OceanGpuTest : public ::testing::Test {
     if (!window()) GTEST_SKIP() << "no OpenGL ES 3 context here";
     registerAllTypes();
     ShaderGlobals::clear();
-    render = std::make_unique<RenderSystem>(world, window().get());  // adds itself to the world
+    render = std::make_unique<RenderSystem>(world, window().get());
+    world.addSystem(*render, SystemPhase::Render);
   }
   void TearDown() override {
     if (render) world.removeSystem(render.get());

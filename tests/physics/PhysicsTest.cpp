@@ -56,6 +56,7 @@ class PhysicsTest : public ::testing::Test {
  protected:
   World world{std::string(IW_TEST_DIR) + "/fixtures/assets"};
   PhysicsSystem physics{world, PhysicsSettings{}};
+  PhysicsTest() { world.addSystem(physics, SystemPhase::Physics); }
 
   void steps(int n) {
     for (int i = 0; i < n; ++i) world.step(kStep);
@@ -504,6 +505,7 @@ TEST_F(PhysicsTest, ScenesDeclarePhysicsComponentsWithTheirFields) {
     "ignoredPairs": [["Water", "Boats"]]})";
   World w(dir.string());
   PhysicsSystem p(w);
+  w.addSystem(p, SystemPhase::Physics);
   EXPECT_EQ(p.gravity(), vec3(0, -20, 0));
   EXPECT_TRUE(p.getIgnoreLayerCollision(1, 2));
   w.loadSceneNow("Dock");
@@ -528,6 +530,7 @@ TEST_F(PhysicsTest, SameSequenceGivesTheSameResult) {
   auto run = [] {
     World w(std::string(IW_TEST_DIR) + "/fixtures/assets");
     PhysicsSystem p(w, PhysicsSettings{});
+    w.addSystem(p, SystemPhase::Physics);
     Entity* g = w.createEntity("Ground");
     g->addComponent<BoxCollider>()->setSize({40, 1, 40});
     std::vector<Entity*> bs;

@@ -54,6 +54,7 @@ class Picture : public ::testing::Test {
     registerRenderTypes();
     world = std::make_unique<World>(IW_ASSET_DIR);
     rs = std::make_unique<RenderSystem>(*world, sharedWindow().get());
+    world->addSystem(*rs, SystemPhase::Render);
   }
   void TearDown() override {
     rs.reset();

@@ -32,7 +32,10 @@ class RecordingEffect : public ImageEffect {
 struct Headless {
   World world{IW_ASSET_DIR};
   RenderSystem rs{world, nullptr, 320, 200};
-  Headless() { registerRenderTypes(); }
+  Headless() {
+    registerRenderTypes();
+    world.addSystem(rs, SystemPhase::Render);
+  }
   Camera* camera(const char* name, float depth) {
     Entity* e = world.createEntity(name);
     Camera* c = e->addComponent<Camera>();
@@ -84,6 +87,46 @@ TEST(RenderHeadless, HookOutlivingTheSystemIsHarmless) {
   }
   EXPECT_FALSE(keep);
   keep.reset();
+}
+
+// Each world's renderer keeps that world's cameras and lights only. One added late takes in what
+// is already enabled; one that dies first leaves the world, which then draws with nobody.
+TEST(RenderHeadless, ListsArePerWorldAndTheSystemComesAndGoesWithItsOwner) {
+  registerRenderTypes();
+  World a{IW_ASSET_DIR};
+  Entity* camA = a.createEntity("A");
+  camA->tag = "MainCamera";
+  Camera* ca = camA->addComponent<Camera>();
+  a.createEntity("Sun")->addComponent<Light>();
+  auto rsA = std::make_unique<RenderSystem>(a, nullptr, 64, 64);
+  EXPECT_EQ(rsA->addedTo(), nullptr);
+  a.addSystem(*rsA, SystemPhase::Render);
+  EXPECT_EQ(rsA->enabledCameras(), std::vector<Camera*>{ca});
+  EXPECT_EQ(rsA->enabledLights().size(), 1u);
+  {
+    World b{IW_ASSET_DIR};
+    RenderSystem rsB{b, nullptr, 64, 64};
+    b.addSystem(rsB, SystemPhase::Render);
+    Entity* camB = b.createEntity("B");
+    camB->tag = "MainCamera";
+    Camera* cb = camB->addComponent<Camera>();
+    EXPECT_EQ(rsB.enabledCameras(), std::vector<Camera*>{cb});
+    EXPECT_EQ(Camera::main(), cb);  // b is the current world
+    EXPECT_EQ(Camera::all(&a), std::vector<Camera*>{ca});
+    EXPECT_TRUE(Light::all(&b).empty());
+    b.step(0.016f);
+    EXPECT_EQ(rsB.stats().cameras, 1);
+  }
+  EXPECT_EQ(Camera::main(), ca);
+  camA->setActive(false);
+  EXPECT_TRUE(rsA->enabledCameras().empty());
+  camA->setActive(true);
+  a.step(0.016f);
+  EXPECT_EQ(rsA->stats().cameras, 1);
+  rsA.reset();
+  EXPECT_EQ(a.system<RenderSystem>(), nullptr);
+  EXPECT_EQ(Camera::main(), ca) << "without a renderer the cameras are read from the scene";
+  a.step(0.016f);
 }
 
 TEST(RenderHeadless, EffectsAndCullingRunWithoutGl) {

@@ -37,12 +37,14 @@ TEST(AnalyticsService, AppendsOneJsonLinePerEventToTheDataFolder) {
   World w;
   {
     AnalyticsService a(w, dir.string());
+    w.addSystem(a, SystemPhase::Services);
     EXPECT_EQ(w.system<AnalyticsSink>(), &a);
     a.logEvent("level_started_MainMenu_0");
     a.logEvent("odd \"name\"\nwith a line break");
   }
   {
     AnalyticsService again(w, dir.string());
+    w.addSystem(again, SystemPhase::Services);
     again.logEvent("level_completed_Success_0");  // a later session appends
   }
   const auto lines = readLines(dir / AnalyticsService::kFileName);
@@ -65,6 +67,7 @@ TEST(AnalyticsService, AnUnwritableOrFullFileIsAFailureTheCallerSees) {
   for (const auto& folder : folders) {
     SCOPED_TRACE(folder);
     AnalyticsService a(w, folder);
+    w.addSystem(a, SystemPhase::Services);
     try {
       a.logEvent("Open_Click");
       FAIL() << "a failed write is not reported as success";
@@ -117,6 +120,7 @@ TEST(AdvertisingService, OpensTheConfiguredPagesAndRefusesBadSettings) {
   World w(dir.string());
   EXPECT_FALSE(AdvertisingService::openMoreApps(w)) << "no service installed";
   AdvertisingService ads(w, AdvertisingService::Mode::Record);
+  w.addSystem(ads, SystemPhase::Services);
   EXPECT_TRUE(AdvertisingService::openMoreApps(w));
   EXPECT_FALSE(AdvertisingService::openRateUs(w)) << "a configured address that is no web page is not opened";
   EXPECT_EQ(ads.recorded(), std::vector<std::string>{"https://apps.ironwake.example/"});
@@ -125,6 +129,7 @@ TEST(AdvertisingService, OpensTheConfiguredPagesAndRefusesBadSettings) {
   const fs::path empty = scratch("ads_empty");
   World bare(empty.string());
   AdvertisingService none(bare, AdvertisingService::Mode::Record);
+  bare.addSystem(none, SystemPhase::Services);
   EXPECT_FALSE(none.moreApps());
   EXPECT_TRUE(none.recorded().empty());
   fs::remove_all(dir);
@@ -135,6 +140,7 @@ TEST(AdvertisingService, TheShippedSettingsAreValid) {
   registerServicesTypes();
   World w;
   AdvertisingService ads(w, AdvertisingService::Mode::Record);
+  w.addSystem(ads, SystemPhase::Services);
   EXPECT_TRUE(ads.moreApps());
   EXPECT_TRUE(ads.rateUs());
   EXPECT_EQ(ads.recorded().size(), 2u);

@@ -95,8 +95,8 @@ class UiTest : public ::testing::Test {
     Screen::setSize(1280, 720);
     input = std::make_unique<InputSystem>(false);
     ui = std::make_unique<ui::UiSystem>(world);
-    world.addSystem(input.get());
-    world.addSystem(ui.get());
+    world.addSystem(*input, SystemPhase::Input);
+    world.addSystem(*ui, SystemPhase::Gui);
   }
   ~UiTest() override {
     world.removeSystem(ui.get());
@@ -466,6 +466,76 @@ TEST_F(MenuTest, BadBindingFailsAtLoadNamingTheOperation) {
 
 // ---------------------------------------------------------------- pointer events for components
 
+TEST_F(UiTest, TextFieldTypesFiltersCancelsSubmitsAndKeepsHotkeysQuiet) {
+  Entity* c = canvas();
+  Entity* f = widget(c, "Name", vec2(0), vec2(0), vec2(0), vec2(100, 100), vec2(200, 60));
+  auto* shown = world.createEntity("Text", f)->addComponent<ui::Text>();
+  auto* field = f->addComponent<ui::TextField>();
+  field->placeholder = "TRACK NAME";
+  field->allowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -";
+  field->upperCase = true;
+  field->maxLength = 8;
+  std::vector<std::string> submits;
+  field->submitted.add([&](const std::string& t) { submits.push_back(t); });
+  Entity* b = widget(c, "Quit", vec2(0), vec2(0), vec2(0), vec2(600, 100), vec2(100, 60));
+  auto* quit = b->addComponent<ui::Button>();
+  quit->hotkey = "Q";
+  int quits = 0;
+  quit->clicked.add([&] { ++quits; });
+  frame();
+  EXPECT_EQ(shown->text, "TRACK NAME");
+  const float fullAlpha = 1;
+  EXPECT_LT(shown->color.a, fullAlpha) << "the placeholder is dimmed";
+
+  clickAt(centre(f));
+  ASSERT_TRUE(field->focused());
+  EXPECT_TRUE(Input::textInputActive());
+  Input::injectText("q!b-\xc3\xa9" "9 z");  // a key typed is also a key pressed
+  Input::injectKey("Q", true);
+  frame();
+  Input::injectKey("Q", false);
+  EXPECT_EQ(field->text, "QB-9 Z");
+  EXPECT_EQ(quits, 0) << "hotkeys wait while a field takes the keys";
+  EXPECT_FLOAT_EQ(shown->color.a, fullAlpha);
+  Input::injectText("ABCDEF");
+  frame();
+  EXPECT_EQ(field->text, "QB-9 ZAB") << "at most maxLength";
+  Input::injectKey("Backspace", true);
+  frame();
+  Input::injectKey("Backspace", false);
+  EXPECT_EQ(field->text, "QB-9 ZA");
+
+  // Escape puts back what the field held before the editing.
+  Input::injectKey("Escape", true);
+  frame();
+  Input::injectKey("Escape", false);
+  EXPECT_FALSE(field->focused());
+  EXPECT_FALSE(Input::textInputActive());
+  EXPECT_EQ(field->text, "");
+  EXPECT_EQ(shown->text, "TRACK NAME");
+
+  // Return submits; a press elsewhere ends the editing and keeps the text.
+  clickAt(centre(f));
+  Input::injectText("ok");
+  Input::injectKey("Return", true);
+  frame();
+  Input::injectKey("Return", false);
+  EXPECT_FALSE(field->focused());
+  EXPECT_EQ(submits, std::vector<std::string>{"OK"});
+  clickAt(centre(f));
+  Input::injectText("2");
+  frame();
+  press(vec2(900, 600));
+  EXPECT_FALSE(field->focused());
+  EXPECT_EQ(field->text, "OK2");
+  EXPECT_EQ(shown->text, "OK2");
+  release(vec2(900, 600));
+  Input::injectKey("Q", true);
+  frame();
+  EXPECT_EQ(quits, 1) << "hotkeys work again";
+  EXPECT_EQ(submits.size(), 1u);
+}
+
 TEST_F(UiTest, HoldComponentGetsDownAndUpFromTouchesEvenWhenHidden) {
   Screen::setSize(800, 600);
   Entity* c = canvas();
@@ -594,8 +664,8 @@ TEST(UiPictureTest, MenuRendersOffscreen) {
   ui::UiSystem ui(world, window.get());
   ASSERT_FALSE(ui.headless());
   ui.setBackground(Color(0, 0, 0, 1));
-  world.addSystem(&input);
-  world.addSystem(&ui);
+  world.addSystem(input, SystemPhase::Input);
+  world.addSystem(ui, SystemPhase::Gui);
   world.loadSceneNow("Menu");
   world.step(1.0f / 60.0f);
   world.step(1.0f / 60.0f);

@@ -17,6 +17,7 @@
 #include "platform/vehicle/ComputerDriver.h"
 #include "platform/vehicle/VehicleTypes.h"
 #include "platform/vehicle/WaterSurface.h"
+#include "platform/vehicle/VehicleConfig.h"
 
 namespace iw::test {
 
@@ -31,11 +32,13 @@ class BoatWorld : public ::testing::Test {
     registerHealthBarTypes();
     registerVehicleTypes();
     Input::reset();
-    ComputerDriver::autopilotPlayer = false;
+    // The game's words, as the game sets them at start-up.
+    vehicleConfig() = VehicleConfig{"Player", "EnemyCollider", false};
     world = std::make_unique<World>(assetDir());
     input = std::make_unique<InputSystem>(false);
-    world->addSystem(input.get());
+    world->addSystem(*input, SystemPhase::Input);
     physics = std::make_unique<PhysicsSystem>(*world);
+    world->addSystem(*physics, SystemPhase::Physics);
   }
   virtual std::string assetDir() const { return IW_ASSET_DIR; }
   void TearDown() override {
@@ -43,7 +46,7 @@ class BoatWorld : public ::testing::Test {
     physics.reset();
     input.reset();
     Input::reset();
-    ComputerDriver::autopilotPlayer = false;
+    vehicleConfig().autopilot = false;
   }
 
   // A boat of about speedboat size, 900 kg, resting (or dropped) at `pos`.

@@ -41,6 +41,7 @@ TEST_F(ComputerDriverTest, SameSeedSameFight) {
     auto w = std::make_unique<World>(IW_ASSET_DIR);
     world.swap(w);
     physics = std::make_unique<PhysicsSystem>(*world);
+    world->addSystem(*physics, SystemPhase::Physics);
     BoatController* player = boat({0, 0, 0}, {0, 0, 0}, "Player");
     player->entity().tag = "Player";
     BoatController* enemy = boat({-60, 0, 40}, {0, 120, 0}, "Enemy");
@@ -52,6 +53,7 @@ TEST_F(ComputerDriverTest, SameSeedSameFight) {
     physics.reset();
     w.reset();
     physics = std::make_unique<PhysicsSystem>(*world);
+    world->addSystem(*physics, SystemPhase::Physics);
     return p;
   };
   const vec3 a = fight(5), b = fight(5);
@@ -96,7 +98,7 @@ TEST_F(ComputerDriverTest, ReversesOutWhenStuck) {
 }
 
 TEST_F(ComputerDriverTest, AutopilotPutsADriverOnThePlayerBoat) {
-  ComputerDriver::autopilotPlayer = true;
+  vehicleConfig().autopilot = true;
   BoatController* player = boat({0, 0, 0}, vec3(0), "Player", [](BoatController& c) { c.entity().tag = "Player"; });
   BoatController* other = boat({30, 0, 0}, vec3(0), "Enemy");
   other->entity().tag = "EnemyCollider";
@@ -386,6 +388,41 @@ TEST_F(DriveControlsTest, GamepadPressesTheSameButtons) {
   if (!Input::gamepadConnected()) GTEST_SKIP() << "no injected gamepad counts as connected";
   EXPECT_TRUE(accel->pressing());
   EXPECT_TRUE(left->pressing());
+}
+
+}  // namespace
+namespace iw::detail_input {
+void setGamepad(int count, std::string name);
+}
+namespace {
+
+TEST_F(DriveControlsTest, RemappedGamepadControlsDriveAndTheOldOnesNoLonger) {
+  DriveSettings::setKeysSource([](World&) {
+    DriveSettings::Keys k;
+    k.padAccelerate = "X";
+    k.padBoost = "Right Trigger";
+    k.padLeft = "Right Stick Left";
+    return k;
+  });
+  Input::injectGamepadControl("X", 1);
+  Input::injectGamepadControl("Right Trigger", 1);
+  Input::injectGamepadControl("Left Stick Left", 1);
+  frames(30);
+  DriveSettings::setKeysSource(nullptr);
+  EXPECT_TRUE(accel->pressing());
+  EXPECT_TRUE(player->boost) << "the trigger is boost now";
+  EXPECT_FALSE(left->pressing()) << "the old stick no longer steers";
+  Input::injectGamepadControl("Right Stick Left", 0.6f);
+  Input::injectGamepadControl("Dpad Right", 1);  // the d-pad always drives too
+  frames(2);
+  EXPECT_TRUE(left->pressing());
+  EXPECT_TRUE(right->pressing());
+  // Unplugged: everything the pad held lets go.
+  detail_input::setGamepad(0, {});
+  frames(2);
+  EXPECT_FALSE(accel->pressing());
+  EXPECT_FALSE(left->pressing());
+  EXPECT_FALSE(player->boost);
 }
 
 TEST_F(DriveControlsTest, AFingerOnAButtonIsNotReleasedByIdleKeys) {

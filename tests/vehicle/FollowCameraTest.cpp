@@ -1,6 +1,7 @@
 #include "BoatFixture.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/vehicle/ComputerDriver.h"
 #include "platform/vehicle/DriveControls.h"
 #include "platform/vehicle/FollowCamera.h"
 
@@ -98,4 +99,25 @@ TEST_F(FollowCameraTest, ShakesFollowTheCameraShakeSetting) {
     world->destroyImmediate(&c->entity());
   }
   DriveSettings::setCameraShakeSource({});
+}
+
+// The package follows and hunts by the tags the game configures, not by words of its own.
+TEST_F(FollowCameraTest, FollowsAndIsHuntedByTheConfiguredPlayerTag) {
+  vehicleConfig().playerTag = "Hero";
+  BoatController* decoy = boat({-60, 0, 0}, vec3(0), "Decoy", [](BoatController& c) { c.entity().tag = "Player"; });
+  BoatController* hero = boat({60, 0, 0}, vec3(0), "Hero", [](BoatController& c) { c.entity().tag = "Hero"; });
+  Entity* e = world->createEntity("Camera");
+  auto* cam = e->addComponent<FollowCamera>();
+  auto* hunter = boat({0, 0, 40})->entity().addComponent<ComputerDriver>();
+  run(2);
+  EXPECT_LT(glm::length(cam->entity().position() - hero->entity().position()), 30.0f);
+  EXPECT_GT(glm::length(cam->entity().position() - decoy->entity().position()), 80.0f);
+  EXPECT_EQ(hunter->targetTag, "Hero");
+  EXPECT_EQ(hunter->currentTarget(), &hero->entity());
+  vehicleConfig().playerTag = "";
+  Entity* idle = world->createEntity("Idle camera");
+  idle->setPosition({0, 50, 0});
+  idle->addComponent<FollowCamera>();
+  run(0.5f);
+  EXPECT_EQ(idle->position(), vec3(0, 50, 0)) << "no player tag: nothing to follow";
 }

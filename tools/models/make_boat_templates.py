@@ -80,6 +80,8 @@ def player(i, b):
             # The game's combat rules: ramming damage dealt to enemies, boost and shield.
             {"type": "EnemyCollision"},
             {"type": "DoublePowerHit"},
+            # A nudge of the wheel towards an enemy close ahead.
+            {"type": "RamAssist"},
             # The HUD: lock-on markers and crosshair, and the player's arrow on the minimap.
             {"type": "TargetLocator", "OnActive": True, "Seeker": True, "ShowCrosshair": True,
              "TargetLockOnTexture": "hud/lock_on", "CrosshairTexture": "hud/crosshair",
@@ -118,6 +120,8 @@ def enemy(i, b):
              "deathEffect": "Explosion", "team": 2},
             # The game's combat rule: ramming damage dealt to the player.
             {"type": "PlayerCollision"},
+            # Badly hit, it runs and has to be hunted down.
+            {"type": "WoundedRetreat"},
             {"type": "MiniMapItem", "FollowThisTranform": True, "FollowPosition": True, "FollowRotation": True,
              "RepresentativeTemplate": "MiniMapMarkerEnemy"},
         ],

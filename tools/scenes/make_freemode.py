@@ -170,6 +170,37 @@ def pads():
                 kids, id="controls")
 
 
+def tracks_panel():
+    """MY TRACKS in the free mode: ten rows for the saved tracks, the scene's own track, close."""
+    rows = []
+    for i in range(10):
+        col, line = i % 2, i // 2
+        rows.append(node(f"Row{i}", [rect((0.5, 1), (340, 64), (-176 + col * 352, -96 - line * 76), pivot=(0.5, 1)),
+                                     image("#1b2f45", 16, gradient="#14263a", shadow=False, outline="#ffffff30"),
+                                     {"type": "Button", "onClick": [bind("freemode", "SavedTrackList", "RideRow", i)]}],
+                         [node("Clip", [rect((0.5, 0.5), (312, 60)), {"type": "RectMask2D"}], [
+                             node("Name", [rect((0, 1), (312, 34), (0, -4), pivot=(0, 1)),
+                                           text("", 20, "#ffffff", "MiddleLeft", True, wrap=False)]),
+                             node("Pieces", [rect((0, 0), (312, 24), (0, 4), pivot=(0, 0)),
+                                             text("", 15, "#8ecae6", "MiddleLeft", True, wrap=False)])])],
+                         id=f"track_row{i}", active=False))
+    dialog = node("Dialog", [rect((0.5, 0.5), (760, 560), (0, -10)), image("#0d1b2af2", 24, outline="#ffffff30")], [
+        node("Title", [rect((0.5, 1), (600, 60), (0, -22), pivot=(0.5, 1)), text("MY TRACKS", 36, "#ffffff", bold=True)]),
+        node("Empty", [rect((0.5, 0.5), (640, 90), (0, 40)),
+                       text("No saved tracks yet: build one in the RAMP EDITOR and press SAVE.", 22, "#ffffffb0",
+                            wrap=True)], id="tracks_empty"),
+        *rows,
+        button("Own", "FREE RIDE TRACK", rect((0.5, 0), (300, 68), (-162, 28), pivot=(0.5, 0)),
+               [bind("freemode", "SavedTrackList", "RideDefault")], color="#2a9d8f", gradient="#1f776c", size=22,
+               id="own_track_button"),
+        button("Close", "CLOSE", rect((0.5, 0), (300, 68), (162, 28), pivot=(0.5, 0)),
+               [bind("freemode", "SavedTrackList", "Close")], color="#7f8c8d", gradient="#5d6d6e", size=22,
+               id="tracks_close"),
+    ])
+    return node("TracksPanel", [stretch(), image("#00000090", 0, shadow=False)], [dialog], id="tracks_panel",
+                active=False)
+
+
 def free_mode_scene():
     ents = environment()
     cam = e("MainCamera", [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 1500},
@@ -199,7 +230,11 @@ def free_mode_scene():
                                    "Player_Vehicles": [f"PlayerBoat_{i}" for i in range(4)],
                                    "Enemy_Vehicles": [f"EnemyBoat_{k % 4}" for k in range(10)],
                                    "Enemy_Spawn": [f"espawn{k}" for k in range(10)]}], id="gm"))
-    ents.append(e("FreeMode", [{"type": "FreeModeTrack", "DefaultTrack": "track"}, {"type": "FreeModeNavigation"},
+    ents.append(e("FreeMode", [{"type": "FreeModeTrack", "DefaultTrack": "track", "TrackTemplate": "Track_Ramp"},
+                               {"type": "FreeModeNavigation"},
+                               {"type": "SavedTrackList", "Track": "freemode", "Panel": "tracks_panel",
+                                "Rows": [f"track_row{i}" for i in range(10)], "EmptyText": "tracks_empty",
+                                "NowText": "riding_text"},
                                {"type": "FreeModeHud", "CurrencyText": "currency_text", "SessionText": "session_text"}],
                   id="freemode"))
     ui = [
@@ -213,7 +248,13 @@ def free_mode_scene():
         button("Home", "HOME", rect((1, 1), (250, 72), (-24, -104), pivot=(1, 1)),
                [bind("freemode", "FreeModeNavigation", "Home")], color="#7f8c8d", gradient="#5d6d6e", size=26,
                hotkey="Escape", id="home_button"),
+        button("Tracks", "MY TRACKS", rect((1, 1), (250, 72), (-24, -188), pivot=(1, 1)),
+               [bind("freemode", "SavedTrackList", "Open")], color="#34495e", gradient="#22313f", size=26,
+               hotkey="T", id="tracks_button"),
+        node("Riding", [rect((0.5, 1), (460, 34), (0, -80), pivot=(0.5, 1))],
+             [node("Text", [stretch(), text("", 20, "#ffe8a3", bold=True)], id="riding_text")]),
         pads(),
+        tracks_panel(),
     ]
     ents.append(canvas(ui))
     return {"entities": ents}
@@ -235,19 +276,30 @@ def ramp_editor_scene():
                              {"type": "RampEditorHud", "Editor": "editor", "PiecesText": "pieces_text",
                               "TiltText": "tilt_text"},
                              {"type": "FreeModeNavigation"},
-                             {"type": "TrackCodes", "Editor": "editor", "MessageText": "track_message"}], id="editor"))
+                             {"type": "TrackCodes", "Editor": "editor", "MessageText": "track_message",
+                              "NameField": "name_field"}], id="editor"))
 
     def side_button(name, caption, op, y, color, grad, id, hotkey, active=True, target=("editor", "AdditionalWorks")):
         return button(name, caption, rect((1, 0.5), (260, 76), (-28, y), pivot=(1, 0.5)), [bind(target[0], target[1], op)],
                       color=color, gradient=grad, size=26, hotkey=hotkey, id=id, active=active)
-    def track_button(name, caption, op, y, id, hotkey):
-        return button(name, caption, rect((0, 0.5), (220, 64), (28, y), pivot=(0, 0.5)), [bind("editor", "TrackCodes", op)],
-                      color="#34495e", gradient="#22313f", size=24, hotkey=hotkey, id=id)
+    def track_button(name, caption, op, y, id, hotkey, width=300, x=24, size=24):
+        return button(name, caption, rect((0, 0.5), (width, 64), (x, y), pivot=(0, 0.5)), [bind("editor", "TrackCodes", op)],
+                      color="#34495e", gradient="#22313f", size=size, hotkey=hotkey, id=id)
+    # The track's name: typed here, given by SAVE, changed by RENAME.
+    name_field = node("TrackName", [rect((0, 0.5), (300, 64), (24, 150), pivot=(0, 0.5)),
+                                    image("#0d1b2ae6", 18, outline="#ffe8a380"), {"type": "RectMask2D"},
+                                    {"type": "TextField", "placeholder": "TRACK NAME", "maxLength": 24, "upperCase": True,
+                                     "allowed": "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -",
+                                     "onSubmit": [bind("editor", "TrackCodes", "RenameFromField")]}],
+                      [node("Text", [rect((0.5, 0.5), (280, 64)), text("", 20, "#ffe8a3", bold=True, wrap=False)])],
+                      id="name_field")
     ui = [
-        track_button("Save", "SAVE", "Save", 150, "save_button", "S"),
-        track_button("Tracks", "MY TRACKS", "NextSaved", 72, "tracks_button", "T"),
-        track_button("Share", "SHARE CODE", "Share", -6, "share_button", "C"),
-        track_button("Load", "PASTE CODE", "Load", -84, "load_button", "V"),
+        name_field,
+        track_button("Save", "SAVE", "Save", 72, "save_button", "S", width=144),
+        track_button("Rename", "RENAME", "RenameFromField", 72, "rename_button", None, width=144, x=180),
+        track_button("Tracks", "MY TRACKS", "NextSaved", -6, "tracks_button", "T"),
+        track_button("Share", "SHARE CODE", "Share", -84, "share_button", "C"),
+        track_button("Load", "PASTE CODE", "Load", -162, "load_button", "V"),
         node("Message", [rect((0.5, 0), (760, 40), (0, 80), pivot=(0.5, 0))],
              [node("Text", [stretch(), text("", 22, "#ffe8a3")], id="track_message")]),
         node("Title", [rect((0.5, 1), (520, 64), (0, -20), pivot=(0.5, 1)), image("#0d1b2ab3", 20)],

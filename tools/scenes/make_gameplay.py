@@ -194,7 +194,6 @@ def hud():
 
     brief = node("Briefing", [rect((0.5, 1), (760, 70), (0, -24), pivot=(0.5, 1)), image("#0d1b2ad9", 20)], [
         node("Line", [rect((0.5, 0.5), (720, 60)), text("", 28, "#ffffff", "MiddleCenter"), {"type": "Typing"}], id="brief_line"),
-        controls_card(),
     ], id="briefing")
 
     timeup = node("TimeUpBanner", [rect((0.5, 0.5), (640, 90), (0, 240)), image("#c0392bee", 22)], [
@@ -209,7 +208,8 @@ def hud():
 
     controls = node("DriveControls", [stretch(), {"type": "DriveControls", "accelerate": "ctl_accelerate",
                                                   "reverse": "ctl_reverse", "left": "ctl_left", "right": "ctl_right",
-                                                  "boostButton": "ctl_boost"}],
+                                                  "boostButton": "ctl_boost"},
+                                   {"type": "CanvasGroup"}, {"type": "TouchControlsFade"}],
                     controls_children(), id="controls")
 
     panels = [
@@ -222,7 +222,7 @@ def hud():
             ("NEXT LEVEL", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "NextLevel")], "#27ae60", "#1e8449"),
             ("REPLAY", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "RestrtGame")], "#2b7de9", "#1d5fb8"),
             ("HOME", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "MainMenuPannel")], "#7f8c8d", "#5d6d6e"),
-        ], "complete_panel", subtitle="+150 for the win", summary="complete_summary", badge="new_best"),
+        ], "complete_panel", subtitle="+150 for the win, +150 for each kill", summary="complete_summary", badge="new_best"),
         panel("FailPanel", "LEVEL FAILED", "#c0392b", [
             ("RETRY", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "RestrtGame")], "#e67e22", "#ca6f1e"),
             ("HOME", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "MainMenuPannel")], "#7f8c8d", "#5d6d6e"),
@@ -232,7 +232,7 @@ def hud():
                              {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                               "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}, stretch()],
                   # The time's-up banner comes with the fail panel: drawn after it, above its dimming.
-                  top + [brief, minimap, controls] + panels + [timeup], id="canvas")
+                  top + [brief, controls_card(), minimap, controls] + panels + [timeup], id="canvas")
     return canvas
 
 
@@ -261,15 +261,22 @@ CONTROLS = [
 
 
 def controls_card():
-    cols = []
-    for i, (title, lines) in enumerate(CONTROLS):
-        cols.append(node(title.title(), [rect((0, 1), (240, 140), (20 + 245 * i, -12), pivot=(0, 1))], [
-            node("Title", [rect((0, 1), (240, 30), (0, 0), pivot=(0, 1)), text(title, 20, "#ffd166", "MiddleLeft", True)]),
-            node("Keys", [rect((0, 1), (240, 106), (0, -34), pivot=(0, 1)),
-                          text("\n".join(lines), 17, "#ffffff", "UpperLeft", lineSpacing=1.25)]),
-        ]))
-    return node("ControlsCard", [rect((0.5, 0), (760, 158), (0, -10), pivot=(0.5, 1)), image("#0d1b2ad9", 20)], cols,
-                id="controls_card", active=False)
+    """The how-to-drive card of the first level, in a column at the left below the HUD boxes:
+    keys and pad on a desktop, the touch pads on a touch screen (ControlsHint picks one and
+    fades the card once the player has driven and steered)."""
+    def section(title, lines, y):
+        return node(title.title(), [rect((0, 1), (230, 128), (16, y), pivot=(0, 1))], [
+            node("Title", [rect((0, 1), (230, 28), (0, 0), pivot=(0, 1)), text(title, 19, "#ffd166", "MiddleLeft", True)]),
+            node("Keys", [rect((0, 1), (230, 96), (0, -30), pivot=(0, 1)),
+                          text("\n".join(lines), 16, "#ffffff", "UpperLeft", lineSpacing=1.2)]),
+        ])
+    (kt, kl), (gt, gl), (tt, tl) = CONTROLS
+    desktop = node("Desktop", [stretch()], [section(kt, kl, -12), section(gt, gl, -138)], id="controls_desktop")
+    touch = node("Touch", [stretch()], [section(tt, tl, -12)], id="controls_touch", active=False)
+    return node("ControlsCard", [rect((0, 1), (262, 272), (24, -256), pivot=(0, 1)), image("#0d1b2ad9", 18),
+                                 {"type": "CanvasGroup"},
+                                 {"type": "ControlsHint", "desktop": "controls_desktop", "touch": "controls_touch"}],
+                [desktop, touch], id="controls_card", active=False)
 
 
 # What the level's summary lists, beside the panel's buttons; LevelSummary fills the values.

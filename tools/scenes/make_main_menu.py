@@ -100,7 +100,7 @@ showroom=panel("ShowroomPanel","showroom",[
         ent("NotEnough",[rt((360,66),(0,-6)),img("#c0392bee",14,grad="#922b21ee",shadow="#00000066")],[
             ent("Message",[stretch(),txt("",19,WHITE,bold=True,lineSpacing=1.1)],id="notEnoughText")],id="notEnough",active=False),
         ent("SelectGroup",[rt((400,330),(0,0))],[
-            button("PlayLevel","RACE LEVEL",(360,76),(0,110),[call("SelectCarAndGo")],id="playLevel",fsize=28),
+            button("PlayLevel","START LEVEL",(360,76),(0,110),[call("SelectCarAndGo")],id="playLevel",fsize=28),
             ent("EnemyRow",[rt((360,70),(0,20)),img("#0a1729d8",14)],[
                 ent("Caption",[rt((170,26),(-80,12)),txt("FREE MODE ENEMIES",13,MUTED,"MiddleLeft",bold=True)]),
                 ent("Hint",[rt((170,22),(-80,-12)),txt("press + for a bigger fight",12,MUTED,"MiddleLeft")]),
@@ -132,7 +132,7 @@ cards=[]; locks=[]
 CW,CH,GAP=210,300,28
 for i in range(10):
     x=GAP+i*(CW+GAP)
-    lock=ent("Lock",[stretch(),img("#050b14d0",20)],[
+    lock=ent("Lock",[stretch(),img("#08121fff",20)],[
         ent("Shackle",[rt((40,34),(0,40)),img("#00000000",14,outline=(6,"#c9d6e6"),raycastTarget=False)]),
         ent("Body",[rt((64,50),(0,8)),img("#c9d6e6",10,grad="#8a9bb0",raycastTarget=False)]),
         ent("Locked",[rt((180,30),(0,-50)),txt("LOCKED",20,"#c9d6e6",bold=True)]),
@@ -224,34 +224,42 @@ settings=panel("SettingsPanel","settings",[
 settings["id"]="settingsPanel"; ids.add("settingsPanel")
 
 # ---------------- controls (Menus[6]) ----------------
-def key_row(name,label,y,op,textid):
-    return ent(name,[rt((520,52),(0,y))],[
-        ent("Label",[rt((240,30),(-130,0)),txt(label,20,WHITE,"MiddleLeft",bold=True)]),
-        ent("Key",[rt((220,46),(140,0)),img("#ffffff1c",12,grad="#ffffff08",outline=(1.5,"#ffffff33")),
-                   {"type":"Button","onClick":[click(),{"entity":"controlsPanel","component":"ControlsSettings","op":op}]}],[
-            ent("Text",[stretch(),txt("",20,"#ffe8a3",bold=True,shadow=False)],id=textid)]),
+def key_row(name,label,y,op,textid,padop,padid):
+    def box(bname,x,w,bop,tid,size):
+        return ent(bname,[rt((w,46),(x,0)),img("#ffffff1c",12,grad="#ffffff08",outline=(1.5,"#ffffff33")),
+                   {"type":"Button","onClick":[click(),{"entity":"controlsPanel","component":"ControlsSettings","op":bop}]}],[
+            ent("Text",[stretch(),txt("",size,"#ffe8a3",bold=True,shadow=False)],id=tid)])
+    return ent(name,[rt((660,52),(0,y))],[
+        ent("Label",[rt((220,30),(-220,0)),txt(label,20,WHITE,"MiddleLeft",bold=True)]),
+        box("Key",15,190,op,textid,20),
+        box("Pad",225,210,padop,padid,18),
     ])
+def column_caption(label,x,w):
+    return ent(label.title(),[rt((w,24),(x,222)),txt(label,15,MUTED,bold=True)])
 controls=panel("ControlsPanel","controlsPanel",[
     ent("Shade",[stretch(),img("#000000a0")]),
-    ent("Dialog",[rt((640,600),(0,-32)),img(NAVY,24,grad="#17345c",shadow="#00000088",outline=(1.5,"#ffffff22"))],[
-        ent("Title",[rt((560,56),(0,252)),txt("CONTROLS",38,WHITE,bold=True)]),
-        key_row("Accelerate","ACCELERATE",184,"ListenAccelerate","keyAccel"),
-        key_row("Reverse","REVERSE",128,"ListenReverse","keyReverse"),
-        key_row("Left","STEER LEFT",72,"ListenLeft","keyLeft"),
-        key_row("Right","STEER RIGHT",16,"ListenRight","keyRight"),
-        key_row("Boost","BOOST",-40,"ListenBoost","keyBoost"),
-        ent("AutoAccelerate",[rt((520,50),(0,-96))],[
-            ent("Label",[rt((360,30),(-80,0)),txt("AUTO-ACCELERATE",20,WHITE,"MiddleLeft",bold=True)]),
-            ent("Toggle",[rt((64,36),(200,0)),img("#ffffff22",18),{"type":"Toggle","graphic":"autoCheck","isOn":False,
+    ent("Dialog",[rt((720,600),(0,-32)),img(NAVY,24,grad="#17345c",shadow="#00000088",outline=(1.5,"#ffffff22"))],[
+        ent("Title",[rt((560,56),(0,260)),txt("CONTROLS",38,WHITE,bold=True)]),
+        column_caption("KEY",15,190),
+        column_caption("GAMEPAD",225,210),
+        key_row("Accelerate","ACCELERATE",184,"ListenAccelerate","keyAccel","ListenPadAccelerate","padAccel"),
+        key_row("Reverse","REVERSE",128,"ListenReverse","keyReverse","ListenPadReverse","padReverse"),
+        key_row("Left","STEER LEFT",72,"ListenLeft","keyLeft","ListenPadLeft","padLeft"),
+        key_row("Right","STEER RIGHT",16,"ListenRight","keyRight","ListenPadRight","padRight"),
+        key_row("Boost","BOOST",-40,"ListenBoost","keyBoost","ListenPadBoost","padBoost"),
+        ent("AutoAccelerate",[rt((660,50),(0,-96))],[
+            ent("Label",[rt((360,30),(-150,0)),txt("AUTO-ACCELERATE",20,WHITE,"MiddleLeft",bold=True)]),
+            ent("Toggle",[rt((64,36),(240,0)),img("#ffffff22",18),{"type":"Toggle","graphic":"autoCheck","isOn":False,
                  "onValueChanged":[{"entity":"controlsPanel","component":"ControlsSettings","op":"OnAutoAccelerateChange"}]}],[
                 ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id="autoCheck")],id="autoToggle"),
         ]),
-        ent("Prompt",[rt((580,50),(0,-150)),txt("",16,MUTED)],id="controlsPrompt"),
-        ghost("Reset","RESET KEYS",(200,54),(-110,-246),[click(),{"entity":"controlsPanel","component":"ControlsSettings","op":"ResetKeys"}],fsize=20),
+        ent("Prompt",[rt((640,56),(0,-154)),txt("",16,MUTED)],id="controlsPrompt"),
+        ghost("Reset","RESET ALL",(200,54),(-110,-246),[click(),{"entity":"controlsPanel","component":"ControlsSettings","op":"ResetKeys"}],fsize=20),
         ghost("Close","DONE",(200,54),(110,-246),[call("EnableMenu",ref("settingsPanel"))],fsize=20,hotkey="Escape"),
     ]),
 ],comps=[{"type":"ControlsSettings","AccelerateKey":"keyAccel","ReverseKey":"keyReverse","LeftKey":"keyLeft","RightKey":"keyRight",
-          "BoostKey":"keyBoost","PromptText":"controlsPrompt","AutoAccelerateToggle":"autoToggle"}])
+          "BoostKey":"keyBoost","AcceleratePad":"padAccel","ReversePad":"padReverse","LeftPad":"padLeft","RightPad":"padRight",
+          "BoostPad":"padBoost","PromptText":"controlsPrompt","AutoAccelerateToggle":"autoToggle"}])
 
 # ---------------- quality wait (Menus[5]) ----------------
 wait=panel("QualityWaitPanel","wait",[

@@ -1,0 +1,103 @@
+#include "game/combat/WoundedRetreat.h"
+
+#include <cmath>
+
+#include "game/GameTags.h"
+#include "game/combat/HitFeedback.h"
+#include "platform/core/Entity.h"
+#include "platform/core/World.h"
+#include "platform/healthbar/HealthBar.h"
+#include "platform/vehicle/BoatController.h"
+#include "platform/vehicle/ComputerDriver.h"
+
+namespace iw {
+
+namespace {
+vec3 flat(vec3 v) { return vec3(v.x, 0, v.z); }
+}  // namespace
+
+// A point runAhead away from the player, kept inside the arena: at the rim it slides round the
+// rim on the side away from the player instead of pinning the boat against the edge.
+vec3 WoundedRetreat::runTo(vec3 self, vec3 from) const {
+  const ComputerDriver* d = driver_.get();
+  const vec3 c = d ? flat(d->arenaCenter) : vec3(0);
+  const float rim = (d ? d->arenaRadius : 100.0f) * 0.8f;
+  vec3 away = flat(self - from);
+  const float len = glm::length(away);
+  away = len > 1e-3f ? away / len : vec3(0, 0, 1);
+  vec3 p = flat(self) + away * runAhead;
+  const vec3 out = p - c;
+  if (glm::length(out) <= rim) return p;
+  vec3 radial = flat(self) - c;
+  const float r = glm::length(radial);
+  radial = r > 1e-3f ? radial / r : away;
+  const vec3 tangent(-radial.z, 0, radial.x);
+  const float side = glm::dot(tangent, away) >= 0 ? 1.0f : -1.0f;
+  const float step = runAhead / std::max(rim, 1.0f);
+  const float a = std::atan2(radial.x, radial.z) + side * step;
+  return c + vec3(std::sin(a), 0, std::cos(a)) * rim * 0.95f;
+}
+
+void WoundedRetreat::update() {
+  if (!looked_) {
+    looked_ = true;
+    driver_ = entity().getComponent<ComputerDriver>();
+    bar_ = entity().getComponent<HealthBar>();
+  }
+  ComputerDriver* d = driver_.get();
+  HealthBar* bar = bar_.get();
+  if (!d || !bar || !d->enabled()) return;
+  Entity* player = world().findWithTag(tags::Player);
+  if (!player) return;
+  const vec3 self = entity().position();
+  const vec3 pp = player->position();
+  const vec3 toSelf = flat(self - pp);
+  const float dist = glm::length(toSelf);
+  // The player's own motion, not the distance: a boat that rams a still player is close to it
+  // afterwards, and that is no chase.
+  const float dt = world().time().deltaTime;
+  const vec3 pv = seenPlayer_ && dt > 0 ? flat(pp - lastPlayer_) / dt : vec3(0);
+  lastPlayer_ = pp;
+  seenPlayer_ = true;
+  const float closing = dist > 1e-3f ? glm::dot(pv, toSelf / dist) : 0.0f;
+  restTime_ = glm::length(pv) < chaseSpeed * 0.75f ? restTime_ + dt : 0.0f;
+
+  if (state_ == State::Fighting) {
+    if (bar->value <= 0 || bar->fraction() >= threshold) return;
+    state_ = State::Fleeing;
+    if (auto* boat = entity().getComponent<BoatController>()) boat->topSpeed *= std::clamp(fleeSpeed, 0.1f, 1.0f);
+  }
+  // The hurt engine smokes, so the player can see which boat is running and why.
+  if (HitFeedback* fx = HitFeedback::instance) fx->smoke(self + entity().up() * 1.6f - entity().forward() * 1.5f, 1.0f);
+  if (state_ == State::Fleeing && dist < corneredDistance && closing > chaseSpeed) {
+    state_ = State::Cornered;
+    d->target = nullptr;  // back to hunting the player
+    return;
+  }
+  if (state_ == State::Cornered) {
+    if (dist <= breakAwayDistance && restTime_ < giveUpTime) return;
+    state_ = State::Fleeing;
+  }
+  if (!marker_) marker_ = world().createEntity(entity().name + " retreat");
+  point_ = runTo(self, pp);
+  marker_->setPosition(point_);
+  d->target = marker_.get();
+}
+
+void WoundedRetreat::onDestroy() {
+  if (Entity* m = marker_.get()) world().destroy(m);
+}
+
+void WoundedRetreat::describe() {
+  TypeBuilder<WoundedRetreat>::component("WoundedRetreat")
+      .field("threshold", &WoundedRetreat::threshold)
+      .field("fleeSpeed", &WoundedRetreat::fleeSpeed)
+      .field("corneredDistance", &WoundedRetreat::corneredDistance)
+      .field("chaseSpeed", &WoundedRetreat::chaseSpeed)
+      .field("giveUpTime", &WoundedRetreat::giveUpTime)
+      .field("breakAwayDistance", &WoundedRetreat::breakAwayDistance)
+      .field("runAhead", &WoundedRetreat::runAhead)
+      .computed("state", [](WoundedRetreat& w) { return int32_t(w.state()); });
+}
+
+}  // namespace iw
