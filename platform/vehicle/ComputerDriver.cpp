@@ -16,6 +16,55 @@ namespace {
 // How far a missed ram runs on past its target before the turn back bites.
 constexpr float kRamOverrun = 35;
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// The boats of a world sorted into square cells once a frame, so each driver looks only at the
+// boats near it instead of at every boat (the cost per boat stays flat as fleets grow).
+// Positions do not change during the frame steps, so one sorting serves the whole frame.
+struct BoatGrid {
+  static constexpr float kCell = 16;
+  const World* world = nullptr;
+  int64_t frame = -1;
+  const void* list = nullptr;
+  size_t count = 0;
+  std::vector<std::pair<int64_t, BoatController*>> cells;  // sorted by cell key
+
+  static int64_t key(int32_t cx, int32_t cz) { return (int64_t(cx) << 32) ^ int64_t(uint32_t(cz)); }
+  static int32_t cellOf(float v) { return int32_t(std::floor(v / kCell)); }
+
+  void refresh(const World& w) {
+    const auto& boats = BoatController::enabledBoats();
+    if (world == &w && frame == w.time().frameCount && list == boats.data() && count == boats.size()) return;
+    world = &w;
+    frame = w.time().frameCount;
+    list = boats.data();
+    count = boats.size();
+    cells.clear();
+    for (BoatController* b : boats) {
+      if (&b->world() != &w) continue;
+      const vec3 p = b->entity().position();
+      cells.emplace_back(key(cellOf(p.x), cellOf(p.z)), b);
+    }
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+
+  // Calls f for every boat in the cells within `radius` of `p`.
+  template <class F>
+  void near(vec3 p, float radius, F&& f) const {
+    const int32_t x0 = cellOf(p.x - radius), x1 = cellOf(p.x + radius);
+    const int32_t z0 = cellOf(p.z - radius), z1 = cellOf(p.z + radius);
+    for (int32_t cx = x0; cx <= x1; ++cx)
+      for (int32_t cz = z0; cz <= z1; ++cz) {
+        const int64_t k = key(cx, cz);
+        auto it = std::lower_bound(cells.begin(), cells.end(), k, [](const auto& e, int64_t v) { return e.first < v; });
+        for (; it != cells.end() && it->first == k; ++it) f(it->second);
+      }
+  }
+};
+BoatGrid grid;
+
+// Drivers winding up or ramming: a run at a target is allowed only while few others have one
+// going, and looking through these few is cheaper than through every boat.
+std::vector<Ref<ComputerDriver>> attacking;
 vec3 flat(vec3 v) { return vec3(v.x, 0, v.z); }
 }  // namespace
 
@@ -84,6 +133,8 @@ float ComputerDriver::angleTo(vec3 point) const {
 float ComputerDriver::steerTowards(vec3 point) const { return clampf(angleTo(point) / 30.0f * turnSkill, -1, 1); }
 
 void ComputerDriver::enter(Mode m, float seconds) {
+  const auto runs = [](Mode x) { return x == Mode::WindUp || x == Mode::Ram; };
+  if (runs(m) && !runs(mode_)) attacking.emplace_back(this);
   mode_ = m;
   modeTime_ = 0;
   modeLeft_ = seconds;
@@ -313,12 +364,16 @@ vec3 ComputerDriver::clearAim(vec3 aim) const {
 // fewer than this driver's share (one, two from aggression 0.6 on).
 bool ComputerDriver::mayAttack(const Entity& t) const {
   const int allowed = aggression >= 0.6f ? 2 : 1;
+  // Runs that have ended (or whose driver has gone) drop out of the list here.
+  std::erase_if(attacking, [](const Ref<ComputerDriver>& r) {
+    const ComputerDriver* d = r.get();
+    return !d || (d->mode_ != Mode::WindUp && d->mode_ != Mode::Ram);
+  });
   int busy = 0;
-  for (BoatController* b : BoatController::enabledBoats()) {
-    if (b == boat_ || &b->world() != &world()) continue;
-    const ComputerDriver* d = b->getComponent<ComputerDriver>();
-    if (!d || d->directRam || !d->isActiveAndEnabled() || d->currentTarget() != &t) continue;
-    if (d->mode_ == Mode::WindUp || d->mode_ == Mode::Ram) ++busy;
+  for (const Ref<ComputerDriver>& r : attacking) {
+    const ComputerDriver* d = r.get();
+    if (d == this || &d->world() != &world() || d->directRam || !d->isActiveAndEnabled()) continue;
+    if (d->currentTarget() == &t && d->boat_ && d->boat_->isActiveAndEnabled()) ++busy;
   }
   return busy < allowed;
 }
@@ -456,17 +511,18 @@ void ComputerDriver::avoidBoats(Entity* t, Controls& c) const {
   const vec3 me = entity().position();
   const vec3 fwd = glm::normalize(flat(entity().forward()) + vec3(1e-5f, 0, 0));
   float push = 0;
-  for (BoatController* other : BoatController::enabledBoats()) {
+  grid.refresh(world());
+  grid.near(me, avoidRadius, [&](BoatController* other) {
     Entity& oe = other->entity();
-    if (other == boat_ || &other->world() != &world() || (t && (&oe == t || t->isChildOf(&oe) || oe.isChildOf(t)))) continue;
+    if (other == boat_ || (t && (&oe == t || t->isChildOf(&oe) || oe.isChildOf(t)))) return;
     const vec3 d = flat(oe.position() - me);
     const float len = glm::length(d);
-    if (len > avoidRadius || len < 1e-3f) continue;
+    if (len > avoidRadius || len < 1e-3f) return;
     const float ahead = glm::dot(d / len, fwd);
-    if (ahead < -0.2f) continue;
+    if (ahead < -0.2f) return;
     const float side = glm::dot(glm::cross(fwd, d / len), kUp);  // > 0: it is on the right
     push += (side > 0 ? -1.0f : 1.0f) * (1 - len / avoidRadius) * (0.5f + ahead);
-  }
+  });
   c.steer = clampf(c.steer + push * 1.5f, -1, 1);
 }
 
