@@ -580,6 +580,57 @@ Value Automation::read(const std::string& path) {
   return v;
 }
 
+// Sets `name` on an object of type `t`; false when the type has no such field or setter.
+bool Automation::setField(const TypeInfo& t, void* obj, const std::string& name, const Json& value,
+                          const std::string& path, LoadContext& ctx) {
+  // A setter operation of the same name writes the way code does (notifications fire).
+  if (const OpInfo* op = t.findOp(name, 1)) {
+    world_.runAsStep([&] { op->call(obj, {value}, &ctx); });
+    return true;
+  }
+  if (const FieldInfo* f = t.findField(name)) {
+    if (!f->load) throw ScriptError(path + ": read-only");
+    try {
+      f->load(obj, value, ctx);
+    } catch (const LoadError& e) {
+      throw ScriptError(path + ": " + e.what());
+    }
+    return true;
+  }
+  return false;
+}
+
+// The entity's own properties; false when `name` is none of them.
+bool Automation::setEntityProperty(Entity& e, const std::string& name, const Json& value, const std::string& path,
+                                   LoadContext& ctx) {
+  auto v3 = [&] {
+    vec3 p;
+    try {
+      Codec<vec3>::load(p, value, ctx);
+    } catch (const LoadError& err) {
+      throw ScriptError(path + ": " + err.what());
+    }
+    return p;
+  };
+  if (name == "active") {
+    if (!value.is_boolean()) throw ScriptError(path + ": needs true or false");
+    e.setActive(value.get<bool>());
+  } else if (name == "position") {
+    e.setPosition(v3());
+  } else if (name == "localPosition") {
+    e.setLocalPosition(v3());
+  } else if (name == "euler") {
+    e.setEulerAngles(v3());
+  } else if (name == "name" && value.is_string()) {
+    e.name = value.get<std::string>();
+  } else if (name == "tag" && value.is_string()) {
+    e.tag = value.get<std::string>();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void Automation::write(const std::string& path, const Json& value) {
   auto parts = splitPath(path);
   if (parts[0] == "store" && parts.size() == 2) {
@@ -599,29 +650,12 @@ void Automation::write(const std::string& path, const Json& value) {
   for (size_t i = 1; i < parts.size(); ++i) owner = stepInto(owner, parts[i], path);
   if (owner.kind != Value::Kind::Object && owner.kind != Value::Kind::Record) throw ScriptError(path + ": cannot set a property there");
   PathContext ctx(world_);
-  auto setField = [&](const TypeInfo& t, void* obj) -> bool {
-    // A setter operation of the same name writes the way code does (notifications fire).
-    if (const OpInfo* op = t.findOp(last, 1)) {
-      world_.runAsStep([&] { op->call(obj, {value}, &ctx); });
-      return true;
-    }
-    if (const FieldInfo* f = t.findField(last)) {
-      if (!f->load) throw ScriptError(path + ": read-only");
-      try {
-        f->load(obj, value, ctx);
-      } catch (const LoadError& e) {
-        throw ScriptError(path + ": " + e.what());
-      }
-      return true;
-    }
-    return false;
-  };
   if (owner.kind == Value::Kind::Record) {
-    if (!setField(*owner.recordType, owner.record)) throw ScriptError(path + ": no such field");
+    if (!setField(*owner.recordType, owner.record, last, value, path, ctx)) throw ScriptError(path + ": no such field");
     return;
   }
   if (auto* c = dynamic_cast<Component*>(owner.object)) {
-    if (setField(c->typeInfo(), c)) return;
+    if (setField(c->typeInfo(), c, last, value, path, ctx)) return;
     if (last == "enabled" && value.is_boolean()) {
       c->setEnabled(value.get<bool>());
       return;
@@ -630,33 +664,10 @@ void Automation::write(const std::string& path, const Json& value) {
   }
   auto* e = dynamic_cast<Entity*>(owner.object);
   if (!e) throw ScriptError(path + ": cannot set a property there");
-  auto v3 = [&] {
-    vec3 p;
-    try {
-      Codec<vec3>::load(p, value, ctx);
-    } catch (const LoadError& err) {
-      throw ScriptError(path + ": " + err.what());
-    }
-    return p;
-  };
-  if (last == "active") {
-    if (!value.is_boolean()) throw ScriptError(path + ": needs true or false");
-    e->setActive(value.get<bool>());
-  } else if (last == "position") {
-    e->setPosition(v3());
-  } else if (last == "localPosition") {
-    e->setLocalPosition(v3());
-  } else if (last == "euler") {
-    e->setEulerAngles(v3());
-  } else if (last == "name" && value.is_string()) {
-    e->name = value.get<std::string>();
-  } else if (last == "tag" && value.is_string()) {
-    e->tag = value.get<std::string>();
-  } else {
-    for (auto& c : e->components())
-      if (setField(c->typeInfo(), c.get())) return;
-    throw ScriptError(path + ": entity '" + e->path() + "' has no property '" + last + "'");
-  }
+  if (setEntityProperty(*e, last, value, path, ctx)) return;
+  for (auto& c : e->components())
+    if (setField(c->typeInfo(), c.get(), last, value, path, ctx)) return;
+  throw ScriptError(path + ": entity '" + e->path() + "' has no property '" + last + "'");
 }
 
 Value Automation::call(const std::string& c, const std::vector<Json>& args) {

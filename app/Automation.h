@@ -78,6 +78,11 @@ class Automation {
   void frames(int n);
   Object* resolveTarget(const std::string& target);
   Value stepInto(const Value& v, const std::string& step, const std::string& whole);
+  // The steps of write: a field or setter of a reflected type, an entity's own property.
+  bool setField(const TypeInfo& t, void* obj, const std::string& name, const Json& value, const std::string& path,
+                LoadContext& ctx);
+  static bool setEntityProperty(Entity& e, const std::string& name, const Json& value, const std::string& path,
+                                LoadContext& ctx);
   bool matches(const Json& expected, const Json& found) const;
   void expectation(bool ok, const std::string& path, const std::string& want, const Json& found);
   PointerTarget* pointerTargetOf(const std::string& target);

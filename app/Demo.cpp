@@ -146,18 +146,24 @@ void Demo::trackPlayer() {
 
 bool Demo::afterFrame() {
   switch (phase_) {
-    case Phase::Menu: return onMenu();
-    case Phase::WaitLevel: return onWaitLevel();
-    case Phase::Playing: return onPlaying();
-    case Phase::Panel: return onPanel();
+    case Phase::Menu: return startFromMenu();
+    case Phase::WaitLevel: return waitForLevel();
+    case Phase::Playing: return playLevel();
+    case Phase::Panel: return leavePanel();
     case Phase::Done: return false;
   }
   return false;
 }
 
-bool Demo::onMenu() {
-  // The menu has drawn its first frame; the demo picks the level as the menu would and loads
-  // the level scene straight away (no loading screen).
+bool Demo::expectLevel() {
+  phase_ = Phase::WaitLevel;
+  framesInLevel_ = 0;
+  return true;
+}
+
+// The menu has drawn its first frame; the demo picks the level as the menu would and loads
+// the level scene straight away (no loading screen).
+bool Demo::startFromMenu() {
   GameManager* gm = GameManager::instance;
   if (!(world_.activeScene().name == kLevelScene && gm && gm->Level_Index == o_.firstLevel)) {
     store_.setInt(keys::SelectedLevelIndex, o_.firstLevel);
@@ -170,40 +176,32 @@ bool Demo::onMenu() {
       return false;
     }
   }
-  phase_ = Phase::WaitLevel;
-  framesInLevel_ = 0;
-  return true;
+  return expectLevel();
 }
 
-bool Demo::onWaitLevel() {
+bool Demo::waitForLevel() {
   GameManager* gm = GameManager::instance;
   if (gm && gm != gm_.get() && world_.activeScene().name == kLevelScene) {
     beginLevel(*gm);
     phase_ = Phase::Playing;
     return true;
   }
-  if (++framesInLevel_ > kLevelStartFrames) {
-    if (played_ > 0 && world_.lastLoadError().empty()) {
-      // Someone left the level for another scene (a button in a windowed demo): that ends it.
-      out_ << "demo: the level was left for '" << world_.activeScene().name << "'" << std::endl;
-    } else {
-      out_ << "demo: the level scene did not start (scene '" << world_.activeScene().name << "'"
-           << (world_.lastLoadError().empty() ? "" : ": " + world_.lastLoadError()) << ")" << std::endl;
-      loadFailed_ = true;
-    }
-    phase_ = Phase::Done;
-    return false;
+  if (++framesInLevel_ <= kLevelStartFrames) return true;
+  if (played_ > 0 && world_.lastLoadError().empty()) {
+    // Someone left the level for another scene (a button in a windowed demo): that ends it.
+    out_ << "demo: the level was left for '" << world_.activeScene().name << "'" << std::endl;
+  } else {
+    out_ << "demo: the level scene did not start (scene '" << world_.activeScene().name << "'"
+         << (world_.lastLoadError().empty() ? "" : ": " + world_.lastLoadError()) << ")" << std::endl;
+    loadFailed_ = true;
   }
-  return true;
+  phase_ = Phase::Done;
+  return false;
 }
 
-bool Demo::onPlaying() {
+bool Demo::playLevel() {
   GameManager* gm = gm_.get();
-  if (!gm) {  // the scene went away under us (a button, the quit key): wait for a level
-    phase_ = Phase::WaitLevel;
-    framesInLevel_ = 0;
-    return true;
-  }
+  if (!gm) return expectLevel();  // the scene went away under us (a button, the quit key)
   ++framesInLevel_;
   trackPlayer();
   trackEnemies();
@@ -228,16 +226,15 @@ bool Demo::onPlaying() {
   return true;
 }
 
-bool Demo::onPanel() {
+// Once the panel has been up long enough: retry a failed level, give it up, or go on.
+bool Demo::leavePanel() {
   if (--panelLeft_ > 0) return true;
   if (!nextAfterPanel_) {
     if (attempt_ <= o_.retries) {
       ++attempt_;
       ++restarts_;
       press("RestrtGame");
-      phase_ = Phase::WaitLevel;
-      framesInLevel_ = 0;
-      return true;
+      return expectLevel();
     }
     ++givenUp_;
     out_ << "  giving up level " << level_ << " after " << attempt_ << " attempts" << std::endl;
@@ -246,18 +243,14 @@ bool Demo::onPanel() {
     if (o_.loop) {
       attempt_ = 1;
       press("RestrtGame");
-      phase_ = Phase::WaitLevel;
-      framesInLevel_ = 0;
-      return true;
+      return expectLevel();
     }
     phase_ = Phase::Done;
     return false;
   }
   attempt_ = 1;
   press("NextLevel");
-  phase_ = Phase::WaitLevel;
-  framesInLevel_ = 0;
-  return true;
+  return expectLevel();
 }
 
 void Demo::finish(bool interrupted) {

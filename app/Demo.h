@@ -41,12 +41,13 @@ class Demo {
 
  private:
   enum class Phase { Menu, WaitLevel, Playing, Panel, Done };
-  // One step of each phase; false when the demo is over.
-  bool onMenu();
-  bool onWaitLevel();
-  bool onPlaying();
-  bool onPanel();
   void beginLevel(GameManager& gm);
+  // One per phase of afterFrame; each returns whether the demo goes on.
+  bool startFromMenu();
+  bool waitForLevel();
+  bool playLevel();
+  bool leavePanel();
+  bool expectLevel();  // wait for the next level scene to start
   void trackEnemies();
   void trackPlayer();
   void press(const char* what);

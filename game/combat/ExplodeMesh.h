@@ -1,9 +1,14 @@
 #pragma once
 // Shatters the entity's rendered mesh into one free-flying rigid piece per triangle ("Tri0",
 // "Tri1", ... per sub-mesh, each with its sub-mesh's material) and removes the entity.
+#include <memory>
+
 #include "platform/core/Component.h"
 
 namespace iw {
+
+class Material;
+class Mesh;
 
 class ExplodeMesh : public Component {
  public:
@@ -17,6 +22,14 @@ class ExplodeMesh : public Component {
   static constexpr float kMinThickness = 0.02f;
 
   void DivideMesh();
+
+ private:
+  struct Pose {
+    vec3 position;
+    quat rotation;
+    vec3 up;
+  };
+  void spawnShard(const std::shared_ptr<Mesh>& piece, const std::shared_ptr<Material>& material, const Pose& pose);
 };
 
 }  // namespace iw

@@ -404,13 +404,10 @@ void setGamepad(int count, std::string name) {
 }
 }  // namespace detail_input
 
-void Input::newFrame() {
-  State& s = st();
-  ++s.frame;
-  const int64_t f = s.frame;
-  s.mouseDelta = vec2(0);
-  s.scroll = vec2(0);
-  // Fingers lifted last frame are gone now; the rest start the frame stationary.
+namespace {
+
+// Fingers lifted last frame are gone now; the rest start the frame stationary.
+void startTouchFrame(State& s) {
   std::erase_if(s.touchSlots, [](const TouchSlot& t) {
     return t.t.phase == TouchPhase::Ended || t.t.phase == TouchPhase::Canceled;
   });
@@ -419,104 +416,114 @@ void Input::newFrame() {
     t.last = t.t.position;
     t.pressedThisFrame = t.releasedThisFrame = false;
   }
-  const vec2 mouseStart = s.mousePos;
-  s.typed.clear();
-  bool mouseTouchThisFrame = false;
-  bool mouseRealThisFrame = false;
+}
 
-  // Listeners may inject more events; those wait for the next frame.
-  s.processing.swap(s.queue);
-  for (auto& e : s.processing) {
-    switch (e.kind) {
-      case Event::Key: {
-        auto it = s.keys.find(e.key);
-        if (it == s.keys.end()) it = s.keys.emplace(e.key, ButtonState{}).first;
-        it->second.set(e.down, f);
-        break;
-      }
-      case Event::MouseMove:
-      case Event::MouseButtonEv:
-        s.mousePos = e.v;
-        (e.fromTouch ? mouseTouchThisFrame : mouseRealThisFrame) = true;
-        if (!e.fromTouch) s.mousePresent = true;
-        if (e.kind == Event::MouseButtonEv) s.mouse[e.index].set(e.down, f);
-        break;
-      case Event::Scroll:
-        s.scroll += e.v;
-        break;
-      case Event::TouchEv: {
-        auto it = std::find_if(s.touchSlots.begin(), s.touchSlots.end(), [&](const TouchSlot& t) { return t.t.id == e.id; });
-        if (e.phase == TouchPhase::Began) {
-          if (it == s.touchSlots.end()) {
-            TouchSlot t;
-            t.t.id = e.id;
-            t.last = e.v;
-            s.touchSlots.push_back(t);
-            it = s.touchSlots.end() - 1;
-          }
-          it->t.phase = TouchPhase::Began;
-          it->t.position = e.v;
-          it->pressedThisFrame = true;
-          s.touchSupported = true;
-        } else if (it != s.touchSlots.end()) {
-          it->t.position = e.v;
-          if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled) {
-            it->t.phase = e.phase;
-            it->releasedThisFrame = true;
-          } else if (it->t.phase != TouchPhase::Began) {
-            it->t.phase = TouchPhase::Moved;
-          }
-        }
-        break;
-      }
-      case Event::TextEv:
-        s.typed += e.key;
-        break;
-      case Event::PadAxis:
-        s.padAxes[e.index] = std::clamp(e.value, -1.0f, 1.0f);
-        if (s.padCount == 0) s.padCount = 1;
-        break;
-      case Event::PadButton:
-        s.padButtons[e.index].set(e.down, f);
-        if (s.padCount == 0) s.padCount = 1;
-        break;
-      case Event::Focus:
-      case Event::Background: {
-        const bool before = hasFocus();
-        if (e.kind == Event::Focus) s.focused = e.down;
-        else s.background = e.down;
-        const bool after = hasFocus();
-        if (before != after) {
-          if (!after) {
-            s.focusLostFrame = f;
-            // Nothing stays held while the game cannot see the release.
-            for (auto& [n, k] : s.keys) k.set(false, f);
-            for (auto& b : s.mouse) b.set(false, f);
-            for (auto& b : s.padButtons) b.set(false, f);
-            for (auto& t : s.touchSlots)
-              if (t.t.phase != TouchPhase::Ended && t.t.phase != TouchPhase::Canceled) {
-                t.t.phase = TouchPhase::Canceled;
-                t.releasedThisFrame = true;
-              }
-          }
-          notifyFocus(after);
-        }
-        break;
-      }
+void applyTouch(State& s, const Event& e) {
+  auto it = std::find_if(s.touchSlots.begin(), s.touchSlots.end(), [&](const TouchSlot& t) { return t.t.id == e.id; });
+  if (e.phase == TouchPhase::Began) {
+    if (it == s.touchSlots.end()) {
+      TouchSlot t;
+      t.t.id = e.id;
+      t.last = e.v;
+      s.touchSlots.push_back(t);
+      it = s.touchSlots.end() - 1;
+    }
+    it->t.phase = TouchPhase::Began;
+    it->t.position = e.v;
+    it->pressedThisFrame = true;
+    s.touchSupported = true;
+  } else if (it != s.touchSlots.end()) {
+    it->t.position = e.v;
+    if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled) {
+      it->t.phase = e.phase;
+      it->releasedThisFrame = true;
+    } else if (it->t.phase != TouchPhase::Began) {
+      it->t.phase = TouchPhase::Moved;
     }
   }
-  s.processing.clear();
-  s.mouseDelta = s.mousePos - mouseStart;
-  if (mouseRealThisFrame) s.mouseFromTouch = false;
-  else if (mouseTouchThisFrame) s.mouseFromTouch = true;
+}
 
+// Nothing stays held while the game cannot see the release.
+void releaseEverything(State& s, int64_t f) {
+  for (auto& [n, k] : s.keys) k.set(false, f);
+  for (auto& b : s.mouse) b.set(false, f);
+  for (auto& b : s.padButtons) b.set(false, f);
+  for (auto& t : s.touchSlots)
+    if (t.t.phase != TouchPhase::Ended && t.t.phase != TouchPhase::Canceled) {
+      t.t.phase = TouchPhase::Canceled;
+      t.releasedThisFrame = true;
+    }
+}
+
+void applyFocus(State& s, const Event& e, int64_t f) {
+  const bool before = Input::hasFocus();
+  if (e.kind == Event::Focus) s.focused = e.down;
+  else s.background = e.down;
+  const bool after = Input::hasFocus();
+  if (before == after) return;
+  if (!after) {
+    s.focusLostFrame = f;
+    releaseEverything(s, f);
+  }
+  notifyFocus(after);
+}
+
+// Where this frame's mouse events came from: a real mouse, or touches the platform mirrored.
+struct MouseSources {
+  bool touch = false;
+  bool real = false;
+};
+
+void applyEvent(State& s, const Event& e, int64_t f, MouseSources& mouse) {
+  switch (e.kind) {
+    case Event::Key: {
+      auto it = s.keys.find(e.key);
+      if (it == s.keys.end()) it = s.keys.emplace(e.key, ButtonState{}).first;
+      it->second.set(e.down, f);
+      break;
+    }
+    case Event::MouseMove:
+    case Event::MouseButtonEv:
+      s.mousePos = e.v;
+      (e.fromTouch ? mouse.touch : mouse.real) = true;
+      if (!e.fromTouch) s.mousePresent = true;
+      if (e.kind == Event::MouseButtonEv) s.mouse[e.index].set(e.down, f);
+      break;
+    case Event::Scroll:
+      s.scroll += e.v;
+      break;
+    case Event::TouchEv:
+      applyTouch(s, e);
+      break;
+    case Event::TextEv:
+      s.typed += e.key;
+      break;
+    case Event::PadAxis:
+      s.padAxes[e.index] = std::clamp(e.value, -1.0f, 1.0f);
+      if (s.padCount == 0) s.padCount = 1;
+      break;
+    case Event::PadButton:
+      s.padButtons[e.index].set(e.down, f);
+      if (s.padCount == 0) s.padCount = 1;
+      break;
+    case Event::Focus:
+    case Event::Background:
+      applyFocus(s, e, f);
+      break;
+  }
+}
+
+void publishTouches(State& s) {
   s.touches.clear();
   for (auto& t : s.touchSlots) {
     t.t.delta = t.t.position - t.last;
     if (t.t.phase == TouchPhase::Stationary && t.t.delta != vec2(0)) t.t.phase = TouchPhase::Moved;
     s.touches.push_back(t.t);
   }
+}
 
+// The mouse (unless it only mirrors touches) and every finger, as one list of pointers.
+void publishPointers(State& s, int64_t f) {
   s.pointers.clear();
   if (!s.mouseFromTouch && s.mousePresent) {
     Pointer p;
@@ -538,6 +545,31 @@ void Input::newFrame() {
     p.releasedThisFrame = t.releasedThisFrame;
     s.pointers.push_back(p);
   }
+}
+
+}  // namespace
+
+void Input::newFrame() {
+  State& s = st();
+  ++s.frame;
+  const int64_t f = s.frame;
+  s.mouseDelta = vec2(0);
+  s.scroll = vec2(0);
+  startTouchFrame(s);
+  const vec2 mouseStart = s.mousePos;
+  s.typed.clear();
+  MouseSources mouse;
+
+  // Listeners may inject more events; those wait for the next frame.
+  s.processing.swap(s.queue);
+  for (auto& e : s.processing) applyEvent(s, e, f, mouse);
+  s.processing.clear();
+  s.mouseDelta = s.mousePos - mouseStart;
+  if (mouse.real) s.mouseFromTouch = false;
+  else if (mouse.touch) s.mouseFromTouch = true;
+
+  publishTouches(s);
+  publishPointers(s, f);
 }
 
 void Input::reset() {

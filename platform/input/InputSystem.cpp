@@ -79,19 +79,14 @@ static GamepadButton padButton(uint8_t b) {
   }
 }
 
-void InputSystem::handleEvent(const SDL_Event& e) {
-  // Window coordinates are points; the game works in drawable pixels, y up.
-  auto toScreen = [](int x, int y) {
-    const float r = Screen::pixelRatio();
-    return vec2(float(x) * r, float(Screen::height()) - float(y) * r);
-  };
+// Window coordinates are points; the game works in drawable pixels, y up.
+static vec2 toScreen(int x, int y) {
+  const float r = Screen::pixelRatio();
+  return vec2(float(x) * r, float(Screen::height()) - float(y) * r);
+}
+
+static void injectMouse(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT: quit_ = true; break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      if (e.key.repeat == 0) Input::injectKey(SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
-      break;
-    case SDL_TEXTINPUT: Input::injectText(e.text.text); break;
     case SDL_MOUSEMOTION:
       Input::injectMouseMove(toScreen(e.motion.x, e.motion.y), e.motion.which == SDL_TOUCH_MOUSEID);
       break;
@@ -109,17 +104,36 @@ void InputSystem::handleEvent(const SDL_Event& e) {
       Input::injectScroll(vec2(e.wheel.preciseX, e.wheel.preciseY) * flip);
       break;
     }
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      // Finger positions are normalised to the window, top-left origin.
-      const vec2 p(e.tfinger.x * float(Screen::width()), (1.0f - e.tfinger.y) * float(Screen::height()));
-      const TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                          : e.type == SDL_FINGERUP   ? TouchPhase::Ended
-                                                     : TouchPhase::Moved;
-      Input::injectTouch(int64_t(e.tfinger.fingerId), ph, p);
-      break;
-    }
+  }
+}
+
+static void injectFinger(const SDL_Event& e) {
+  // Finger positions are normalised to the window, top-left origin.
+  const vec2 p(e.tfinger.x * float(Screen::width()), (1.0f - e.tfinger.y) * float(Screen::height()));
+  const TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                      : e.type == SDL_FINGERUP   ? TouchPhase::Ended
+                                                 : TouchPhase::Moved;
+  Input::injectTouch(int64_t(e.tfinger.fingerId), ph, p);
+}
+
+static void injectPadAxis(const SDL_ControllerAxisEvent& e) {
+  float v = float(e.value) / 32767.0f;
+  GamepadAxis a;
+  switch (e.axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX: a = GamepadAxis::LeftX; break;
+    case SDL_CONTROLLER_AXIS_LEFTY: a = GamepadAxis::LeftY; v = -v; break;  // up is positive
+    case SDL_CONTROLLER_AXIS_RIGHTX: a = GamepadAxis::RightX; break;
+    case SDL_CONTROLLER_AXIS_RIGHTY: a = GamepadAxis::RightY; v = -v; break;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: a = GamepadAxis::LeftTrigger; break;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: a = GamepadAxis::RightTrigger; break;
+    default: a = GamepadAxis::Count;
+  }
+  if (a != GamepadAxis::Count) Input::injectGamepadAxis(a, v);
+}
+
+// Plugging and unplugging, and the input of the one controller in use.
+void InputSystem::handleController(const SDL_Event& e) {
+  switch (e.type) {
     case SDL_CONTROLLERDEVICEADDED:
       if (!controller_) openController(e.cdevice.which);
       break;
@@ -132,22 +146,9 @@ void InputSystem::handleEvent(const SDL_Event& e) {
         log::info("game controller disconnected");
       }
       break;
-    case SDL_CONTROLLERAXISMOTION: {
-      if (e.caxis.which != controllerId_) break;
-      float v = float(e.caxis.value) / 32767.0f;
-      GamepadAxis a;
-      switch (e.caxis.axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: a = GamepadAxis::LeftX; break;
-        case SDL_CONTROLLER_AXIS_LEFTY: a = GamepadAxis::LeftY; v = -v; break;  // up is positive
-        case SDL_CONTROLLER_AXIS_RIGHTX: a = GamepadAxis::RightX; break;
-        case SDL_CONTROLLER_AXIS_RIGHTY: a = GamepadAxis::RightY; v = -v; break;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: a = GamepadAxis::LeftTrigger; break;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: a = GamepadAxis::RightTrigger; break;
-        default: a = GamepadAxis::Count;
-      }
-      if (a != GamepadAxis::Count) Input::injectGamepadAxis(a, v);
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.which == controllerId_) injectPadAxis(e.caxis);
       break;
-    }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
       if (e.cbutton.which == controllerId_) {
@@ -155,6 +156,29 @@ void InputSystem::handleEvent(const SDL_Event& e) {
         if (b != GamepadButton::Count) Input::injectGamepadButton(b, e.type == SDL_CONTROLLERBUTTONDOWN);
       }
       break;
+  }
+}
+
+void InputSystem::handleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (e.key.repeat == 0) Input::injectKey(SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+      break;
+    case SDL_TEXTINPUT: Input::injectText(e.text.text); break;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL: injectMouse(e); break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: injectFinger(e); break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: handleController(e); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::injectFocus(false);
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Input::injectFocus(true);

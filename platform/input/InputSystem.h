@@ -32,6 +32,7 @@ class InputSystem : public WorldSystem {
 
  private:
   void openController(int deviceIndex);
+  void handleController(const SDL_Event& e);
   bool pump_;
   bool quit_ = false;
   void* controller_ = nullptr;  // SDL_GameController*

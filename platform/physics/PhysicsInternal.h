@@ -156,12 +156,14 @@ struct Impl {
   void sync();
   BodyState* ownerOf(ColliderState& c) const;
   bool buildShape(ColliderState& c, vec3 scale, bool forBody);
+  bool buildMeshShape(ColliderState& c, MeshCollider& mc, vec3 scale, bool forBody);
   void join(ColliderState& c, BodyState* body);
   enum LeaveMode { kSendExits, kDropPairs, kKeepPairs };
   void leave(ColliderState& c, LeaveMode mode);
   void placeObject(ColliderState& c);
   btTransform relativePose(ColliderState& c, BodyState& b) const;
   void rebuildBody(BodyState& b);
+  std::unique_ptr<btCompoundShape> buildCompound(BodyState& b);
   void addBodyToWorld(BodyState& b);
   void removeBodyFromWorld(BodyState& b);
   void applyFlags(BodyState& b);

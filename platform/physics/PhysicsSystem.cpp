@@ -234,6 +234,46 @@ BodyState* Impl::ownerOf(ColliderState& c) const {
   return nullptr;
 }
 
+// A mesh collider: its triangles for a static mesh, the convex hull of its points where it
+// must move (or asks to be convex).
+bool Impl::buildMeshShape(ColliderState& c, MeshCollider& mc, vec3 s, bool forBody) {
+  PhysicsMesh fromSource;
+  const PhysicsMesh* m = &mc.mesh();
+  if (m->positions.empty() && meshSource && meshSource(mc.entity(), fromSource)) m = &fromSource;
+  if (m->positions.empty()) return false;
+  const bool hull = mc.convex() || forBody || m->indices.size() < 3;
+  if (hull) {
+    if (!mc.convex() && forBody && !c.warned) {
+      log::warn("{}: a triangle mesh collider on a rigid body uses its convex hull", mc.entity().path());
+      c.warned = true;
+    }
+    auto shape = std::make_unique<btConvexHullShape>();
+    for (const vec3& p : m->positions) shape->addPoint(bt(p * s), false);
+    shape->recalcLocalAabb();
+    btVector3 mn, mx;
+    shape->getAabb(btTransform::getIdentity(), mn, mx);
+    const btVector3 d = mx - mn;
+    c.volume = float(std::max(btScalar(1e-6f), d.x() * d.y() * d.z()));
+    c.shape = std::move(shape);
+  } else {
+    auto tri = std::make_unique<btTriangleMesh>(true, false);
+    const size_t n = m->indices.size() / 3 * 3;
+    for (size_t i = 0; i < n; i += 3) {
+      const uint32_t i0 = m->indices[i], i1 = m->indices[i + 1], i2 = m->indices[i + 2];
+      if (i0 >= m->positions.size() || i1 >= m->positions.size() || i2 >= m->positions.size()) {
+        log::warn("{}: mesh collider index out of range, triangle skipped", mc.entity().path());
+        continue;
+      }
+      tri->addTriangle(bt(m->positions[i0] * s), bt(m->positions[i1] * s), bt(m->positions[i2] * s), false);
+    }
+    if (tri->getNumTriangles() == 0) return false;
+    c.shape = std::make_unique<btBvhTriangleMeshShape>(tri.get(), true);
+    c.triangles = std::move(tri);
+    c.volume = 0;
+  }
+  return true;
+}
+
 bool Impl::buildShape(ColliderState& c, vec3 s, bool forBody) {
   c.shape.reset();
   c.triangles.reset();
@@ -264,40 +304,7 @@ bool Impl::buildShape(ColliderState& c, vec3 s, bool forBody) {
     else c.shape = std::make_unique<btCapsuleShape>(r, cyl);
     c.volume = 3.14159f * r * r * (cyl + 1.33333f * r);
   } else if (auto* mc = dynamic_cast<MeshCollider*>(col)) {
-    PhysicsMesh fromSource;
-    const PhysicsMesh* m = &mc->mesh();
-    if (m->positions.empty() && meshSource && meshSource(col->entity(), fromSource)) m = &fromSource;
-    if (m->positions.empty()) return false;
-    const bool hull = mc->convex() || forBody || m->indices.size() < 3;
-    if (hull) {
-      if (!mc->convex() && forBody && !c.warned) {
-        log::warn("{}: a triangle mesh collider on a rigid body uses its convex hull", col->entity().path());
-        c.warned = true;
-      }
-      auto shape = std::make_unique<btConvexHullShape>();
-      for (const vec3& p : m->positions) shape->addPoint(bt(p * s), false);
-      shape->recalcLocalAabb();
-      btVector3 mn, mx;
-      shape->getAabb(btTransform::getIdentity(), mn, mx);
-      const btVector3 d = mx - mn;
-      c.volume = float(std::max(btScalar(1e-6f), d.x() * d.y() * d.z()));
-      c.shape = std::move(shape);
-    } else {
-      auto tri = std::make_unique<btTriangleMesh>(true, false);
-      const size_t n = m->indices.size() / 3 * 3;
-      for (size_t i = 0; i < n; i += 3) {
-        const uint32_t i0 = m->indices[i], i1 = m->indices[i + 1], i2 = m->indices[i + 2];
-        if (i0 >= m->positions.size() || i1 >= m->positions.size() || i2 >= m->positions.size()) {
-          log::warn("{}: mesh collider index out of range, triangle skipped", col->entity().path());
-          continue;
-        }
-        tri->addTriangle(bt(m->positions[i0] * s), bt(m->positions[i1] * s), bt(m->positions[i2] * s), false);
-      }
-      if (tri->getNumTriangles() == 0) return false;
-      c.shape = std::make_unique<btBvhTriangleMeshShape>(tri.get(), true);
-      c.triangles = std::move(tri);
-      c.volume = 0;
-    }
+    if (!buildMeshShape(c, *mc, s, forBody)) return false;
   } else {
     return false;  // a bare Collider has no shape
   }
@@ -411,8 +418,8 @@ void Impl::removeBodyFromWorld(BodyState& b) {
   b.inWorld = false;
 }
 
-void Impl::rebuildBody(BodyState& b) {
-  Rigidbody& r = *b.self;
+// The body's solids as one compound around the centre of mass, with the layers they collide on.
+std::unique_ptr<btCompoundShape> Impl::buildCompound(BodyState& b) {
   // Pose of each solid in the body entity's frame, and the centre of mass from their volumes.
   vec3 weighted(0);
   float total = 0;
@@ -438,6 +445,12 @@ void Impl::rebuildBody(BodyState& b) {
     b.collideMask |= matrix[l];
   }
   // Trigger-only bodies still move, but nothing pairs with the empty compound.
+  return compound;
+}
+
+void Impl::rebuildBody(BodyState& b) {
+  Rigidbody& r = *b.self;
+  auto compound = buildCompound(b);
 
   const float mass = b.kinematic() ? 0.0f : std::max(r.mass(), 1e-4f);
   btVector3 inertia(0, 0, 0);

@@ -143,17 +143,82 @@ bool Mesh::validate(std::string& why) const {
   return true;
 }
 
+// A new context (or the first bind) needs new objects and a full upload.
+void Mesh::createBuffersIfLost() {
+  if (gpu::alive(gen_)) return;
+  vao_ = vbo_ = ibo_ = 0;
+  vboBytes_ = iboBytes_ = 0;
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ibo_);
+  gen_ = gpu::generation();
+  vertsDirty_ = indicesDirty_ = true;
+}
+
+// One buffer, attributes in blocks: positions, normals, uvs, colours.
+void Mesh::uploadVertices(uint32_t usage) {
+  const size_t n = positions_.size();
+  const size_t pb = n * sizeof(vec3), nb = normals_.size() * sizeof(vec3), ub = uvs_.size() * sizeof(vec2),
+               cb = colors_.size() * sizeof(vec4);
+  const size_t total = pb + nb + ub + cb;
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  if (total != vboBytes_ || !dynamic_) {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total), nullptr, usage);
+    vboBytes_ = total;
+  }
+  size_t off = 0;
+  auto block = [&](GLuint attr, const void* data, size_t bytes, int comps) {
+    if (bytes) {
+      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(bytes), data);
+      glEnableVertexAttribArray(attr);
+      glVertexAttribPointer(attr, comps, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(off));
+      off += bytes;
+    } else {
+      glDisableVertexAttribArray(attr);
+    }
+  };
+  block(gpu::kPosition, positions_.data(), pb, 3);
+  block(gpu::kNormal, normals_.data(), nb, 3);
+  block(gpu::kUv, uvs_.data(), ub, 2);
+  block(gpu::kColor, colors_.data(), cb, 4);
+  vertsDirty_ = false;
+}
+
+// All sub-meshes into one index buffer in the current format, with each one's range.
+void Mesh::uploadIndices(uint32_t usage) {
+  const IndexFormat fmt = indexFormat();
+  const size_t isz = fmt == IndexFormat::UInt16 ? 2 : 4;
+  size_t count = 0;
+  for (auto& s : subMeshes_) count += s.size();
+  std::vector<uint8_t> bytes(count * isz);
+  ranges_.clear();
+  size_t at = 0;
+  for (auto& s : subMeshes_) {
+    ranges_.push_back({at * isz, int(s.size())});
+    for (uint32_t i : s) {
+      if (fmt == IndexFormat::UInt16) {
+        const uint16_t v = uint16_t(i);
+        std::memcpy(&bytes[at * 2], &v, 2);
+      } else {
+        std::memcpy(&bytes[at * 4], &i, 4);
+      }
+      ++at;
+    }
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  if (bytes.size() != iboBytes_ || !dynamic_) {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), usage);
+    iboBytes_ = bytes.size();
+  } else {
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(bytes.size()), bytes.data());
+  }
+  uploadedFormat_ = fmt;
+  indicesDirty_ = false;
+}
+
 bool Mesh::bind() {
   if (!gpu::available()) return false;
-  if (!gpu::alive(gen_)) {
-    vao_ = vbo_ = ibo_ = 0;
-    vboBytes_ = iboBytes_ = 0;
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glGenBuffers(1, &ibo_);
-    gen_ = gpu::generation();
-    vertsDirty_ = indicesDirty_ = true;
-  }
+  createBuffersIfLost();
   glBindVertexArray(vao_);
   if (vertsDirty_ || indicesDirty_) {
     std::string why;
@@ -170,69 +235,13 @@ bool Mesh::bind() {
     return false;
   }
   const GLenum usage = dynamic_ ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
-  if (vertsDirty_) {
-    // One buffer, attributes in blocks: positions, normals, uvs, colours.
-    const size_t n = positions_.size();
-    const size_t pb = n * sizeof(vec3), nb = normals_.size() * sizeof(vec3), ub = uvs_.size() * sizeof(vec2),
-                 cb = colors_.size() * sizeof(vec4);
-    const size_t total = pb + nb + ub + cb;
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    if (total != vboBytes_ || !dynamic_) {
-      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total), nullptr, usage);
-      vboBytes_ = total;
-    }
-    size_t off = 0;
-    auto block = [&](GLuint attr, const void* data, size_t bytes, int comps) {
-      if (bytes) {
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(bytes), data);
-        glEnableVertexAttribArray(attr);
-        glVertexAttribPointer(attr, comps, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(off));
-        off += bytes;
-      } else {
-        glDisableVertexAttribArray(attr);
-      }
-    };
-    block(gpu::kPosition, positions_.data(), pb, 3);
-    block(gpu::kNormal, normals_.data(), nb, 3);
-    block(gpu::kUv, uvs_.data(), ub, 2);
-    block(gpu::kColor, colors_.data(), cb, 4);
-    vertsDirty_ = false;
-  }
+  if (vertsDirty_) uploadVertices(usage);
   // Missing attributes read constants: up normal, zero uv, white. These are context state, not
   // vertex-array state, so they are set at every bind.
   if (normals_.empty()) glVertexAttrib3f(gpu::kNormal, 0, 1, 0);
   if (uvs_.empty()) glVertexAttrib2f(gpu::kUv, 0, 0);
   if (colors_.empty()) glVertexAttrib4f(gpu::kColor, 1, 1, 1, 1);
-  if (indicesDirty_ || uploadedFormat_ != indexFormat()) {
-    const IndexFormat fmt = indexFormat();
-    const size_t isz = fmt == IndexFormat::UInt16 ? 2 : 4;
-    size_t count = 0;
-    for (auto& s : subMeshes_) count += s.size();
-    std::vector<uint8_t> bytes(count * isz);
-    ranges_.clear();
-    size_t at = 0;
-    for (auto& s : subMeshes_) {
-      ranges_.push_back({at * isz, int(s.size())});
-      for (uint32_t i : s) {
-        if (fmt == IndexFormat::UInt16) {
-          const uint16_t v = uint16_t(i);
-          std::memcpy(&bytes[at * 2], &v, 2);
-        } else {
-          std::memcpy(&bytes[at * 4], &i, 4);
-        }
-        ++at;
-      }
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    if (bytes.size() != iboBytes_ || !dynamic_) {
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), usage);
-      iboBytes_ = bytes.size();
-    } else {
-      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(bytes.size()), bytes.data());
-    }
-    uploadedFormat_ = fmt;
-    indicesDirty_ = false;
-  }
+  if (indicesDirty_ || uploadedFormat_ != indexFormat()) uploadIndices(usage);
   return true;
 }
 

@@ -78,6 +78,10 @@ class Mesh {
  private:
   bool validate(std::string& why) const;
   void release();
+  // The steps of bind.
+  void createBuffersIfLost();
+  void uploadVertices(uint32_t usage);
+  void uploadIndices(uint32_t usage);
   std::vector<vec3> positions_, normals_;
   std::vector<vec2> uvs_;
   std::vector<vec4> colors_;

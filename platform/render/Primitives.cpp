@@ -254,6 +254,103 @@ std::shared_ptr<Mesh> makeHull(const HullShape& s) {
 
 // ---------------------------------------------------------------- OBJ
 
+namespace {
+// What an OBJ file has given so far: its vertex lists, and the mesh vertices made from the
+// distinct corners (position, uv, normal) its faces use.
+struct ObjReader {
+  std::vector<vec3> vs, vns;
+  std::vector<vec2> vts;
+  std::vector<vec3> pos, nrm;
+  std::vector<vec2> uv;
+  std::vector<std::vector<uint32_t>> subs = std::vector<std::vector<uint32_t>>(1);
+  std::map<std::tuple<int, int, int>, uint32_t> seen;
+  bool anyNormals = false;
+
+  // One line; an empty string, or what is wrong with it.
+  std::string readLine(const std::string& line) {
+    std::istringstream ls(line);
+    std::string tag;
+    if (!(ls >> tag) || tag[0] == '#') return {};
+    if (tag == "v" || tag == "vn") {
+      vec3 v;
+      if (!(ls >> v.x >> v.y >> v.z)) return "expected three numbers";
+      v.x = -v.x;  // right-handed file to our left-handed space
+      (tag == "v" ? vs : vns).push_back(v);
+    } else if (tag == "vt") {
+      vec2 t;
+      if (!(ls >> t.x >> t.y)) return "expected two numbers";
+      vts.push_back(t);
+    } else if (tag == "usemtl") {
+      if (!subs.back().empty()) subs.emplace_back();
+    } else if (tag == "f") {
+      return readFace(ls);
+    }
+    return {};
+  }
+
+  std::string readFace(std::istringstream& ls) {
+    std::vector<uint32_t> face;
+    std::string corner;
+    while (ls >> corner) {
+      uint32_t v = 0;
+      if (std::string why = readCorner(corner, v); !why.empty()) return why;
+      face.push_back(v);
+    }
+    if (face.size() < 3) return "a face needs at least three corners";
+    // Read in our axes, a counter-clockwise face already shows clockwise from its front; the
+    // mirror of x turns that back, so the fan runs the other way round.
+    for (size_t k = 1; k + 1 < face.size(); ++k) subs.back().insert(subs.back().end(), {face[0], face[k + 1], face[k]});
+    return {};
+  }
+
+  // A corner "p", "p/t", "p//n" or "p/t/n" (1-based, negative from the end) as a mesh vertex.
+  std::string readCorner(const std::string& corner, uint32_t& out) {
+    int idx[3] = {0, 0, 0};
+    std::istringstream cs(corner);
+    std::string part;
+    for (int k = 0; k < 3 && std::getline(cs, part, '/'); ++k) {
+      if (part.empty()) continue;
+      try {
+        idx[k] = std::stoi(part);
+      } catch (const std::exception&) {
+        return "bad index '" + part + "'";
+      }
+    }
+    auto resolve = [&](int i, size_t count) { return i < 0 ? int(count) + i : i - 1; };
+    const int pi = resolve(idx[0], vs.size());
+    const int ti = idx[1] ? resolve(idx[1], vts.size()) : -1;
+    const int ni = idx[2] ? resolve(idx[2], vns.size()) : -1;
+    if (pi < 0 || pi >= int(vs.size()) || ti >= int(vts.size()) || ni >= int(vns.size()) || (idx[1] && ti < 0) ||
+        (idx[2] && ni < 0))
+      return "index out of range in '" + corner + "'";
+    const auto key = std::make_tuple(pi, ti, ni);
+    auto it = seen.find(key);
+    if (it == seen.end()) {
+      pos.push_back(vs[size_t(pi)]);
+      uv.push_back(ti >= 0 ? vts[size_t(ti)] : vec2(0));
+      nrm.push_back(ni >= 0 ? vns[size_t(ni)] : vec3(0));
+      anyNormals = anyNormals || ni >= 0;
+      it = seen.emplace(key, uint32_t(pos.size() - 1)).first;
+    }
+    out = it->second;
+    return {};
+  }
+
+  std::shared_ptr<Mesh> finish(const std::string& name) {
+    auto m = std::make_shared<Mesh>();
+    m->name = name;
+    m->setPositions(std::move(pos));
+    m->setUvs(std::move(uv));
+    m->setSubMeshCount(int(subs.size()));
+    for (size_t s = 0; s < subs.size(); ++s) m->setIndices(std::move(subs[s]), int(s));
+    if (anyNormals) m->setNormals(std::move(nrm));
+    else m->recalculateNormals();
+    m->recalculateBounds();
+    return m;
+  }
+};
+}  // namespace
+
 std::shared_ptr<Mesh> loadObj(const std::string& path, std::string* error) {
   std::string text;
   const bool opened = assets::readFile(path, text);
@@ -263,81 +360,15 @@ std::shared_ptr<Mesh> loadObj(const std::string& path, std::string* error) {
     return nullptr;
   };
   if (!opened) return fail(0, "cannot open");
-  std::vector<vec3> vs, vns;
-  std::vector<vec2> vts;
-  std::vector<vec3> pos, nrm;
-  std::vector<vec2> uv;
-  std::vector<std::vector<uint32_t>> subs(1);
-  std::map<std::tuple<int, int, int>, uint32_t> seen;
-  bool anyNormals = false;
+  ObjReader obj;
   std::string line;
   int n = 0;
   while (std::getline(in, line)) {
     ++n;
-    std::istringstream ls(line);
-    std::string tag;
-    if (!(ls >> tag) || tag[0] == '#') continue;
-    if (tag == "v" || tag == "vn") {
-      vec3 v;
-      if (!(ls >> v.x >> v.y >> v.z)) return fail(n, "expected three numbers");
-      v.x = -v.x;  // right-handed file to our left-handed space
-      (tag == "v" ? vs : vns).push_back(v);
-    } else if (tag == "vt") {
-      vec2 t;
-      if (!(ls >> t.x >> t.y)) return fail(n, "expected two numbers");
-      vts.push_back(t);
-    } else if (tag == "usemtl") {
-      if (!subs.back().empty()) subs.emplace_back();
-    } else if (tag == "f") {
-      std::vector<uint32_t> face;
-      std::string corner;
-      while (ls >> corner) {
-        int idx[3] = {0, 0, 0};
-        std::istringstream cs(corner);
-        std::string part;
-        for (int k = 0; k < 3 && std::getline(cs, part, '/'); ++k) {
-          if (part.empty()) continue;
-          try {
-            idx[k] = std::stoi(part);
-          } catch (const std::exception&) {
-            return fail(n, "bad index '" + part + "'");
-          }
-        }
-        auto resolve = [&](int i, size_t count) { return i < 0 ? int(count) + i : i - 1; };
-        const int pi = resolve(idx[0], vs.size());
-        const int ti = idx[1] ? resolve(idx[1], vts.size()) : -1;
-        const int ni = idx[2] ? resolve(idx[2], vns.size()) : -1;
-        if (pi < 0 || pi >= int(vs.size()) || ti >= int(vts.size()) || ni >= int(vns.size()) || (idx[1] && ti < 0) ||
-            (idx[2] && ni < 0))
-          return fail(n, "index out of range in '" + corner + "'");
-        const auto key = std::make_tuple(pi, ti, ni);
-        auto it = seen.find(key);
-        if (it == seen.end()) {
-          pos.push_back(vs[size_t(pi)]);
-          uv.push_back(ti >= 0 ? vts[size_t(ti)] : vec2(0));
-          nrm.push_back(ni >= 0 ? vns[size_t(ni)] : vec3(0));
-          anyNormals = anyNormals || ni >= 0;
-          it = seen.emplace(key, uint32_t(pos.size() - 1)).first;
-        }
-        face.push_back(it->second);
-      }
-      if (face.size() < 3) return fail(n, "a face needs at least three corners");
-      // Read in our axes, a counter-clockwise face already shows clockwise from its front; the
-      // mirror of x turns that back, so the fan runs the other way round.
-      for (size_t k = 1; k + 1 < face.size(); ++k) subs.back().insert(subs.back().end(), {face[0], face[k + 1], face[k]});
-    }
+    if (std::string why = obj.readLine(line); !why.empty()) return fail(n, why);
   }
-  if (pos.empty()) return fail(0, "no faces");
-  auto m = std::make_shared<Mesh>();
-  m->name = path;
-  m->setPositions(std::move(pos));
-  m->setUvs(std::move(uv));
-  m->setSubMeshCount(int(subs.size()));
-  for (size_t s = 0; s < subs.size(); ++s) m->setIndices(std::move(subs[s]), int(s));
-  if (anyNormals) m->setNormals(std::move(nrm));
-  else m->recalculateNormals();
-  m->recalculateBounds();
-  return m;
+  if (obj.pos.empty()) return fail(0, "no faces");
+  return obj.finish(path);
 }
 
 // ---------------------------------------------------------------- library

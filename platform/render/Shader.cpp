@@ -140,48 +140,32 @@ static std::string stageLog(const std::string& mapped, const std::vector<std::pa
   return out;
 }
 
-bool Shader::compile(std::string* error) {
-  auto done = [&](bool ok) {
-    if (error) *error = lastError_;
-    return ok;
-  };
-  if (!loadError_.empty()) {
-    lastError_ = loadError_;
-    failed_ = true;
-    return done(false);
-  }
-  if (!gpu::available()) {
-    lastError_ = "no GPU context";
-    return done(false);
-  }
-  if (program_ && gpu::alive(gen_)) return done(!failed_);
-  program_ = 0;
-  uniforms_.clear();
-  auto compileStage = [&](GLenum type, const Stage& st, GLuint& out) {
-    out = glCreateShader(type);
-    const char* src = st.text.c_str();
-    glShaderSource(out, 1, &src, nullptr);
-    glCompileShader(out);
-    GLint ok = 0;
-    glGetShaderiv(out, GL_COMPILE_STATUS, &ok);
-    if (ok) return true;
-    GLint len = 0;
-    glGetShaderiv(out, GL_INFO_LOG_LENGTH, &len);
-    std::string logText(size_t(std::max(len, 1)), '\0');
-    glGetShaderInfoLog(out, len, nullptr, logText.data());
-    logText.resize(std::strlen(logText.c_str()));
-    lastError_ = stageLog(mapLog(logText), st.lines, st.file);
-    glDeleteShader(out);
-    out = 0;
-    return false;
-  };
-  GLuint vs = 0, fs = 0;
-  if (!compileStage(GL_VERTEX_SHADER, vert_, vs) || !compileStage(GL_FRAGMENT_SHADER, frag_, fs)) {
-    if (vs) glDeleteShader(vs);
-    failed_ = true;
-    log::error("shader {}:\n{}", name_, lastError_);
-    return done(false);
-  }
+// The driver's info log of a shader or program, without the trailing NULs.
+static std::string infoLog(GLuint object, bool program) {
+  GLint len = 0;
+  (program ? glGetProgramiv : glGetShaderiv)(object, GL_INFO_LOG_LENGTH, &len);
+  std::string logText(size_t(std::max(len, 1)), '\0');
+  (program ? glGetProgramInfoLog : glGetShaderInfoLog)(object, len, nullptr, logText.data());
+  logText.resize(std::strlen(logText.c_str()));
+  return logText;
+}
+
+bool Shader::compileStage(uint32_t type, const Stage& st, uint32_t& out) {
+  out = glCreateShader(type);
+  const char* src = st.text.c_str();
+  glShaderSource(out, 1, &src, nullptr);
+  glCompileShader(out);
+  GLint ok = 0;
+  glGetShaderiv(out, GL_COMPILE_STATUS, &ok);
+  if (ok) return true;
+  lastError_ = stageLog(mapLog(infoLog(out, false)), st.lines, st.file);
+  glDeleteShader(out);
+  out = 0;
+  return false;
+}
+
+// Links the two stages (and lets them go); 0 with lastError_ set when the link fails.
+uint32_t Shader::link(uint32_t vs, uint32_t fs) {
   GLuint p = glCreateProgram();
   glAttachShader(p, vs);
   glAttachShader(p, fs);
@@ -194,24 +178,14 @@ bool Shader::compile(std::string* error) {
   glDeleteShader(fs);
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    GLint len = 0;
-    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
-    std::string logText(size_t(std::max(len, 1)), '\0');
-    glGetProgramInfoLog(p, len, nullptr, logText.data());
-    logText.resize(std::strlen(logText.c_str()));
-    lastError_ = name_ + " (link): " + logText;
-    glDeleteProgram(p);
-    failed_ = true;
-    log::error("shader {}", lastError_);
-    return done(false);
-  }
-  program_ = p;
-  gen_ = gpu::generation();
-  failed_ = false;
-  static uint64_t stamps = 0;
-  stamp_ = ++stamps;
-  // The active uniforms with their types, so properties convert to what the shader declares.
+  if (ok) return p;
+  lastError_ = name_ + " (link): " + infoLog(p, true);
+  glDeleteProgram(p);
+  return 0;
+}
+
+// The active uniforms with their types, so properties convert to what the shader declares.
+void Shader::readUniforms(uint32_t p) {
   GLint count = 0, maxLen = 0;
   glGetProgramiv(p, GL_ACTIVE_UNIFORMS, &count);
   glGetProgramiv(p, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLen);
@@ -232,6 +206,44 @@ bool Shader::compile(std::string* error) {
     }
     uniforms_[n] = u;
   }
+}
+
+bool Shader::compile(std::string* error) {
+  auto done = [&](bool ok) {
+    if (error) *error = lastError_;
+    return ok;
+  };
+  if (!loadError_.empty()) {
+    lastError_ = loadError_;
+    failed_ = true;
+    return done(false);
+  }
+  if (!gpu::available()) {
+    lastError_ = "no GPU context";
+    return done(false);
+  }
+  if (program_ && gpu::alive(gen_)) return done(!failed_);
+  program_ = 0;
+  uniforms_.clear();
+  GLuint vs = 0, fs = 0;
+  if (!compileStage(GL_VERTEX_SHADER, vert_, vs) || !compileStage(GL_FRAGMENT_SHADER, frag_, fs)) {
+    if (vs) glDeleteShader(vs);
+    failed_ = true;
+    log::error("shader {}:\n{}", name_, lastError_);
+    return done(false);
+  }
+  const GLuint p = link(vs, fs);
+  if (!p) {
+    failed_ = true;
+    log::error("shader {}", lastError_);
+    return done(false);
+  }
+  program_ = p;
+  gen_ = gpu::generation();
+  failed_ = false;
+  static uint64_t stamps = 0;
+  stamp_ = ++stamps;
+  readUniforms(p);
   lastError_.clear();
   return done(true);
 }

@@ -83,6 +83,10 @@ class Shader {
     int size = 0;
   };
   const Uniform* uniform(const std::string& name);
+  // The steps of compile.
+  bool compileStage(uint32_t type, const Stage& st, uint32_t& out);
+  uint32_t link(uint32_t vs, uint32_t fs);
+  void readUniforms(uint32_t program);
   std::unordered_map<std::string, Uniform> uniforms_;
   uint64_t stamp_ = 0;
 };

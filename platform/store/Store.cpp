@@ -219,6 +219,26 @@ bool exists(const std::string& p) {
   return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
 }
 
+// WAL, durable writes and the table, on a file already known to be sound.
+int setUp(sqlite3* db) {
+  std::string mode;
+  int rc = queryText(db, "PRAGMA journal_mode=WAL", mode);
+  if (rc == SQLITE_OK && mode != "wal") rc = SQLITE_CANTOPEN;
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    // One transaction, so a kill here never leaves a half set-up file behind.
+    rc = sqlite3_exec(db,
+                      "BEGIN IMMEDIATE;"
+                      "CREATE TABLE IF NOT EXISTS progress(key TEXT PRIMARY KEY, type INTEGER NOT NULL, "
+                      "ival INTEGER, fval REAL, sval TEXT);"
+                      "PRAGMA user_version=1;"
+                      "COMMIT;",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return rc;
+}
+
 }  // namespace
 
 Store::Store(std::string path, Access access) : path_(std::move(path)), access_(access) { open(); }
@@ -239,21 +259,46 @@ void Store::dropToMemory(const char* what, int rc) {
   closeDb();
 }
 
+// Another process owns the file: a read-only connection, which never writes or checkpoints.
+void Store::openCopy() {
+  if (!exists(path_)) return;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 1000);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (examine(db).kind == Verdict::Ok) loadRows(db, path_, values_);
+  }
+  sqlite3_close_v2(db);
+  spdlog::info("store: read {} entries from {} without saving", values_.size(), path_);
+}
+
+// Keep the player's bytes: the old file and its WAL go aside under one new name. False (and
+// the file left alone) when they cannot be moved.
+bool Store::moveAside(const std::string& why) {
+  std::string base = path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  std::string target = base;
+  for (int n = 1; exists(target) || exists(target + "-wal") || exists(target + "-shm"); ++n)
+    target = base + "-" + std::to_string(n);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::string from = path_ + suffix;
+    if (*suffix && !exists(from)) continue;
+    std::error_code ec;
+    std::filesystem::rename(from, target + suffix, ec);
+    if (ec) {
+      spdlog::warn("store: {} is unreadable ({}) and could not be moved to {} ({}); progress is kept in memory "
+                   "only and the file is left alone",
+                   path_, why, target + suffix, ec.message());
+      return false;
+    }
+  }
+  movedAside_ = target;
+  spdlog::warn("store: {} is unreadable ({}); moved it to {} and starting with empty progress", path_, why, target);
+  return true;
+}
+
 void Store::open() {
   if (path_.empty()) return;
-  if (access_ == Access::CopyInMemory) {
-    // Another process owns the file: a read-only connection, which never writes or checkpoints.
-    if (!exists(path_)) return;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_busy_timeout(db, 1000);
-      sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-      if (examine(db).kind == Verdict::Ok) loadRows(db, path_, values_);
-    }
-    sqlite3_close_v2(db);
-    spdlog::info("store: read {} entries from {} without saving", values_.size(), path_);
-    return;
-  }
+  if (access_ == Access::CopyInMemory) return openCopy();
 
   int rc = openDb(path_, &db_);
   if (rc != SQLITE_OK) return dropToMemory("opening", rc);
@@ -261,26 +306,7 @@ void Store::open() {
   Verdict v = examine(db_);
   if (v.kind == Verdict::Damaged) {
     closeDb();
-    // Keep the player's bytes: the old file and its WAL go aside under one new name.
-    std::string base = path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    std::string target = base;
-    for (int n = 1; exists(target) || exists(target + "-wal") || exists(target + "-shm"); ++n)
-      target = base + "-" + std::to_string(n);
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-      std::string from = path_ + suffix;
-      if (*suffix && !exists(from)) continue;
-      std::error_code ec;
-      std::filesystem::rename(from, target + suffix, ec);
-      if (ec) {
-        spdlog::warn("store: {} is unreadable ({}) and could not be moved to {} ({}); progress is kept in memory "
-                     "only and the file is left alone",
-                     path_, v.why, target + suffix, ec.message());
-        return;
-      }
-    }
-    movedAside_ = target;
-    spdlog::warn("store: {} is unreadable ({}); moved it to {} and starting with empty progress", path_, v.why,
-                 target);
+    if (!moveAside(v.why)) return;
     rc = openDb(path_, &db_);
     if (rc != SQLITE_OK) return dropToMemory("opening", rc);
     v = examine(db_);
@@ -294,21 +320,7 @@ void Store::open() {
     return;
   }
 
-  std::string mode;
-  rc = queryText(db_, "PRAGMA journal_mode=WAL", mode);
-  if (rc == SQLITE_OK && mode != "wal") rc = SQLITE_CANTOPEN;
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) {
-    // One transaction, so a kill here never leaves a half set-up file behind.
-    rc = sqlite3_exec(db_,
-                      "BEGIN IMMEDIATE;"
-                      "CREATE TABLE IF NOT EXISTS progress(key TEXT PRIMARY KEY, type INTEGER NOT NULL, "
-                      "ival INTEGER, fval REAL, sval TEXT);"
-                      "PRAGMA user_version=1;"
-                      "COMMIT;",
-                      nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
+  rc = setUp(db_);
   const char* failedStep = "setting up";
 
   // Load even when set-up failed: a file we cannot write may still be readable.

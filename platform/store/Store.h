@@ -76,6 +76,8 @@ class Store {
 
  private:
   void open();
+  void openCopy();
+  bool moveAside(const std::string& why);
   void put(std::string_view key, StoreValue v);
   void writeThrough(std::string_view key, const StoreValue& v);
   void dropToMemory(const char* what, int rc);

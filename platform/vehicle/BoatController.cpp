@@ -99,24 +99,52 @@ void BoatController::onContactEnter(const Contact& c) {
 
 void BoatController::fixedUpdate() { applyWaterForces(world().time().deltaTime); }
 
+// What one physics step of the water works with: the body's state at the start of the step and
+// what the earlier phases found (the wet share, the heading, the speed along it).
+struct BoatController::WaterStep {
+  Rigidbody* rb;
+  float dt, g, gw, m;
+  vec3 pos;
+  quat rot;
+  vec3 up;
+  size_t n;
+  vec3 v;
+  float w = 0;     // wet share of the points
+  vec3 fwd{0}, right{0};
+  float vF = 0;    // speed along the heading before this step's drag
+};
+
 void BoatController::applyWaterForces(float dt) {
   Rigidbody* rb = body_.get();
   if (!rb || rb->isKinematic() || dt <= 0) return;
   const PhysicsSystem* ps = PhysicsSystem::of(world());
   const float g = ps && rb->useGravity() ? std::max(0.0f, -ps->gravity().y) : (ps ? 0.0f : 9.81f);
   const float gw = std::max(g, 9.81f);  // the water's own scale: buoyancy works on a boat without gravity too
-  const float m = rb->mass();
-  const vec3 pos = rb->position();
   const quat rot = rb->rotation();
-  const vec3 up = rot * kUp;
-  const size_t n = points_.size();
-  vec3 v = rb->velocity();
+  WaterStep s{rb, dt, g, gw, rb->mass(), rb->position(), rot, rot * kUp, points_.size(), rb->velocity()};
 
   // ---- launches: a rise our own forces did not make came from a ramp, a blast or a push, and
   // the water lets such a boat fly until it is back down
-  if (!std::isnan(predictedRise_) && v.y - predictedRise_ > launchKick) launched_ = true;
+  if (!std::isnan(predictedRise_) && s.v.y - predictedRise_ > launchKick) launched_ = true;
 
-  // ---- buoyancy: a damped spring per point, so the waterline sits `draft` above the points
+  const float forceY = applyBuoyancy(s);
+  findHeading(s);
+  updateNitro(dt);
+  applyDrag(s);
+  applyThrust(s);
+  predictedRise_ = s.v.y + dt * (forceY / s.m - g);
+  steerAndRight(s);
+}
+
+// Buoyancy: a damped spring per point, so the waterline sits `draft` above the points.
+// Returns the vertical force the water applied.
+float BoatController::applyBuoyancy(WaterStep& s) {
+  Rigidbody* rb = s.rb;
+  const float dt = s.dt, g = s.g, gw = s.gw, m = s.m;
+  const vec3 pos = s.pos;
+  const quat rot = s.rot;
+  const size_t n = s.n;
+  const vec3 v = s.v;
   // At speed the hull planes: the water pushes harder, so it rides higher and follows the
   // waves more tightly.
   const float plane = 1.0f + (planingSpeed > 0 ? std::abs(glm::dot(v, rot * kForward)) / planingSpeed : 0.0f);
@@ -153,73 +181,95 @@ void BoatController::applyWaterForces(float dt) {
     lift += f;
   }
   submerged_ = n ? float(wet) / float(n) : 0.0f;
-  const float w = submerged_;
+  s.w = submerged_;
   // The water lifts the hull no faster than waveFollow (a launched boat is left alone).
   float scale = 1;
   const float liftCap = m * ((waveFollow - v.y) / dt + g);
   if (!launched_ && lift > 0 && lift > liftCap) scale = std::max(0.0f, liftCap) / lift;
+  pushPoints(s, scale, hold);
+  if (launched_ && s.w >= 0.25f && v.y <= 0) launched_ = false;  // back down in the water
+  return lift * scale - hold;
+}
+
+// Applies this step's point forces, and the hold on the dry points near the water.
+void BoatController::pushPoints(const WaterStep& s, float scale, float hold) {
+  Rigidbody* rb = s.rb;
+  const float m = s.m;
+  const size_t n = s.n;
   for (size_t i = 0; i < n; ++i) {
     if (pointForces_[i] == 0.0f) {
-      if (hold > 0 && up.y > 0.7f) {
-        const vec3 wp = pos + rot * points_[i];
+      if (hold > 0 && s.up.y > 0.7f) {
+        const vec3 wp = s.pos + s.rot * points_[i];
         if (WaterSurface::height(wp) - wp.y > -3.0f) rb->addForceAtPosition(vec3(0, -m * waterHold / float(n), 0), wp, ForceMode::Force);
       }
       continue;
     }
-    rb->addForceAtPosition(vec3(0, pointForces_[i] * scale, 0), pos + rot * points_[i], ForceMode::Force);
+    rb->addForceAtPosition(vec3(0, pointForces_[i] * scale, 0), s.pos + s.rot * points_[i], ForceMode::Force);
   }
   // Tipped far over, the hold pulls at the centre: at the points it would roll the boat further.
-  if (hold > 0 && up.y <= 0.7f) rb->addForce(vec3(0, -hold, 0), ForceMode::Force);
-  float forceY = lift * scale - hold;
-  if (launched_ && w >= 0.25f && v.y <= 0) launched_ = false;  // back down in the water
+  if (hold > 0 && s.up.y <= 0.7f) rb->addForce(vec3(0, -hold, 0), ForceMode::Force);
+}
 
-  // ---- heading in the water plane
-  vec3 fwd3 = rot * kForward;
+// The heading in the water plane.
+void BoatController::findHeading(WaterStep& s) const {
+  vec3 fwd3 = s.rot * kForward;
   vec3 fwd(fwd3.x, 0, fwd3.z);
   const float fl = glm::length(fwd);
-  fwd = fl > 1e-3f ? fwd / fl : vec3(0, 0, 1);
-  const vec3 right = glm::cross(kUp, fwd);
+  s.fwd = fl > 1e-3f ? fwd / fl : vec3(0, 0, 1);
+  s.right = glm::cross(kUp, s.fwd);
+}
 
-  // ---- nitro
+void BoatController::updateNitro(float dt) {
   boosting_ = boost && throttle > 0.1f && nitro_ > 0 && nitroCapacity > 0;
   if (boosting_) nitro_ = std::max(0.0f, nitro_ - dt / nitroCapacity);
   else nitro_ = std::min(1.0f, nitro_ + nitroRecharge * dt);
+}
 
-  // ---- drag: the keel grips sideways; part of the lost slip carries on forward, so turns
-  // keep their speed
-  float vF = glm::dot(v, fwd), vL = glm::dot(v, right);
+// Drag: the keel grips sideways; part of the lost slip carries on forward, so turns keep
+// their speed.
+void BoatController::applyDrag(WaterStep& s) {
+  const float w = s.w, dt = s.dt;
+  const vec3 fwd = s.fwd, right = s.right;
+  float vF = glm::dot(s.v, fwd), vL = glm::dot(s.v, right);
+  s.vF = vF;
   if (w > 0) {
     const float vL2 = vL * std::exp(-lateralDrag * w * dt);
     const float carried = std::abs(vL - vL2) * 0.4f;
     const float vF2 = vF * std::exp(-forwardDrag * w * dt) + (vF >= 0 ? carried : -carried);
-    v += right * (vL2 - vL) + fwd * (vF2 - vF);
-    rb->setVelocity(v);
+    s.v += right * (vL2 - vL) + fwd * (vF2 - vF);
+    s.rb->setVelocity(s.v);
   }
+}
 
-  // ---- thrust, only with the propeller in the water; level, so a raised bow does not lift
-  // the boat out of the water
-  const vec3 stern = pos + rot * thrustPoint;
+// Thrust, only with the propeller in the water; level, so a raised bow does not lift the
+// boat out of the water.
+void BoatController::applyThrust(const WaterStep& s) {
+  const float w = s.w, vF = s.vF;
+  const vec3 stern = s.pos + s.rot * thrustPoint;
   sternInWater_ = WaterSurface::height(stern) - stern.y > -0.25f;
-  if (sternInWater_ && std::abs(throttle) > 0.01f) {
-    const float top = boosting_ ? topSpeed * boostSpeed : topSpeed;
-    const float acc = acceleration * (boosting_ ? boostAcceleration : 1.0f);
-    float a = 0;
-    if (throttle > 0) {
-      const float cap = top * throttle;
-      a = acc * throttle * clampf((cap - vF) / std::max(0.15f * top, 0.5f), 0, 1);
-      if (vF > 0 && vF < cap) a += forwardDrag * w * vF;  // hold the speed against the drag
-    } else if (vF > 0.5f) {
-      a = acc * 1.3f * throttle;  // braking
-    } else {
-      const float cap = reverseSpeed * -throttle;
-      a = acc * 0.6f * throttle * clampf((cap + vF) / std::max(0.15f * reverseSpeed, 0.5f), 0, 1);
-      if (vF < 0 && -vF < cap) a += forwardDrag * w * vF;
-    }
-    rb->addForce(fwd * (a * m), ForceMode::Force);
+  if (!sternInWater_ || !(std::abs(throttle) > 0.01f)) return;
+  const float top = boosting_ ? topSpeed * boostSpeed : topSpeed;
+  const float acc = acceleration * (boosting_ ? boostAcceleration : 1.0f);
+  float a = 0;
+  if (throttle > 0) {
+    const float cap = top * throttle;
+    a = acc * throttle * clampf((cap - vF) / std::max(0.15f * top, 0.5f), 0, 1);
+    if (vF > 0 && vF < cap) a += forwardDrag * w * vF;  // hold the speed against the drag
+  } else if (vF > 0.5f) {
+    a = acc * 1.3f * throttle;  // braking
+  } else {
+    const float cap = reverseSpeed * -throttle;
+    a = acc * 0.6f * throttle * clampf((cap + vF) / std::max(0.15f * reverseSpeed, 0.5f), 0, 1);
+    if (vF < 0 && -vF < cap) a += forwardDrag * w * vF;
   }
-  predictedRise_ = v.y + dt * (forceY / m - g);
+  s.rb->addForce(s.fwd * (a * s.m), ForceMode::Force);
+}
 
-  // ---- rudder and righting
+// Rudder and righting.
+void BoatController::steerAndRight(const WaterStep& s) {
+  Rigidbody* rb = s.rb;
+  const float w = s.w, dt = s.dt, vF = s.vF;
+  const vec3 up = s.up, v = s.v, fwd = s.fwd;
   vec3 av = rb->angularVelocity();
   const float yawNow = av.y;
   vec3 tilt = av - vec3(0, yawNow, 0);

@@ -95,6 +95,15 @@ class BoatController : public Component {
 
  private:
   void buildPoints();
+  // The phases of applyWaterForces, in the order they run.
+  struct WaterStep;
+  float applyBuoyancy(WaterStep& s);
+  void pushPoints(const WaterStep& s, float scale, float hold);
+  void findHeading(WaterStep& s) const;
+  void updateNitro(float dt);
+  void applyDrag(WaterStep& s);
+  void applyThrust(const WaterStep& s);
+  void steerAndRight(const WaterStep& s);
   Ref<Rigidbody> body_;
   std::vector<vec3> points_;
   std::vector<float> surfaceHeights_;  // per point, the last step's water height

@@ -149,98 +149,123 @@ std::vector<BoatStyle> makeStyles() {
   return s;
 }
 
+// One builder per style: the superstructure on the hull, which build() has already added.
+void speedboat(Assembly& a, const HullShape& h) {
+  const float L = h.length, B = h.beam;
+  const float d = deckAt(h, -0.4f);
+  a.box({0, deckAt(h, 0.6f) + 0.03f, 0.6f}, {0.35f, 0.06f, L * 0.6f}, kPaintAccent);        // racing stripe
+  a.taper({0, d + 0.3f, -0.2f}, {B * 0.62f, 0.6f, 1.3f}, 0.8f, 0.55f, 0.25f, kPaintAccent); // cockpit
+  a.taper({0, d + 0.72f, 0.35f}, {B * 0.56f, 0.3f, 0.12f}, 0.95f, 1, 0.28f, kPaintDark);   // windshield
+  a.box({0, deckAt(h, -L * 0.5f) + 0.2f, -L * 0.5f - 0.15f}, {0.45f, 0.9f, 0.35f}, kPaintDark);  // outboard
+  a.box({0, deckAt(h, -L * 0.5f) + 0.7f, -L * 0.5f - 0.1f}, {0.5f, 0.3f, 0.5f}, kPaintAccent);
+  for (float side : {-1.0f, 1.0f})  // chrome grab rails
+    a.cylinder({side * B * 0.36f, deckAt(h, 0.9f) + 0.12f, 0.9f}, 0.03f, 1.6f, 2, kPaintMetal, 8);
+}
+
+void gunboat(Assembly& a, const HullShape& h) {
+  const float B = h.beam;
+  const float d = deckAt(h, -0.6f);
+  a.taper({0, d + 0.45f, -0.6f}, {B * 0.6f, 0.9f, 1.8f}, 0.85f, 0.8f, 0.1f, kPaintAccent);   // wheelhouse
+  a.box({0, d + 0.65f, 0.32f}, {B * 0.52f, 0.22f, 0.05f}, kPaintDark);                       // windows
+  a.cylinder({0, d + 1.3f, -0.9f}, 0.06f, 1.0f, 1, kPaintMetal);                             // mast
+  a.box({0, d + 1.7f, -0.9f}, {0.8f, 0.05f, 0.05f}, kPaintMetal);
+  const float db = deckAt(h, 1.6f);
+  a.cylinder({0, db + 0.2f, 1.6f}, 0.5f, 0.4f, 1, kPaintMetal, 20);                          // turret
+  a.taper({0, db + 0.5f, 1.6f}, {0.7f, 0.25f, 0.7f}, 0.8f, 0.8f, 0, kPaintMetal);
+  a.cylinder({0, db + 0.5f, 2.4f}, 0.08f, 1.3f, 2, kPaintDark);                              // barrel
+  a.cylinder({0, deckAt(h, -2.4f) + 0.25f, -2.4f}, 0.25f, 0.5f, 1, kPaintMetal);             // aft gun
+  a.cylinder({0, deckAt(h, -2.4f) + 0.4f, -2.9f}, 0.05f, 0.8f, 2, kPaintDark);
+}
+
+void hovercraft(Assembly& a, const HullShape& h) {
+  // Low and wide: the black hull reads as the skirt.
+  const float L = h.length, B = h.beam;
+  const float d = deckAt(h, 0.3f);
+  a.taper({0, d + 0.4f, 0.5f}, {B * 0.6f, 0.8f, 2.2f}, 0.8f, 0.7f, 0.2f, kPaintAccent);     // cabin
+  a.taper({0, d + 0.62f, 1.55f}, {B * 0.5f, 0.34f, 0.1f}, 0.9f, 1, 0.25f, kPaintDark);      // windshield
+  for (float side : {-1.0f, 1.0f}) {
+    const vec3 fan(side * B * 0.24f, d + 0.8f, -L * 0.36f);
+    a.cylinder(fan, 0.62f, 0.35f, 2, kPaintMetal, 24);   // duct
+    a.cylinder(fan, 0.5f, 0.37f, 2, kPaintDark, 24);     // opening
+    a.box(fan + vec3(0, 0, -0.3f), {0.06f, 1.1f, 0.3f}, kPaintAccent);  // rudder vane
+    a.box(fan + vec3(0, -0.6f, 0.1f), {0.25f, 0.5f, 0.3f}, kPaintMetal); // pylon
+  }
+}
+
+void armoured(Assembly& a, const HullShape& h) {
+  const float L = h.length, B = h.beam;
+  const float d = deckAt(h, 0);
+  for (float side : {-1.0f, 1.0f})  // armour belts along both sides
+    a.taper({side * B * 0.47f, 0.2f, -0.2f}, {0.12f, 0.5f, L * 0.66f}, 1, 0.9f, 0, kPaintAccent);
+  a.taper({0, d + 0.4f, -0.5f}, {B * 0.7f, 0.8f, 2.4f}, 0.7f, 0.7f, 0.1f, kPaintAccent);     // casemate
+  a.box({0, d + 0.6f, 0.45f}, {B * 0.4f, 0.08f, 0.05f}, kPaintDark);                          // vision slit
+  a.cylinder({0, d + 0.9f, -0.6f}, 0.35f, 0.3f, 1, kPaintMetal);                             // cupola
+  a.ram({0, 0.05f, L * 0.42f}, B * 0.5f, 0.6f, 1.1f, kPaintMetal);                          // ram prow
+  a.box({0, deckAt(h, -L * 0.45f) + 0.25f, -L * 0.45f}, {B * 0.5f, 0.5f, 0.4f}, kPaintDark);
+}
+
+void raider(Assembly& a, const HullShape& h) {
+  const float L = h.length, B = h.beam;
+  const float d = deckAt(h, -0.5f);
+  a.taper({0, d + 0.3f, -0.5f}, {B * 0.55f, 0.6f, 1.2f}, 0.8f, 0.6f, 0.2f, kPaintDark);      // cockpit
+  for (float side : {-1.0f, 1.0f}) a.box({side * B * 0.42f, deckAt(h, 0) + 0.02f, 0}, {0.12f, 0.05f, L * 0.7f}, kPaintAccent);
+  a.ram({0, 0.1f, L * 0.44f}, 0.5f, 0.35f, 1.0f, kPaintMetal);                              // spike
+  for (float side : {-1.0f, 1.0f}) a.ram({side * 0.6f, deckAt(h, 1.2f) + 0.1f, 1.2f}, 0.2f, 0.2f, 0.6f, kPaintMetal);
+  a.box({0, deckAt(h, -L * 0.5f) + 0.3f, -L * 0.5f - 0.1f}, {0.7f, 0.6f, 0.35f}, kPaintMetal); // engine
+}
+
+void ironclad(Assembly& a, const HullShape& h) {
+  const float B = h.beam;
+  const float d = deckAt(h, -0.3f);
+  a.taper({0, d + 0.45f, -0.3f}, {B * 0.62f, 0.9f, 2.6f}, 0.75f, 0.8f, 0, kPaintDeck);       // citadel
+  a.box({0, d + 0.9f, 0.98f}, {B * 0.35f, 0.1f, 0.05f}, kPaintAccent);
+  a.cylinder({0, d + 1.4f, -0.8f}, 0.3f, 1.2f, 1, kPaintDark);                              // funnel
+  a.cylinder({0, d + 1.85f, -0.8f}, 0.33f, 0.15f, 1, kPaintAccent);
+  for (float z : {1.9f, -2.4f}) {
+    const float dz = deckAt(h, z);
+    a.cylinder({0, dz + 0.22f, z}, 0.55f, 0.45f, 1, kPaintMetal, 20);
+    const float dir = z > 0 ? 1.0f : -1.0f;
+    for (float side : {-0.15f, 0.15f}) a.cylinder({side, dz + 0.3f, z + dir * 0.9f}, 0.07f, 1.1f, 2, kPaintDark);
+  }
+}
+
+void interceptor(Assembly& a, const HullShape& h) {
+  const float L = h.length, B = h.beam;
+  const float d = deckAt(h, 0);
+  a.box({0, deckAt(h, 0.8f) + 0.03f, 0.8f}, {0.2f, 0.05f, L * 0.55f}, kPaintAccent);
+  for (float side : {-0.35f, 0.35f}) a.box({side, deckAt(h, 0.8f) + 0.03f, 0.8f}, {0.08f, 0.05f, L * 0.5f}, kPaintAccent);
+  a.taper({0, d + 0.25f, -0.6f}, {B * 0.6f, 0.5f, 1.4f}, 0.7f, 0.5f, 0.35f, kPaintDark);     // canopy
+  for (float side : {-1.0f, 1.0f}) a.box({side * 0.55f, deckAt(h, -L * 0.5f) + 0.45f, -L * 0.47f}, {0.08f, 0.7f, 0.5f}, kPaintAccent);
+  a.box({0, deckAt(h, -L * 0.5f) + 0.8f, -L * 0.47f}, {1.3f, 0.06f, 0.45f}, kPaintAccent); // spoiler
+  for (float side : {-0.3f, 0.3f})  // exhausts
+    a.cylinder({side, deckAt(h, -L * 0.5f) + 0.15f, -L * 0.5f}, 0.1f, 0.5f, 2, kPaintMetal, 12);
+}
+
+void brute(Assembly& a, const HullShape& h) {
+  const float L = h.length, B = h.beam;
+  const float d = deckAt(h, -0.8f);
+  a.taper({0, d + 0.5f, -0.8f}, {B * 0.6f, 1.0f, 2.0f}, 0.8f, 0.8f, 0, kPaintAccent);       // bunker
+  a.box({0, d + 0.75f, 0.22f}, {B * 0.4f, 0.12f, 0.05f}, kPaintDark);
+  a.ram({0, 0.15f, L * 0.4f}, B * 0.8f, 0.9f, 1.3f, kPaintMetal);                           // dozer ram
+  for (float x : {-0.8f, 0.0f, 0.8f}) a.cylinder({x, deckAt(h, 1.6f) + 0.4f, 1.6f}, 0.05f, 0.8f, 1, kPaintMetal);
+  a.box({0, deckAt(h, 1.6f) + 0.8f, 1.6f}, {1.8f, 0.06f, 0.06f}, kPaintMetal);
+  for (float side : {-1.0f, 1.0f}) a.cylinder({side * B * 0.48f, 0.25f, 0}, 0.22f, L * 0.5f, 2, kPaintDark);  // fenders
+}
+
+using StyleBuilder = void (*)(Assembly&, const HullShape&);
+const std::pair<const char*, StyleBuilder> kStyleBuilders[] = {
+    {"speedboat", speedboat}, {"gunboat", gunboat},   {"hovercraft", hovercraft},   {"armoured", armoured},
+    {"raider", raider},       {"ironclad", ironclad}, {"interceptor", interceptor},
+};
+
 std::shared_ptr<Mesh> build(const BoatStyle& st) {
   Assembly a;
-  const HullShape& h = st.hull;
-  const float L = h.length, B = h.beam;
-  const std::string& n = st.name;
-  if (n == "speedboat") {
-    a.addHull(h, kPaintDeck);
-    const float d = deckAt(h, -0.4f);
-    a.box({0, deckAt(h, 0.6f) + 0.03f, 0.6f}, {0.35f, 0.06f, L * 0.6f}, kPaintAccent);        // racing stripe
-    a.taper({0, d + 0.3f, -0.2f}, {B * 0.62f, 0.6f, 1.3f}, 0.8f, 0.55f, 0.25f, kPaintAccent); // cockpit
-    a.taper({0, d + 0.72f, 0.35f}, {B * 0.56f, 0.3f, 0.12f}, 0.95f, 1, 0.28f, kPaintDark);   // windshield
-    a.box({0, deckAt(h, -L * 0.5f) + 0.2f, -L * 0.5f - 0.15f}, {0.45f, 0.9f, 0.35f}, kPaintDark);  // outboard
-    a.box({0, deckAt(h, -L * 0.5f) + 0.7f, -L * 0.5f - 0.1f}, {0.5f, 0.3f, 0.5f}, kPaintAccent);
-    for (float side : {-1.0f, 1.0f})  // chrome grab rails
-      a.cylinder({side * B * 0.36f, deckAt(h, 0.9f) + 0.12f, 0.9f}, 0.03f, 1.6f, 2, kPaintMetal, 8);
-  } else if (n == "gunboat") {
-    a.addHull(h, kPaintDeck);
-    const float d = deckAt(h, -0.6f);
-    a.taper({0, d + 0.45f, -0.6f}, {B * 0.6f, 0.9f, 1.8f}, 0.85f, 0.8f, 0.1f, kPaintAccent);   // wheelhouse
-    a.box({0, d + 0.65f, 0.32f}, {B * 0.52f, 0.22f, 0.05f}, kPaintDark);                       // windows
-    a.cylinder({0, d + 1.3f, -0.9f}, 0.06f, 1.0f, 1, kPaintMetal);                             // mast
-    a.box({0, d + 1.7f, -0.9f}, {0.8f, 0.05f, 0.05f}, kPaintMetal);
-    const float db = deckAt(h, 1.6f);
-    a.cylinder({0, db + 0.2f, 1.6f}, 0.5f, 0.4f, 1, kPaintMetal, 20);                          // turret
-    a.taper({0, db + 0.5f, 1.6f}, {0.7f, 0.25f, 0.7f}, 0.8f, 0.8f, 0, kPaintMetal);
-    a.cylinder({0, db + 0.5f, 2.4f}, 0.08f, 1.3f, 2, kPaintDark);                              // barrel
-    a.cylinder({0, deckAt(h, -2.4f) + 0.25f, -2.4f}, 0.25f, 0.5f, 1, kPaintMetal);             // aft gun
-    a.cylinder({0, deckAt(h, -2.4f) + 0.4f, -2.9f}, 0.05f, 0.8f, 2, kPaintDark);
-  } else if (n == "hovercraft") {
-    a.addHull(h, kPaintDeck);  // low and wide: the black hull reads as the skirt
-    const float d = deckAt(h, 0.3f);
-    a.taper({0, d + 0.4f, 0.5f}, {B * 0.6f, 0.8f, 2.2f}, 0.8f, 0.7f, 0.2f, kPaintAccent);     // cabin
-    a.taper({0, d + 0.62f, 1.55f}, {B * 0.5f, 0.34f, 0.1f}, 0.9f, 1, 0.25f, kPaintDark);      // windshield
-    for (float side : {-1.0f, 1.0f}) {
-      const vec3 fan(side * B * 0.24f, d + 0.8f, -L * 0.36f);
-      a.cylinder(fan, 0.62f, 0.35f, 2, kPaintMetal, 24);   // duct
-      a.cylinder(fan, 0.5f, 0.37f, 2, kPaintDark, 24);     // opening
-      a.box(fan + vec3(0, 0, -0.3f), {0.06f, 1.1f, 0.3f}, kPaintAccent);  // rudder vane
-      a.box(fan + vec3(0, -0.6f, 0.1f), {0.25f, 0.5f, 0.3f}, kPaintMetal); // pylon
-    }
-  } else if (n == "armoured") {
-    a.addHull(h, kPaintDeck);
-    const float d = deckAt(h, 0);
-    for (float side : {-1.0f, 1.0f})  // armour belts along both sides
-      a.taper({side * B * 0.47f, 0.2f, -0.2f}, {0.12f, 0.5f, L * 0.66f}, 1, 0.9f, 0, kPaintAccent);
-    a.taper({0, d + 0.4f, -0.5f}, {B * 0.7f, 0.8f, 2.4f}, 0.7f, 0.7f, 0.1f, kPaintAccent);     // casemate
-    a.box({0, d + 0.6f, 0.45f}, {B * 0.4f, 0.08f, 0.05f}, kPaintDark);                          // vision slit
-    a.cylinder({0, d + 0.9f, -0.6f}, 0.35f, 0.3f, 1, kPaintMetal);                             // cupola
-    a.ram({0, 0.05f, L * 0.42f}, B * 0.5f, 0.6f, 1.1f, kPaintMetal);                          // ram prow
-    a.box({0, deckAt(h, -L * 0.45f) + 0.25f, -L * 0.45f}, {B * 0.5f, 0.5f, 0.4f}, kPaintDark);
-  } else if (n == "raider") {
-    a.addHull(h, kPaintDeck);
-    const float d = deckAt(h, -0.5f);
-    a.taper({0, d + 0.3f, -0.5f}, {B * 0.55f, 0.6f, 1.2f}, 0.8f, 0.6f, 0.2f, kPaintDark);      // cockpit
-    for (float side : {-1.0f, 1.0f}) a.box({side * B * 0.42f, deckAt(h, 0) + 0.02f, 0}, {0.12f, 0.05f, L * 0.7f}, kPaintAccent);
-    a.ram({0, 0.1f, L * 0.44f}, 0.5f, 0.35f, 1.0f, kPaintMetal);                              // spike
-    for (float side : {-1.0f, 1.0f}) a.ram({side * 0.6f, deckAt(h, 1.2f) + 0.1f, 1.2f}, 0.2f, 0.2f, 0.6f, kPaintMetal);
-    a.box({0, deckAt(h, -L * 0.5f) + 0.3f, -L * 0.5f - 0.1f}, {0.7f, 0.6f, 0.35f}, kPaintMetal); // engine
-  } else if (n == "ironclad") {
-    a.addHull(h, kPaintDeck);
-    const float d = deckAt(h, -0.3f);
-    a.taper({0, d + 0.45f, -0.3f}, {B * 0.62f, 0.9f, 2.6f}, 0.75f, 0.8f, 0, kPaintDeck);       // citadel
-    a.box({0, d + 0.9f, 0.98f}, {B * 0.35f, 0.1f, 0.05f}, kPaintAccent);
-    a.cylinder({0, d + 1.4f, -0.8f}, 0.3f, 1.2f, 1, kPaintDark);                              // funnel
-    a.cylinder({0, d + 1.85f, -0.8f}, 0.33f, 0.15f, 1, kPaintAccent);
-    for (float z : {1.9f, -2.4f}) {
-      const float dz = deckAt(h, z);
-      a.cylinder({0, dz + 0.22f, z}, 0.55f, 0.45f, 1, kPaintMetal, 20);
-      const float dir = z > 0 ? 1.0f : -1.0f;
-      for (float side : {-0.15f, 0.15f}) a.cylinder({side, dz + 0.3f, z + dir * 0.9f}, 0.07f, 1.1f, 2, kPaintDark);
-    }
-  } else if (n == "interceptor") {
-    a.addHull(h, kPaintDeck);
-    const float d = deckAt(h, 0);
-    a.box({0, deckAt(h, 0.8f) + 0.03f, 0.8f}, {0.2f, 0.05f, L * 0.55f}, kPaintAccent);
-    for (float side : {-0.35f, 0.35f}) a.box({side, deckAt(h, 0.8f) + 0.03f, 0.8f}, {0.08f, 0.05f, L * 0.5f}, kPaintAccent);
-    a.taper({0, d + 0.25f, -0.6f}, {B * 0.6f, 0.5f, 1.4f}, 0.7f, 0.5f, 0.35f, kPaintDark);     // canopy
-    for (float side : {-1.0f, 1.0f}) a.box({side * 0.55f, deckAt(h, -L * 0.5f) + 0.45f, -L * 0.47f}, {0.08f, 0.7f, 0.5f}, kPaintAccent);
-    a.box({0, deckAt(h, -L * 0.5f) + 0.8f, -L * 0.47f}, {1.3f, 0.06f, 0.45f}, kPaintAccent); // spoiler
-    for (float side : {-0.3f, 0.3f})  // exhausts
-      a.cylinder({side, deckAt(h, -L * 0.5f) + 0.15f, -L * 0.5f}, 0.1f, 0.5f, 2, kPaintMetal, 12);
-  } else {  // brute
-    a.addHull(h, kPaintDeck);
-    const float d = deckAt(h, -0.8f);
-    a.taper({0, d + 0.5f, -0.8f}, {B * 0.6f, 1.0f, 2.0f}, 0.8f, 0.8f, 0, kPaintAccent);       // bunker
-    a.box({0, d + 0.75f, 0.22f}, {B * 0.4f, 0.12f, 0.05f}, kPaintDark);
-    a.ram({0, 0.15f, L * 0.4f}, B * 0.8f, 0.9f, 1.3f, kPaintMetal);                           // dozer ram
-    for (float x : {-0.8f, 0.0f, 0.8f}) a.cylinder({x, deckAt(h, 1.6f) + 0.4f, 1.6f}, 0.05f, 0.8f, 1, kPaintMetal);
-    a.box({0, deckAt(h, 1.6f) + 0.8f, 1.6f}, {1.8f, 0.06f, 0.06f}, kPaintMetal);
-    for (float side : {-1.0f, 1.0f}) a.cylinder({side * B * 0.48f, 0.25f, 0}, 0.22f, L * 0.5f, 2, kPaintDark);  // fenders
-  }
-  return a.finish("boat_" + n);
+  a.addHull(st.hull, kPaintDeck);
+  StyleBuilder superstructure = brute;  // any other name
+  for (const auto& [name, fn] : kStyleBuilders)
+    if (st.name == name) superstructure = fn;
+  superstructure(a, st.hull);
+  return a.finish("boat_" + st.name);
 }
 
 }  // namespace
