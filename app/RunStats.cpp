@@ -115,8 +115,17 @@ void RunStats::beginFrame(World& world) {
   if (sceneMark_.get() != mark || !mark) {
     sceneMark_ = mark;
     framesInScene_ = 0;
+    steadyOn_ = false;
   }
   sceneName_ = world.activeScene().name;
+  if (!steadyOn_ && isLevelScene(sceneName_) && framesInScene_ >= kWarmupFrames && !world.sceneLoadPending()) {
+    // From the end of the frame before: the frame clock's next step covers that gap.
+    steadyOn_ = true;
+    steadyStart_ = lastEnd_;
+    steadyGame0_ = world.time().gameTimeExact;
+    steadyClock0_ = clockSeconds_;
+    steadyFrames_ = 0;
+  }
   countingThisFrame_ = alloc::installed && isLevelScene(sceneName_) && framesInScene_ >= kWarmupFrames &&
                        world.time().timeScale > 0 && !world.sceneLoadPending();
   frameStart_ = Clock::now();
@@ -135,6 +144,12 @@ void RunStats::endFrame(World& world) {
   gameSeconds_ = world.time().gameTimeExact - gameTimeAtStart_;
   clockSeconds_ += double(world.time().unscaledDeltaTime);
   ++framesInScene_;
+  if (steadyOn_) {
+    steadyGame_ = world.time().gameTimeExact - steadyGame0_;
+    steadyClock_ = clockSeconds_ - steadyClock0_;
+    steadyWall_ = std::chrono::duration<double>(now - steadyStart_).count();
+    ++steadyFrames_;
+  }
   // A frame that loaded another scene is not steady play.
   const bool sameScene = sceneMark_.get() == firstRoot(world) && sceneMark_;
   if (countingThisFrame_ && sameScene) {
@@ -161,6 +176,11 @@ bool RunStats::write(const std::string& file, std::string* error) const {
   // The engine's frame clock over the run, before the time scale: against the wall clock it
   // shows whether frames play at real speed, whatever pauses the game made.
   j["frameClockSeconds"] = rounded(clockSeconds_, 4);
+  j["steadyPlay"] = {{"frames", steadyFrames_},
+                     {"wallSeconds", rounded(steadyWall_, 4)},
+                     {"frameClockSeconds", rounded(steadyClock_, 4)},
+                     {"gameSeconds", rounded(steadyGame_, 4)},
+                     {"frameClockPerWallSecond", steadyWall_ > 0 ? rounded(steadyClock_ / steadyWall_, 4) : 0.0}};
   j["frameTimeMs"] = {{"median", rounded(frameMs_.quantile(0.5), 3)},
                       {"p95", rounded(frameMs_.quantile(0.95), 3)},
                       {"p99", rounded(frameMs_.quantile(0.99), 3)},

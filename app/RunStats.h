@@ -75,6 +75,12 @@ class RunStats {
   double gameSeconds_ = 0;
   double gameTimeAtStart_ = 0;
   double clockSeconds_ = 0;  // the frame clock before the time scale (pauses, hit-stops) applies
+  // Play after the level's warm-up, without the load: does a steady frame rate keep real speed?
+  bool steadyOn_ = false;
+  Clock::time_point steadyStart_{};
+  double steadyGame0_ = 0, steadyClock0_ = 0;
+  double steadyGame_ = 0, steadyClock_ = 0, steadyWall_ = 0;
+  int64_t steadyFrames_ = 0;
   double toMenu_ = -1, toLevel_ = -1;
   std::string sceneName_;
   Ref<Entity> sceneMark_;  // first root of the active scene: a new scene is a new mark

@@ -51,10 +51,12 @@ for q in low medium; do
   SDL_VIDEODRIVER=offscreen run "rendered_$q" --scene GamePlay --level 9 --no-frame-limit --frames 1200 \
     --width 1280 --height 720 --quality "$q"
 done
-# Real speed at a low frame rate: level 9 on autopilot held to 8 fps for 60 wall seconds; the
-# frame clock (before pauses and hit-stops) against the wall clock.
+# Real speed at a low frame rate: level 9 rendered, on autopilot, held to 8 fps; over the 60 s
+# of play after the level's warm-up (steadyPlay: without the load's stall), the frame clock
+# (before pauses and hit-stops) against the wall clock.
+SDL_VIDEODRIVER=offscreen run slow --scene GamePlay --level 9 --autopilot --fps-limit 8 --frames 600 \
+  --width 1280 --height 720
 pin=()
-run slow --headless --scene GamePlay --level 9 --autopilot --fps-limit 8 --frames 480
 # Cold start to the first menu frame, headless and rendered: the best of three.
 for i in 1 2 3; do
   run "cold$i" --headless --frames 1
@@ -112,7 +114,7 @@ try: print(round(float(sys.argv[1])/float(sys.argv[2]),2))
 except Exception: print("n/a")' "$(get "$rm" frameTimeMs.median)" "$ocean_ms")
 realtime=$(python3 -c 'import json,sys
 try:
-  d=json.load(open(sys.argv[1])); c=d["frameClockSeconds"]; w=d["wallSeconds"]
+  d=json.load(open(sys.argv[1]))["steadyPlay"]; c=d["frameClockSeconds"]; w=d["wallSeconds"]
   print("%.2f s of frame clock in %.2f wall s (%.1f %%; %.2f game s after pauses and hit-stops)" % (c, w, 100*c/w, d["gameSeconds"]))
 except Exception: print("n/a")' "$sl")
 allocs() { echo "$(get "$1" heapAllocations.framesWithAllocations) of $(get "$1" heapAllocations.steadyFrames) (mean $(get "$1" heapAllocations.perFrameMean), max $(get "$1" heapAllocations.perFrameMax))"; }
@@ -131,7 +133,7 @@ table=$(cat <<TABLE
 | the same at medium | $(get "$rm" frameTimeMs.median) / $(get "$rm" frameTimeMs.p99) | <= 25, p99 <= 2x median |
 | ocean and sky alone 1280x720 frame time (ms, iw_bench BM_OceanFrame1280x720) | $ocean_ms | |
 | rendered level (medium) / ocean and sky alone | $ratio | <= 3 |
-| level 9 held to 8 fps (\`--headless --scene GamePlay --level 9 --autopilot --fps-limit 8 --frames 480\`): frame clock against wall clock | $realtime | within 2 % |
+| level 9 rendered, held to 8 fps (\`--scene GamePlay --level 9 --autopilot --fps-limit 8 --frames 600\`): frame clock against wall clock over the play after the warm-up (\`steadyPlay\`) | $realtime | within 2 % |
 | height query GetHeightAt (ns, iw_bench BM_OceanGetHeightAt) | $height_ns | <= 50 |
 | boats added to level 0: 1 / 10 / 40 / 100, headless frame (iw_bench BM_ScaleHeadless) | $scale_h | per boat flat within 20 % |
 | the same rendered (iw_bench BM_ScaleRendered, offscreen, medium) | $scale_r | |

@@ -226,13 +226,14 @@ void HitFeedback::makeWreck(HealthBar& victim) {
   std::vector<MeshRenderer*> parts;
   vessel.getComponentsInChildren<MeshRenderer>(parts);
   Entity* wreck = world().createEntity(vessel.name + " Wreck");
-  wreck->setPositionAndRotation(vessel.position(), vessel.rotation());
+  // Where the vessel was drawn, so the wreck takes its place without a jump.
+  wreck->setPositionAndRotation(vessel.renderPosition(), vessel.renderRotation());
   for (MeshRenderer* r : parts) {
     if (!r->visible || !r->isActiveAndEnabled() || !r->mesh()) continue;
     const auto& mats = r->sharedMaterials();
     if (mats.empty() || mats[0]->isTransparent()) continue;  // a shield bubble does not sink
     Entity* piece = world().createEntity(r->entity().name, wreck);
-    piece->setPositionAndRotation(r->entity().position(), r->entity().rotation());
+    piece->setPositionAndRotation(r->entity().renderPosition(), r->entity().renderRotation());
     piece->setLocalScale(r->entity().lossyScale());
     std::vector<std::shared_ptr<Material>> charred;
     for (const auto& m : mats) {

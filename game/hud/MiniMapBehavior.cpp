@@ -34,10 +34,10 @@ void MiniMapBehavior::update() {
   Entity* t = live(Target);
   if (!t) return;
   if (FollowTargetPosition) {
-    const vec3 tp = t->position();
+    const vec3 tp = t->renderPosition();  // where the boat is drawn, so it sits still on the map
     entity().setPosition(vec3(tp.x, entity().position().y, tp.z));
   }
-  if (FollowTargetRotation) entity().setEulerAngles(rigEuler(t->eulerAngles().y));
+  if (FollowTargetRotation) entity().setEulerAngles(rigEuler(eulerFromQuat(t->renderRotation()).y));
 }
 
 void MiniMapItem::start() {
@@ -121,8 +121,8 @@ void MiniMapItem::update() {
   Entity* t = live(Target);
   Entity* m = RepresentativeInst.get();
   if (!t || !m) return;
-  if (FollowPosition) m->setPosition(t->position());
-  if (FollowRotation) m->setRotation(t->rotation());
+  if (FollowPosition) m->setPosition(t->renderPosition());
+  if (FollowRotation) m->setRotation(t->renderRotation());
 }
 
 void MiniMapItem::onDisable() {

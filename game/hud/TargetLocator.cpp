@@ -86,7 +86,7 @@ Texture* TargetLocator::lockOnTexture() {
 
 void TargetLocator::drawMarker(Entity& e, Camera* cam, float h) {
   if (!ShowHUD || !cam) return;
-  const vec3 p = e.position();
+  const vec3 p = e.renderPosition();  // on the drawn boat
   if (!inView(*cam, p)) return;
   const vec3 s = cam->worldToScreenPoint(p);
   if (Texture* t = lockOnTexture()) {
@@ -97,14 +97,14 @@ void TargetLocator::drawMarker(Entity& e, Camera* cam, float h) {
 
 void TargetLocator::drawLocked(Entity& e, Camera* cam, float h) {
   if (!ShowHUD || !cam) return;
-  const vec3 p = e.position();
+  const vec3 p = e.renderPosition();
   if (!inView(*cam, p)) return;
   const vec3 s = cam->worldToScreenPoint(p);
   if (Texture* t = TargetLockedTexture.get()) {
     const vec4 r = centredRect(vec2(s), t->width(), t->height(), h);
     Gui::DrawTexture(GuiRect(r.x, r.y, r.z, r.w), t);
   }
-  const float dist = glm::distance(entity().position(), p);
+  const float dist = glm::distance(entity().position(), e.position());
   Gui::Label(GuiRect(s.x + 40, h - s.y, 200, 30), lockedLabel(e.name, dist));
 }
 

@@ -156,6 +156,47 @@ uint64_t Entity::transformStamp() const {
   return s;
 }
 
+vec3 PoseHistory::positionAt(float alpha) const { return glm::mix(previousPosition, position, alpha); }
+quat PoseHistory::rotationAt(float alpha) const { return slerp(previousRotation, rotation, alpha); }
+
+void Entity::setPoseHistory(const PoseHistory& h) {
+  poseHistory_ = h;
+  hasPoseHistory_ = true;
+}
+
+bool Entity::renderShift(quat& shiftRot, vec3& shiftPos) const {
+  // The nearest body up the tree decides: what it carries moves with its drawn pose.
+  for (const Entity* e = this; e; e = e->parent_) {
+    if (!e->hasPoseHistory_) continue;
+    const PoseHistory& h = e->poseHistory_;
+    if (h.stamp != e->transformStamp()) return false;  // moved since its step: no smear back
+    const float a = world_->time().fixedAlpha;
+    shiftRot = h.rotationAt(a) * glm::inverse(h.rotation);
+    shiftPos = h.positionAt(a) - shiftRot * h.position;
+    return true;
+  }
+  return false;
+}
+
+mat4 Entity::renderLocalToWorld() const {
+  quat r;
+  vec3 p;
+  if (!renderShift(r, p)) return localToWorld();
+  return glm::translate(mat4(1), p) * glm::mat4_cast(r) * localToWorld();
+}
+
+vec3 Entity::renderPosition() const {
+  quat r;
+  vec3 p;
+  return renderShift(r, p) ? r * position() + p : position();
+}
+
+quat Entity::renderRotation() const {
+  quat r;
+  vec3 p;
+  return renderShift(r, p) ? glm::normalize(r * rotation()) : rotation();
+}
+
 Component* Entity::addComponent(const TypeInfo& type) {
   if (!type.factory) return nullptr;
   auto c = type.factory();

@@ -12,6 +12,20 @@ namespace iw {
 
 class Scene;
 
+// A moving body's pose after the last two physics steps. Drawing sits between them by the
+// frame's share of the next step (Time::fixedAlpha), so motion looks smooth at any frame rate
+// while gameplay reads the true pose. The physics system writes it after each step.
+struct PoseHistory {
+  vec3 previousPosition{0};
+  quat previousRotation{1, 0, 0, 0};
+  vec3 position{0};
+  quat rotation{1, 0, 0, 0};
+  uint64_t stamp = 0;  // the entity's transformStamp() when `position` was taken
+  // 0: the previous step's pose, 1: the latest.
+  vec3 positionAt(float alpha) const;
+  quat rotationAt(float alpha) const;
+};
+
 // A scene object: name, tag, active flag, a transform and components. Children are owned by
 // their parent, in order; root entities by their scene.
 class Entity : public Object {
@@ -77,6 +91,17 @@ class Entity : public Object {
   // Bumped whenever this entity's or an ancestor's transform changes (physics follows it).
   uint64_t transformStamp() const;
 
+  // The pose to draw: a moving body and everything it carries sit between its last two physics
+  // steps; anything else, or a body moved since its last step (a teleport), is drawn where it is.
+  mat4 renderLocalToWorld() const;
+  vec3 renderPosition() const;
+  quat renderRotation() const;
+  vec3 renderForward() const { return renderRotation() * kForward; }
+  // For the physics system: the body on this entity stepped (or stopped being a moving body).
+  void setPoseHistory(const PoseHistory& h);
+  void clearPoseHistory() { hasPoseHistory_ = false; }
+  const PoseHistory* poseHistory() const { return hasPoseHistory_ ? &poseHistory_ : nullptr; }
+
   // Components
   template <class T>
   T* addComponent();
@@ -101,6 +126,8 @@ class Entity : public Object {
   friend class Scene;
   void attachComponent(std::unique_ptr<Component> c);
   void markMoved();
+  // How the drawn pose differs from the true one: drawn = shiftRot * true + shiftPos.
+  bool renderShift(quat& shiftRot, vec3& shiftPos) const;
 
   World* world_;
   Scene* scene_ = nullptr;
@@ -116,6 +143,8 @@ class Entity : public Object {
   mutable mat4 worldCache_{1};
   mutable uint64_t worldStamp_ = 0;
   mutable bool worldValid_ = false;
+  PoseHistory poseHistory_;
+  bool hasPoseHistory_ = false;
   bool active_ = true;
   bool destroying_ = false;
   bool prototype_ = false;  // part of a stored template: never receives hooks

@@ -205,7 +205,7 @@ void HealthBar::drawFor(Camera& cam) {
   const Entity& ce = cam.entity();
   const quat rot = ce.rotation();
   const vec3 camFwd = ce.forward(), camPos = ce.position();
-  const vec3 anchor = entity().position() + vec3(0, offset, 0);
+  const vec3 anchor = entity().renderPosition() + vec3(0, offset, 0);  // rides the drawn boat
   const vec3 toBar = anchor - camPos;
   const float along = glm::dot(toBar, camFwd);
   if (along <= cam.nearClipPlane) return;  // behind the camera

@@ -66,6 +66,8 @@ struct BodyState {
   vec3 force{0}, torque{0}, accel{0}, angAccel{0};
   vec3 pendingAngImpulse{0};
   vec3 preVelocity{0};
+  vec3 prePosition{0};  // the entity's pose going into the step, for drawing between steps
+  quat preRotation{1, 0, 0, 0};
   bool activeBefore = true;
   uint32_t layerBits = 0, collideMask = 0;
 
@@ -172,6 +174,7 @@ struct Impl {
   // stepping and events
   void step(float dt);
   void writeBack();
+  void recordPoses();
   void collectTouches();
   void dispatchEvents();
   void exitsFor(ColliderState& c, bool send);

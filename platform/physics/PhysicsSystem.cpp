@@ -222,6 +222,7 @@ void Impl::unregisterBody(BodyState& b, bool sendExits) {
   b.self->setAngularVelocity(w);
   bodies.erase(std::remove(bodies.begin(), bodies.end(), &b), bodies.end());
   b.impl = nullptr;
+  if (Entity* e = b.self->entityPtr()) e->clearPoseHistory();
 }
 
 // ---------------------------------------------------------------- placement
@@ -590,6 +591,10 @@ void Impl::step(float dt) {
     if (!rb) continue;
     b->preVelocity = gl(rb->getLinearVelocity());
     b->activeBefore = rb->isActive();
+    // After sync: a body placed from outside (respawn, movePosition) starts its history there.
+    const Entity& e = b->self->entity();
+    b->prePosition = e.position();
+    b->preRotation = e.rotation();
     if (b->kinematic()) {
       b->force = b->torque = b->accel = b->angAccel = vec3(0);
       continue;
@@ -610,6 +615,7 @@ void Impl::step(float dt) {
   dyn.stepSimulation(btScalar(dt), 0, btScalar(dt));
   ++steps;
   writeBack();
+  recordPoses();
   collectTouches();
   dispatchEvents();
 }
@@ -628,6 +634,18 @@ void Impl::writeBack() {
       placeObject(*tr);
       tr->stamp = tr->self->entity().transformStamp();
     }
+  }
+}
+
+void Impl::recordPoses() {
+  for (BodyState* b : bodies) {
+    Entity& e = b->self->entity();
+    // Kinematic bodies go where their entity is put, so they are drawn there too.
+    if (!b->body || b->kinematic()) {
+      e.clearPoseHistory();
+      continue;
+    }
+    e.setPoseHistory({b->prePosition, b->preRotation, e.position(), e.rotation(), e.transformStamp()});
   }
 }
 

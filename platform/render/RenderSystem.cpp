@@ -522,7 +522,7 @@ void RenderSystem::renderCamera(Camera& cam) {
       r->wasVisible_ = false;
       continue;
     }
-    const mat4 model = r->entity().localToWorld();
+    const mat4 model = r->entity().renderLocalToWorld();  // between physics steps, not the true pose
     const Bounds wb = mesh->bounds().transformed(model);
     if (r->frustumCulling && !fr.intersects(wb)) {
       r->wasVisible_ = false;

@@ -28,6 +28,24 @@ constexpr int kFontCount = 5;
 const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2013, 0x2026, 0x2190, 0x2193, 0x2713, 0x2717,
                                 0x25B2, 0x25C0, 0x2605, 0x2606, 0};
 
+// The outline of a box from a to b with corners of radius `rad`, grown outwards by `grow`
+// (the corners keep their centres, so successive outlines are evenly spaced rings).
+constexpr int kCornerSteps = 8;
+constexpr int kShadowPoints = 4 * (kCornerSteps + 1);
+void shadowOutline(ImVec2 a, ImVec2 b, float rad, float grow, ImVec2* out) {
+  const ImVec2 centres[4] = {{a.x + rad, a.y + rad}, {b.x - rad, a.y + rad}, {b.x - rad, b.y - rad}, {a.x + rad, b.y - rad}};
+  const float r = rad + grow;
+  int n = 0;
+  for (int c = 0; c < 4; ++c) {
+    // Screen y runs down: top left spans 180..270 degrees, then clockwise.
+    const float from = float(M_PI) * (1.0f + 0.5f * float(c));
+    for (int k = 0; k <= kCornerSteps; ++k) {
+      const float t = from + float(M_PI) * 0.5f * float(k) / float(kCornerSteps);
+      out[n++] = ImVec2(centres[c].x + r * std::cos(t), centres[c].y + r * std::sin(t));
+    }
+  }
+}
+
 ImU32 col(Color c, float alpha = 1) {
   return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a * alpha, 0.0f, 1.0f)));
 }
@@ -229,17 +247,57 @@ void Painter::box(vec4 r, const BoxStyle& s) {
   const float rad = std::min(s.cornerRadius, std::min(r.z, r.w) * 0.5f);
   const ImVec2 a(r.x, r.y), b(r.x + r.z, r.y + r.w);
   if (s.shadowColor.a > 0) {
-    // A soft shadow: widening, fading layers under the box.
-    const int layers = 7;
+    // A soft shadow: widening, fading layers under the box. Drawn as the picture those layers
+    // make, once: a fill under the box and rings whose shade runs from each layer's edge to the
+    // next. Seven overlapping fills per box were a large share of a HUD frame on a software
+    // renderer.
+    constexpr int kLayers = 7;
     const float soft = std::max(1.0f, s.shadowSoftness);
-    for (int i = layers - 1; i >= 0; --i) {
-      const float t = float(i + 1) / float(layers);
-      const float grow = soft * t;
+    float cover[kLayers + 1];  // inside layer i: every layer from i outwards, blended
+    cover[kLayers] = 0;
+    float through = 1;
+    for (int i = kLayers - 1; i >= 0; --i) {
+      const float t = float(i + 1) / float(kLayers);
       const float alpha = s.shadowColor.a * (1.0f - t) * (1.0f - t) * 0.9f + s.shadowColor.a * 0.06f;
+      through *= 1.0f - std::clamp(alpha, 0.0f, 1.0f);
+      cover[i] = 1.0f - through;
+    }
+    const ImVec2 o(a.x + s.shadowOffset.x, a.y + s.shadowOffset.y), p(b.x + s.shadowOffset.x, b.y + s.shadowOffset.y);
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    auto shade = [&](float alpha) {
       Color c = s.shadowColor;
       c.a = alpha;
-      dl->AddRectFilled(ImVec2(a.x - grow + s.shadowOffset.x, a.y - grow + s.shadowOffset.y),
-                        ImVec2(b.x + grow + s.shadowOffset.x, b.y + grow + s.shadowOffset.y), col(c), rad + grow);
+      return col(c);
+    };
+    ImVec2 inner[kShadowPoints], outer[kShadowPoints];
+    shadowOutline(o, p, rad, 0, inner);
+    ImU32 innerCol = shade(cover[0]);
+    dl->PrimReserve((kShadowPoints - 2) * 3, kShadowPoints);
+    const ImDrawIdx fan = ImDrawIdx(dl->_VtxCurrentIdx);
+    for (const ImVec2& q : inner) dl->PrimWriteVtx(q, uv, innerCol);
+    for (int k = 1; k + 1 < kShadowPoints; ++k) {
+      dl->PrimWriteIdx(fan);
+      dl->PrimWriteIdx(ImDrawIdx(fan + k));
+      dl->PrimWriteIdx(ImDrawIdx(fan + k + 1));
+    }
+    // A layer's edge was smoothed over a pixel: half way between the shades on either side.
+    for (int i = 0; i < kLayers; ++i) {
+      shadowOutline(o, p, rad, soft * float(i + 1) / float(kLayers), outer);
+      const ImU32 outerCol = shade(0.5f * (cover[i] + cover[i + 1]));
+      dl->PrimReserve(kShadowPoints * 6, kShadowPoints * 2);
+      const ImDrawIdx base = ImDrawIdx(dl->_VtxCurrentIdx);
+      for (int k = 0; k < kShadowPoints; ++k) {
+        dl->PrimWriteVtx(inner[k], uv, innerCol);
+        dl->PrimWriteVtx(outer[k], uv, outerCol);
+      }
+      for (int k = 0; k < kShadowPoints; ++k) {
+        const int n = (k + 1) % kShadowPoints;
+        const ImDrawIdx i0 = ImDrawIdx(base + 2 * k), o0 = ImDrawIdx(base + 2 * k + 1);
+        const ImDrawIdx i1 = ImDrawIdx(base + 2 * n), o1 = ImDrawIdx(base + 2 * n + 1);
+        for (ImDrawIdx v : {i0, o0, o1, i0, o1, i1}) dl->PrimWriteIdx(v);
+      }
+      std::copy(std::begin(outer), std::end(outer), std::begin(inner));
+      innerCol = outerCol;
     }
   }
   if (s.color.a > 0) {

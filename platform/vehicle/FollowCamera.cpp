@@ -50,10 +50,11 @@ void FollowCamera::lateUpdate() {
   if (!t) return;
   const float dt = world().time().deltaTime;
   BoatController* boat = t->getComponentInParent<BoatController>();
-  const vec3 tp = t->position();
+  // The drawn pose, not the stepped one: the boat must sit still in view between physics steps.
+  const vec3 tp = t->renderPosition();
 
   // Heading from the boat's bow, flattened; kept when the boat points straight up or down.
-  vec3 f = t->forward();
+  vec3 f = t->renderForward();
   f.y = 0;
   if (glm::length(f) > 0.2f) f = glm::normalize(f);
   else f = heading_;

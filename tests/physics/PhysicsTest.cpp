@@ -526,6 +526,76 @@ TEST_F(PhysicsTest, ScenesDeclarePhysicsComponentsWithTheirFields) {
   fs::remove_all(dir);
 }
 
+TEST(PoseHistoryTest, AlphaRunsFromThePreviousStepToTheLatest) {
+  const PoseHistory h{{0, 0, 0}, angleAxis(0, kUp), {2, 0, 4}, angleAxis(90, kUp), 0};
+  struct Case {
+    float alpha;
+    vec3 position;
+    float yawDeg;
+  };
+  for (const Case& c : {Case{0, {0, 0, 0}, 0}, Case{0.5f, {1, 0, 2}, 45}, Case{1, {2, 0, 4}, 90}}) {
+    SCOPED_TRACE(c.alpha);
+    EXPECT_LT(glm::distance(h.positionAt(c.alpha), c.position), 1e-5f);
+    EXPECT_NEAR(glm::degrees(glm::angle(h.rotationAt(c.alpha))), c.yawDeg, 1e-2f);
+  }
+}
+
+// Frames of 0.05 s take two or three 0.02 s steps in turn; the drawn pose must still move the
+// same distance every frame, carry what sits on the body, and jump with a teleport at once.
+TEST_F(PhysicsTest, DrawnPoseMovesEvenlyBetweenStepsAndTeleportsDoNotSmear) {
+  physics.setGravity(vec3(0));
+  Entity* boat = ball("Boat", {0, 0, 0}, 0.5f);
+  auto* rb = boat->getComponent<Rigidbody>();
+  rb->setAngularDrag(0);
+  rb->setVelocity({10, 0, 0});
+  rb->setAngularVelocity({0, 1, 0});
+  Entity* mast = world.createEntity("Mast", boat);
+  mast->setLocalPosition({0, 0, 2});
+  EXPECT_EQ(boat->renderPosition(), boat->position()) << "drawn where it is before any step";
+
+  std::vector<float> drawn, truth, yaw;
+  for (int i = 0; i < 20; ++i) {
+    world.step(0.05f);
+    drawn.push_back(boat->renderPosition().x);
+    truth.push_back(boat->position().x);
+    yaw.push_back(glm::angle(boat->renderRotation()));
+    // The mast rides the drawn boat, in the drawn turn.
+    const vec3 mastWant = boat->renderPosition() + boat->renderRotation() * vec3(0, 0, 2);
+    ASSERT_LT(glm::distance(mast->renderPosition(), mastWant), 1e-4f) << "frame " << i;
+    ASSERT_LT(glm::distance(vec3(mast->renderLocalToWorld()[3]), mastWant), 1e-4f) << "frame " << i;
+    // Never ahead of the simulation, at most one step behind it.
+    ASSERT_GE(truth.back() - drawn.back(), -1e-4f);
+    ASSERT_LE(truth.back() - drawn.back(), 10 * 0.02f + 1e-4f);
+  }
+  bool trueJumps = false;
+  for (size_t i = 2; i < drawn.size(); ++i) {
+    EXPECT_NEAR(drawn[i] - drawn[i - 1], 0.5f, 2e-3f) << "frame " << i;
+    EXPECT_NEAR(yaw[i] - yaw[i - 1], 0.05f, 1e-3f) << "frame " << i;
+    trueJumps = trueJumps || std::abs((truth[i] - truth[i - 1]) - 0.5f) > 0.05f;
+  }
+  EXPECT_TRUE(trueJumps) << "the fixture must really mix two- and three-step frames";
+
+  // A teleport between steps is drawn where it lands, and the next steps start from there.
+  boat->setPosition({100, 0, 0});
+  EXPECT_EQ(boat->renderPosition(), vec3(100, 0, 0));
+  EXPECT_LT(glm::distance(mast->renderPosition(), boat->position() + boat->rotation() * vec3(0, 0, 2)), 1e-4f);
+  world.step(0.05f);
+  EXPECT_GE(boat->renderPosition().x, 100.0f);
+  EXPECT_LE(boat->renderPosition().x, boat->position().x);
+
+  // A kinematic body goes where it is put and is drawn there; so is a body taken out of play.
+  rb->setIsKinematic(true);
+  world.step(0.05f);
+  boat->setPosition({0, 5, 0});
+  world.step(0.05f);
+  EXPECT_EQ(boat->renderPosition(), boat->position());
+  rb->setIsKinematic(false);
+  world.step(0.05f);
+  rb->setEnabled(false);
+  EXPECT_EQ(boat->poseHistory(), nullptr);
+  EXPECT_EQ(boat->renderPosition(), boat->position());
+}
+
 TEST_F(PhysicsTest, SameSequenceGivesTheSameResult) {
   auto run = [] {
     World w(std::string(IW_TEST_DIR) + "/fixtures/assets");

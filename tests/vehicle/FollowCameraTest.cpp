@@ -85,6 +85,29 @@ TEST_F(FollowCameraTest, NeverDipsUnderTheWaves) {
 }  // namespace
 
 // The comfort setting scales every shake; values out of 0..1 (or none) are clamped.
+// At 20 fps a frame takes two or three physics steps in turn. The camera follows the drawn boat,
+// so it moves about the same distance every frame instead of jumping on the three-step frames,
+// and the boat keeps its place in view.
+TEST_F(FollowCameraTest, MovesEvenlyAtALowFrameRate) {
+  BoatController* b = boat({0, 0, 0});
+  FollowCamera* c = camera(b);
+  run(6, [&] { b->setInput(1, 0); });
+  auto inView = [&] { return glm::inverse(c->entity().rotation()) * (b->entity().renderPosition() - c->entity().position()); };
+  vec3 last = c->entity().position(), lastView = inView();
+  std::vector<float> moves;
+  for (int i = 0; i < 30; ++i) {
+    b->setInput(1, 0);
+    world->step(0.05f);
+    const vec3 p = c->entity().position(), v = inView();
+    moves.push_back(glm::distance(p, last));
+    EXPECT_LT(glm::distance(v, lastView), 0.02f) << "frame " << i;
+    last = p;
+    lastView = v;
+  }
+  ASSERT_GT(moves.back(), 0.3f) << "the boat must be under way";
+  for (size_t i = 1; i < moves.size(); ++i) EXPECT_NEAR(moves[i] / moves[i - 1], 1.0f, 0.05f) << "frame " << i;
+}
+
 TEST_F(FollowCameraTest, ShakesFollowTheCameraShakeSetting) {
   BoatController* b = boat({0, 0, 0});
   const struct {
