@@ -217,15 +217,22 @@ void ComputerDriver::driveDirect(const View& v, float dt, Controls& c) {
 // a straight lead puts it), at the first point this boat can reach as soon as the target.
 vec3 ComputerDriver::intercept(const View& v) const {
   const float mySpeed = std::max(std::abs(v.vF), 20.0f);
-  const float step = 0.05f;
-  vec3 p = v.tp, vel = flat(v.tv);
-  const quat turn = angleAxis(glm::degrees(v.tw) * step, kUp);
-  for (float t = step; t <= 1.5f; t += step) {
-    p += vel * step;
-    vel = turn * vel;
-    if (glm::length(flat(p - v.me)) <= mySpeed * t) break;
-  }
-  return p;
+  // Where the target is after t seconds on its present turn; steps of equal length, so the
+  // point moves smoothly with t and the steering does not chatter from frame to frame.
+  const auto along = [&](float t) {
+    const int n = std::max(1, int(std::ceil(t / 0.05f)));
+    const float dt = t / float(n);
+    const quat turn = angleAxis(glm::degrees(v.tw) * dt, kUp);
+    vec3 p = v.tp, vel = flat(v.tv);
+    for (int i = 0; i < n; ++i) {
+      p += vel * dt;
+      vel = turn * vel;
+    }
+    return p;
+  };
+  float t = clampf(v.dist / mySpeed, 0, 1.5f);
+  for (int i = 0; i < 3; ++i) t = clampf(glm::length(flat(along(t) - v.me)) / mySpeed, 0, 1.5f);
+  return along(t);
 }
 
 // Approach: come in from its own angle, turn tightly for a target abeam, hold off while
@@ -444,7 +451,7 @@ void ComputerDriver::drive(Entity* t, float dt, Controls& c) {
       // Circling a target too close to line up on: run out for a proper run-up.
       const vec3 away = v.me - (v.dist > 1e-3f ? v.to / v.dist : flat(entity().forward())) * 40.0f;
       c.thr = cruise;
-      c.steer = v.off < 150 ? steerTowards(clearAim(away)) : 0.0f;
+      c.steer = v.off < 150 ? steerAt(v, clearAim(away), 0.35f) : 0.0f;
       if (modeLeft_ <= 0 || v.dist > 55) enter(Mode::Hunt, 0);
     } else {
       driveDirect(v, dt, c);
