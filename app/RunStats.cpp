@@ -150,9 +150,10 @@ void RunStats::endFrame(World& world) {
     steadyWall_ = std::chrono::duration<double>(now - steadyStart_).count();
     ++steadyFrames_;
   }
-  // A frame that loaded another scene is not steady play.
+  // A frame that loaded another scene is not steady play, nor one that stopped the level's clock
+  // (won, lost or paused: the result screen and its reports are built then).
   const bool sameScene = sceneMark_.get() == firstRoot(world) && sceneMark_;
-  if (countingThisFrame_ && sameScene) {
+  if (countingThisFrame_ && sameScene && world.time().timeScale > 0) {
     steadyAllocs_.add(double(allocs));
     framesWithAllocs_ += allocs > 0;
   }

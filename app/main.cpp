@@ -22,7 +22,7 @@ namespace {
 
 // IW_ALLOC_TRACE=1 also records where counted allocations come from (call stacks in fixed
 // storage, so recording allocates nothing) and prints the commonest at exit.
-constexpr int kTraceDepth = 10;
+constexpr int kTraceDepth = 24;
 constexpr int kTraceSlots = 20000;
 struct TraceSlot {
   void* frames[kTraceDepth];
@@ -33,7 +33,8 @@ std::atomic<int> g_traced{0};
 bool g_tracing = false;
 thread_local bool t_inTrace = false;
 
-void record() {
+// Not inlined: the trace drops exactly two frames of its own.
+__attribute__((noinline)) void record() {
   if (t_inTrace) return;
   const int i = g_traced.fetch_add(1, std::memory_order_relaxed);
   if (i >= kTraceSlots) return;
@@ -55,7 +56,7 @@ void printTrace() {
   std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
   std::fprintf(stderr, "allocation trace: %d counted allocations recorded, %zu call stacks; the commonest:\n", n,
                order.size());
-  for (size_t i = 0; i < order.size() && i < 25; ++i) {
+  for (size_t i = 0; i < order.size() && i < 200; ++i) {
     std::fprintf(stderr, "--- %d allocations\n", order[i].first);
     backtrace_symbols_fd(order[i].second.data(), int(order[i].second.size()), 2);
   }
@@ -63,7 +64,7 @@ void printTrace() {
 
 }  // namespace
 
-void* operator new(std::size_t n) {
+__attribute__((noinline)) void* operator new(std::size_t n) {
   if (iw::alloc::counting.load(std::memory_order_relaxed)) {
     iw::alloc::count.fetch_add(1, std::memory_order_relaxed);
     if (g_tracing) record();

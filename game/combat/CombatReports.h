@@ -39,6 +39,10 @@ class PendingReports {
   explicit PendingReports(CombatReports::Kind kind) : kind_(kind) {}
   // Schedules owner's "Ondestroy" `delay` seconds of game time ahead and remembers it.
   void schedule(Component& owner, float delay);
+  // Finds (or makes) the level's relay now, so that the first report in play allocates nothing.
+  void prepare() {
+    if (!relay_) relay_ = CombatReports::forLevel();
+  }
   // The oldest report has been delivered by its timed call.
   void fired();
   // From the owner's destroyed hook: the relay takes whatever has not fallen due yet.

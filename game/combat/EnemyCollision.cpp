@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "game/GameTags.h"
 #include "game/combat/DoublePowerHit.h"
@@ -26,9 +28,10 @@ int32_t contactSpeed(const Contact& c) { return contactSpeed(c.speed()); }
 
 namespace {
 
-// The same contact as the partner's side receives it.
-Contact mirrored(const Contact& c, Entity& self) {
-  Contact m;
+// The same contact as the partner's side receives it, written into `m` (which keeps its room).
+void mirrorInto(Contact& m, const Contact& c, Entity& self) {
+  std::vector<ContactPoint> points = std::move(m.points);
+  m = Contact{};
   m.partner = c.thisCollider && c.thisCollider->entityPtr() ? c.thisCollider->entityPtr() : &self;
   m.partnerCollider = c.thisCollider;
   m.partnerBody = c.thisBody;
@@ -36,10 +39,27 @@ Contact mirrored(const Contact& c, Entity& self) {
   m.thisBody = c.partnerBody;
   m.relativeVelocity = -c.relativeVelocity;
   m.impulse = -c.impulse;
-  m.points = c.points;
+  points.assign(c.points.begin(), c.points.end());
+  m.points = std::move(points);
   for (auto& p : m.points) p.normal = -p.normal;
-  return m;
 }
+
+// One mirrored contact per nesting level (a handler may bring another contact here), each sized
+// once, so that a ram allocates nothing.
+std::vector<std::unique_ptr<Contact>> g_mirrors = [] {
+  std::vector<std::unique_ptr<Contact>> v;
+  for (int i = 0; i < 4; ++i) {
+    v.push_back(std::make_unique<Contact>());
+    v.back()->points.reserve(16);
+  }
+  return v;
+}();
+
+Contact& mirrorAt(size_t depth) {
+  while (depth >= g_mirrors.size()) g_mirrors.push_back(std::make_unique<Contact>());
+  return *g_mirrors[depth];
+}
+size_t g_mirrorDepth = 0;
 
 // Switching the wreck off ends its side of this contact before it may have run, so the damage
 // the enemy deals the player is applied first: on the entities that side would have reached
@@ -47,15 +67,19 @@ Contact mirrored(const Contact& c, Entity& self) {
 void letEnemySideRun(const Contact& c, Entity& self) {
   Entity* targets[2] = {c.partner, c.partnerBody ? c.partnerBody->entityPtr() : nullptr};
   if (targets[1] == targets[0]) targets[1] = nullptr;
-  std::vector<Ref<PlayerCollision>> handlers;
+  constexpr size_t kMaxHandlers = 8;
+  Ref<PlayerCollision> handlers[kMaxHandlers];
+  size_t n = 0;
   for (Entity* t : targets)
     if (t)
       for (auto& comp : t->components())
-        if (auto* pc = dynamic_cast<PlayerCollision*>(comp.get())) handlers.emplace_back(pc);
-  if (handlers.empty()) return;
-  const Contact m = mirrored(c, self);
-  for (auto& h : handlers)
-    if (PlayerCollision* pc = h.get()) pc->contactCutShort(m);
+        if (auto* pc = dynamic_cast<PlayerCollision*>(comp.get()); pc && n < kMaxHandlers) handlers[n++] = pc;
+  if (n == 0) return;
+  Contact& m = mirrorAt(g_mirrorDepth++);
+  mirrorInto(m, c, self);
+  for (size_t i = 0; i < n; ++i)
+    if (PlayerCollision* pc = handlers[i].get()) pc->contactCutShort(m);
+  --g_mirrorDepth;
 }
 
 }  // namespace

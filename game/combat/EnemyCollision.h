@@ -19,6 +19,7 @@ int32_t enemyRamDamage(int32_t speed, bool boosted);
 class EnemyCollision : public Component {
  public:
   static void describe();  // registers this type, its fields and its operations
+  void start() override { reports_.prepare(); }
   void onContactEnter(const Contact& c) override;
   void onDestroy() override;
 

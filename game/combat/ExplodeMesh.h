@@ -2,13 +2,12 @@
 // Shatters the entity's rendered mesh into one free-flying rigid piece per triangle ("Tri0",
 // "Tri1", ... per sub-mesh, each with its sub-mesh's material) and removes the entity.
 #include <memory>
+#include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Object.h"
 
 namespace iw {
-
-class Material;
-class Mesh;
 
 class ExplodeMesh : public Component {
  public:
@@ -21,15 +20,18 @@ class ExplodeMesh : public Component {
   static constexpr float kRadius = 100;
   static constexpr float kMinThickness = 0.02f;
 
+  // Builds the pieces ahead, parked inactive under this entity, so that the shatter in play
+  // only moves and wakes them.
+  void prepare() override;
   void DivideMesh();
 
  private:
-  struct Pose {
-    vec3 position;
-    quat rotation;
-    vec3 up;
-  };
-  void spawnShard(const std::shared_ptr<Mesh>& piece, const std::shared_ptr<Material>& material, const Pose& pose);
+  // One piece per triangle of the mesh at this scale; null where the mesh cannot shatter.
+  bool buildPieces(Entity* parent, std::vector<Ref<Entity>>& out);
+
+  std::vector<Ref<Entity>> prepared_;
+  std::shared_ptr<class Mesh> preparedMesh_;
+  float preparedScale_ = 0;
 };
 
 }  // namespace iw

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -221,32 +222,122 @@ void HitFeedback::smoke(vec3 at, float strength) {
 
 // ---------------------------------------------------------------- wreck
 
-void HitFeedback::makeWreck(HealthBar& victim) {
-  Entity& vessel = victim.entity();
-  std::vector<MeshRenderer*> parts;
-  vessel.getComponentsInChildren<MeshRenderer>(parts);
+namespace {
+Color charred(const Material& m) {
+  const vec4 col = m.getVector(Material::kColor, vec4(1));
+  return Color(col.r * 0.3f, col.g * 0.27f, col.b * 0.25f, col.a);
+}
+}  // namespace
+
+bool HitFeedback::sinks(MeshRenderer& r) {
+  if (!r.mesh()) return false;
+  const auto& mats = r.sharedMaterials();
+  return !mats.empty() && mats[0] && !mats[0]->isTransparent();  // a shield bubble does not sink
+}
+
+Entity* HitFeedback::addWreckPiece(Entity& wreck, MeshRenderer& r) {
+  Entity* piece = world().createEntity(r.entity().name, &wreck);
+  piece->setPositionAndRotation(r.entity().renderPosition(), r.entity().renderRotation());
+  piece->setLocalScale(r.entity().lossyScale());
+  std::vector<std::shared_ptr<Material>> burnt;
+  for (const auto& m : r.sharedMaterials()) {
+    if (!m) continue;
+    auto c = std::make_shared<Material>(*m);
+    c->setColor(charred(*m));
+    burnt.push_back(std::move(c));
+  }
+  auto* copy = piece->addComponent<MeshRenderer>();
+  copy->setMesh(r.mesh());
+  copy->setSharedMaterials(std::move(burnt));
+  return piece;
+}
+
+void HitFeedback::parkWreck(HealthBar& bar) {
+  Entity& vessel = bar.entity();
   Entity* wreck = world().createEntity(vessel.name + " Wreck");
-  // Where the vessel was drawn, so the wreck takes its place without a jump.
+  wreck->setActive(false);
+  parked_.push_back({Ref<HealthBar>(&bar), Ref<Entity>(wreck), {}});
+  topUp(parked_.back());
+  wreck->addComponent<SinkingWreck>();
+}
+
+void HitFeedback::topUp(ParkedWreck& p) {
+  HealthBar* bar = p.bar.get();
+  Entity* wreck = p.wreck.get();
+  if (!bar || !wreck) return;
+  partsScratch_.clear();
+  bar->entity().getComponentsInChildren<MeshRenderer>(partsScratch_, true);
+  for (MeshRenderer* r : partsScratch_) {
+    r->prepare();  // a part still asleep names its mesh and materials now
+    if (!sinks(*r)) continue;
+    if (std::any_of(p.pieces.begin(), p.pieces.end(), [r](const WreckPiece& w) { return w.source == r; })) continue;
+    p.pieces.push_back({Ref<Entity>(addWreckPiece(*wreck, *r)), Ref<MeshRenderer>(r)});
+  }
+}
+
+void HitFeedback::prepareWrecks() {
+  // Parts added to a vessel after its wreck was parked (a warning marker) are caught up on now
+  // and then, long before the vessel sinks.
+  const int64_t frame = world().time().frameCount;
+  if (frame - lastTopUp_ >= 30) {
+    lastTopUp_ = frame;
+    for (ParkedWreck& p : parked_) topUp(p);
+  }
+  if (HealthBar::wakeCount() == wakesSeen_) return;
+  wakesSeen_ = HealthBar::wakeCount();
+  // Vessels that went without sinking take their parked wreck with them.
+  std::erase_if(parked_, [this](const ParkedWreck& p) {
+    if (p.bar) return false;
+    if (Entity* w = p.wreck.get()) world().destroy(w);
+    return true;
+  });
+  for (HealthBar* bar : world().findComponents<HealthBar>(true)) {
+    if (bar->dead() || bar->entity().isBeingDestroyed()) continue;
+    const bool known = std::any_of(parked_.begin(), parked_.end(), [bar](const ParkedWreck& p) { return p.bar == bar; });
+    if (!known) parkWreck(*bar);
+  }
+}
+
+void HitFeedback::makeWreck(HealthBar& victim) {
+  auto it = std::find_if(parked_.begin(), parked_.end(), [&victim](const ParkedWreck& p) { return p.bar == &victim; });
+  Entity* wreck = it != parked_.end() ? it->wreck.get() : nullptr;
+  Entity& vessel = victim.entity();
+  if (!wreck) {
+    // Not parked (a vessel that came after the last look): built now.
+    wreck = world().createEntity(vessel.name + " Wreck");
+    // Where the vessel was drawn, so the wreck takes its place without a jump.
+    wreck->setPositionAndRotation(vessel.renderPosition(), vessel.renderRotation());
+    std::vector<MeshRenderer*> parts;
+    vessel.getComponentsInChildren<MeshRenderer>(parts);
+    for (MeshRenderer* r : parts)
+      if (r->visible && r->isActiveAndEnabled() && sinks(*r)) addWreckPiece(*wreck, *r);
+    wreck->addComponent<SinkingWreck>();
+    ++wrecks_;
+    return;
+  }
+  topUp(*it);  // allocates only for a part that came since the last look
+  // Posed where the vessel was drawn (no jump): only the parts it shows, where they are, in their
+  // colours.
   wreck->setPositionAndRotation(vessel.renderPosition(), vessel.renderRotation());
-  for (MeshRenderer* r : parts) {
-    if (!r->visible || !r->isActiveAndEnabled() || !r->mesh()) continue;
-    const auto& mats = r->sharedMaterials();
-    if (mats.empty() || mats[0]->isTransparent()) continue;  // a shield bubble does not sink
-    Entity* piece = world().createEntity(r->entity().name, wreck);
+  for (WreckPiece& wp : it->pieces) {
+    Entity* piece = wp.piece.get();
+    MeshRenderer* r = wp.source.get();
+    if (!piece) continue;
+    const bool shows = r && r->visible && r->isActiveAndEnabled() && sinks(*r);
+    piece->setActive(shows);
+    if (!shows) continue;
     piece->setPositionAndRotation(r->entity().renderPosition(), r->entity().renderRotation());
     piece->setLocalScale(r->entity().lossyScale());
-    std::vector<std::shared_ptr<Material>> charred;
-    for (const auto& m : mats) {
-      auto c = std::make_shared<Material>(*m);
-      const vec4 col = m->getVector(Material::kColor, vec4(1));
-      c->setColor(Color(col.r * 0.3f, col.g * 0.27f, col.b * 0.25f, col.a));
-      charred.push_back(std::move(c));
-    }
-    auto* copy = piece->addComponent<MeshRenderer>();
+    auto* copy = piece->getComponent<MeshRenderer>();
+    if (!copy) continue;
     copy->setMesh(r->mesh());
-    copy->setSharedMaterials(std::move(charred));
+    const auto& mats = r->sharedMaterials();
+    const auto& burnt = copy->sharedMaterials();
+    for (size_t i = 0, j = 0; i < mats.size() && j < burnt.size(); ++i)
+      if (mats[i]) burnt[j++]->setColor(charred(*mats[i]));
   }
-  wreck->addComponent<SinkingWreck>();
+  parked_.erase(it);
+  wreck->setActive(true);
   ++wrecks_;
 }
 
@@ -287,6 +378,9 @@ void HitFeedback::awake() {
   instance = this;
   particles_.reserve(size_t(std::max(maxParticles, 0)));
   numbers_.reserve(32);
+  partsScratch_.reserve(64);
+  // Hits, kills and pickups sound from the audio pool; a few may overlap.
+  if (auto* audio = AudioSystem::of(world())) audio->prepareOneShots(12);
 }
 
 void HitFeedback::onEnable() {
@@ -308,6 +402,7 @@ void HitFeedback::onDestroy() {
 }
 
 void HitFeedback::update() {
+  prepareWrecks();
   if (stopLeft_ > 0) {
     if (world().time().timeScale != hitStopScale) {
       stopLeft_ = 0;  // paused or finished meanwhile: that clock stands

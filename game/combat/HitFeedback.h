@@ -23,6 +23,7 @@ class Camera;
 class HealthBar;
 class Material;
 class Mesh;
+class MeshRenderer;
 struct Contact;
 
 class HitFeedback : public Component {
@@ -98,6 +99,13 @@ class HitFeedback : public Component {
   void startHitStop(float seconds);
   void endHitStop();
   void makeWreck(HealthBar& victim);
+  // A wreck for each vessel, built parked while the level starts, so a kill only poses it.
+  struct ParkedWreck;
+  void prepareWrecks();
+  void parkWreck(HealthBar& bar);
+  void topUp(ParkedWreck& p);
+  Entity* addWreckPiece(Entity& wreck, MeshRenderer& r);
+  static bool sinks(MeshRenderer& r);
   void makeDrawables();
   void drawFor(Camera& cam);
   float rnd(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
@@ -110,6 +118,19 @@ class HitFeedback : public Component {
   double lastBurstTime_ = -1;
   vec3 lastBurstPoint_{0};
   float burnCarry_ = 0;
+  struct WreckPiece {
+    Ref<Entity> piece;
+    Ref<MeshRenderer> source;
+  };
+  struct ParkedWreck {
+    Ref<HealthBar> bar;
+    Ref<Entity> wreck;
+    std::vector<WreckPiece> pieces;
+  };
+  std::vector<ParkedWreck> parked_;
+  std::vector<MeshRenderer*> partsScratch_;
+  uint64_t wakesSeen_ = UINT64_MAX;
+  int64_t lastTopUp_ = 0;
   float smokeCarry_ = 0;
   RenderHook hook_;
   std::shared_ptr<Mesh> glowMesh_, puffMesh_;

@@ -10,11 +10,18 @@
 
 namespace iw {
 
+namespace {
+// Shared by every blast (they run one after another on the game thread), and sized before play.
+std::vector<Collider*> g_blastHits = [] {
+  std::vector<Collider*> v;
+  v.reserve(256);
+  return v;
+}();
+}  // namespace
+
 void PhysicalExplosion::update() {
   const vec3 centre = entity().position();
-  // Shared by every blast (they run one after another on the game thread): a level full of
-  // explosions queries into one list that has long since grown.
-  static std::vector<Collider*> hits;
+  std::vector<Collider*>& hits = g_blastHits;
   Physics::overlapSphere(hits, centre, Radius);
   for (Collider* c : hits) {
     Entity& e = c->entity();

@@ -17,6 +17,8 @@ int32_t playerRamDamage(int32_t speed, bool shielded);
 class PlayerCollision : public Component {
  public:
   static void describe();  // registers this type, its fields and its operations
+  PlayerCollision() { seen_.reserve(16); }  // a step's contacts, without growing in play
+  void start() override { reports_.prepare(); }
   void onContactEnter(const Contact& c) override;
   void onDestroy() override;
 

@@ -4,12 +4,19 @@
 #include <cmath>
 
 #include "game/GameTags.h"
+#include "game/level/StoreKeys.h"
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
+#include "platform/store/Store.h"
 #include "platform/vehicle/BoatController.h"
 #include "platform/vehicle/ComputerDriver.h"
 
 namespace iw {
+
+// The player's RAM ASSIST setting; a boat whose player never chose keeps what its template says.
+void RamAssist::start() {
+  if (const Store* s = world().store()) enabledByPlayer = s->getInt(keys::RamAssist, enabledByPlayer ? 1 : 0) == 1;
+}
 
 void RamAssist::lateUpdate() {
   target_ = nullptr;

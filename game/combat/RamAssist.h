@@ -21,12 +21,13 @@ class RamAssist : public Component {
   float strength = 0.55f;  // most steering the nudge adds
   float fullAt = 12;       // degrees off the bow at which the nudge is at its full strength
   float minSpeed = 6;      // m/s: no nudge while drifting or reversing
-  bool enabledByPlayer = true;  // the setting
+  bool enabledByPlayer = true;  // the setting; taken from the store when the boat starts
 
   // The enemy being steered at this frame, and the steering added (for tests and the HUD).
   Entity* target() const { return target_; }
   float nudge() const { return nudge_; }
 
+  void start() override;
   void lateUpdate() override;
 
  private:

@@ -84,6 +84,11 @@ void WoundedRetreat::update() {
   d->target = marker_.get();
 }
 
+// The point to run to exists from the start: made in the middle of a fight it would allocate.
+void WoundedRetreat::start() {
+  if (!marker_) marker_ = world().createEntity(entity().name + " retreat");
+}
+
 void WoundedRetreat::onDestroy() {
   if (Entity* m = marker_.get()) world().destroy(m);
 }

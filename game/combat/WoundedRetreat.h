@@ -29,6 +29,7 @@ class WoundedRetreat : public Component {
   // Where it is running to (only meaningful while fleeing).
   vec3 fleePoint() const { return point_; }
 
+  void start() override;
   void update() override;
   void onDestroy() override;
 

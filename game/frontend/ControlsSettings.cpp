@@ -88,6 +88,7 @@ void ControlsSettings::Listen(int32_t action) {
   if (action < 0 || action >= kActions) return;
   listening_ = action;
   listeningPad_ = false;
+  listenFrame_ = Input::frame();
   refresh();
 }
 
@@ -152,6 +153,8 @@ void ControlsSettings::OnAutoAccelerateChange(bool on) { progress(*this).setInt(
 
 void ControlsSettings::update() {
   if (listening_ < 0) return;
+  // The Return that pressed the box from the keyboard is not the new key.
+  if (!listeningPad_ && Input::frame() == listenFrame_) return;
   const uint32_t held = padHeld();
   const uint32_t pressed = held & ~padHeldBefore_;
   padHeldBefore_ = held;
@@ -176,6 +179,8 @@ void ControlsSettings::update() {
 
 void ControlsSettings::refresh() {
   padShownConnected_ = Input::gamepadConnected();
+  // While a key or control is being chosen, the arrows and the pad are the player's answer.
+  if (auto* g = getComponent<ui::FocusGroup>()) g->suspended = listening_ >= 0;
   Ref<ui::Text>* texts[kActions] = {&AccelerateKey, &ReverseKey, &LeftKey, &RightKey, &BoostKey};
   Ref<ui::Text>* pads[kActions] = {&AcceleratePad, &ReversePad, &LeftPad, &RightPad, &BoostPad};
   for (int a = 0; a < kActions; ++a) {

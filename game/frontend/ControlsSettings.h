@@ -64,6 +64,7 @@ class ControlsSettings : public Component {
   uint32_t padHeld() const;  // a bit per Input::gamepadControlNames() entry
   int32_t listening_ = -1;
   bool listeningPad_ = false;
+  int64_t listenFrame_ = -1;
   uint32_t padHeldBefore_ = 0;  // so a control already held when listening starts is not taken
   bool padShownConnected_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "game/combat/RamAssist.h"
 #include "game/frontend/MainMenuHandler.h"
 #include "game/hud/HudPalette.h"
 #include "game/level/SoundsManager.h"
@@ -54,10 +55,14 @@ void Settings::awake() {
     setToggle(ColourBlindToggle, palette);
     setToggle(LargeTextToggle, large);
     applyTextSize(*store);
+    const bool assist = store->getInt(keys::RamAssist, 1) == 1;
+    setToggle(RamAssistToggle, assist);
+    store->setInt(keys::RamAssist, assist ? 1 : 0);
   }
+  // A panel without the volume sliders (a level's pause panel) keeps the stored volumes.
   SoundsManager* sounds = SoundsManager::Instance();
-  sounds->SoundsVolume(sliderValue(SoundsSlider, 1.0f));
-  sounds->MusicVolume(sliderValue(MusicSlider, 1.0f));
+  sounds->SoundsVolume(sliderValue(SoundsSlider, store ? store->getFloat(keys::SoundsVolume, 1.0f) : 1.0f));
+  sounds->MusicVolume(sliderValue(MusicSlider, store ? store->getFloat(keys::MusicVolume, 1.0f) : 1.0f));
 }
 
 void Settings::RecomendedSenstivty(bool on) {
@@ -104,6 +109,12 @@ void Settings::OnColourBlindChange(bool on) {
 void Settings::OnLargeTextChange(bool on) {
   if (Store* store = world().store()) store->setInt(keys::TextSize, on ? 1 : 0);
   ui::setTextScale(on ? ui::kLargeTextScale : 1.0f);
+}
+
+void Settings::OnRamAssistChange(bool on) {
+  if (Store* store = world().store()) store->setInt(keys::RamAssist, on ? 1 : 0);
+  // Changed during a pause: the boat in the water takes it now, not at the next level.
+  for (RamAssist* a : world().findComponents<RamAssist>(true)) a->enabledByPlayer = on;
 }
 
 void Settings::OnSoundValueChange(float value) {
@@ -159,6 +170,7 @@ void Settings::describe() {
       .field("CalmSeaToggle", &Settings::CalmSeaToggle)
       .field("ColourBlindToggle", &Settings::ColourBlindToggle)
       .field("LargeTextToggle", &Settings::LargeTextToggle)
+      .field("RamAssistToggle", &Settings::RamAssistToggle)
       .field("CameraShakeSlider", &Settings::CameraShakeSlider)
       .field("low", &Settings::low)
       .field("medium", &Settings::medium)
@@ -168,6 +180,7 @@ void Settings::describe() {
       .op("OnMusicValueChange", &Settings::OnMusicValueChange)
       .op("OnSteerSenstivtyValueChange", &Settings::OnSteerSenstivtyValueChange)
       .op("OnCalmSeaChange", &Settings::OnCalmSeaChange)
+      .op("OnRamAssistChange", &Settings::OnRamAssistChange)
       .op("OnColourBlindChange", &Settings::OnColourBlindChange)
       .op("OnLargeTextChange", &Settings::OnLargeTextChange)
       .op("OnCameraShakeValueChange", &Settings::OnCameraShakeValueChange)

@@ -32,6 +32,8 @@ class Settings : public Component {
   // Accessibility (optional widgets): the colour-blind-safe HUD palette and large text.
   Ref<ui::Toggle> ColourBlindToggle;
   Ref<ui::Toggle> LargeTextToggle;
+  // The ram assist (optional widget); in a level's pause panel it acts on the boat at once.
+  Ref<ui::Toggle> RamAssistToggle;
 
   void awake() override;
 
@@ -44,6 +46,7 @@ class Settings : public Component {
   void OnCameraShakeValueChange(float value);
   void OnColourBlindChange(bool on);
   void OnLargeTextChange(bool on);
+  void OnRamAssistChange(bool on);
   void GraphicsLow();
   void GraphicsMedium();
   void GraphicsHigh();

@@ -61,6 +61,20 @@ vec3 GraphicExplosion::channelFactor(float t, float L) {
   return vec3(r, g, b) / (r + g + b);
 }
 
+void GraphicExplosion::primeMaterial() {
+  MeshRenderer* rend = getComponent<MeshRenderer>();
+  if (!rend) return;
+  rend->prepare();
+  if (Material* m = rend->material()) {
+    m->setVector("_ChannelFactor", vec4(channelFactor(0, 1), 0));
+    m->setVector("_Range", vec4(ramptime, 0, 0, 0));
+    m->setFloat("_ClipRange", alphatime);
+  }
+}
+
+void GraphicExplosion::awake() { primeMaterial(); }
+void GraphicExplosion::prepare() { primeMaterial(); }
+
 void GraphicExplosion::update() {
   const Time& tm = world().time();
   // Asked once: every later request would fall due after this one, so the fireball lives the

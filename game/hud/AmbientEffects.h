@@ -65,6 +65,8 @@ class GraphicExplosion : public Component {
   float loopduration = 0;  // colour cycle period, seconds (set in the template, above 0)
   static constexpr float kLifetime = 7.0f;
 
+  void awake() override;
+  void prepare() override;
   void update() override;
   // The channel weights at game time t for period L, summing to 1.
   static vec3 channelFactor(float t, float L);
@@ -74,6 +76,8 @@ class GraphicExplosion : public Component {
  private:
   float ramptime = 0;
   float alphatime = 1;
+  // Its own material copy and properties, made ahead (the copy is made once, on first use).
+  void primeMaterial();
   bool removalRequested_ = false;
   bool warned_ = false;
 };

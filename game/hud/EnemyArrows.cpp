@@ -57,14 +57,24 @@ vec2 clearOf(vec2 p, vec2 lo, vec2 hi, std::span<const vec4> boxes) {
 }
 }  // namespace
 
+namespace {
+struct ArrowItem {
+  float angle, distance;
+};
+// Sized before play: steady frames neither allocate nor grow it.
+std::vector<ArrowItem> g_arrowItems = [] {
+  std::vector<ArrowItem> v;
+  v.reserve(256);
+  return v;
+}();
+std::vector<ArrowItem>& arrowItems() { return g_arrowItems; }
+}  // namespace
+
 void EnemyArrows::layout(std::span<const Target> targets, vec2 screen, float margin, float mergeDegrees,
                          std::vector<Arrow>& out, std::span<const vec4> keepOut) {
   out.clear();
-  // Off-screen targets as (angle, distance), sorted by angle.
-  struct Item {
-    float angle, distance;
-  };
-  static std::vector<Item> items;  // kept between frames: no allocation in steady play
+  // Off-screen targets as (angle, distance), sorted by angle; kept between frames.
+  std::vector<ArrowItem>& items = arrowItems();
   items.clear();
   for (const Target& t : targets) {
     if (inView(t.viewport)) continue;
@@ -72,14 +82,14 @@ void EnemyArrows::layout(std::span<const Target> targets, vec2 screen, float mar
     items.push_back({std::atan2(d.y, d.x), t.distance});
   }
   if (items.empty()) return;
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.angle < b.angle; });
+  std::sort(items.begin(), items.end(), [](const ArrowItem& a, const ArrowItem& b) { return a.angle < b.angle; });
 
   const float merge = mergeDegrees * kPi / 180.0f;
   // Start a cluster after the widest gap, so a cluster never straddles the angle's wrap-around.
   size_t start = 0;
   float widest = -1;
   for (size_t i = 0; i < items.size(); ++i) {
-    const Item& prev = items[(i + items.size() - 1) % items.size()];
+    const ArrowItem& prev = items[(i + items.size() - 1) % items.size()];
     float gap = items[i].angle - prev.angle;
     if (i == 0) gap += 2 * kPi;
     if (gap > widest) {
@@ -100,7 +110,7 @@ void EnemyArrows::layout(std::span<const Target> targets, vec2 screen, float mar
   float s = 0, c = 0, nearest = 0, last = 0;
   int count = 0;
   for (size_t k = 0; k < items.size(); ++k) {
-    const Item& it = items[(start + k) % items.size()];
+    const ArrowItem& it = items[(start + k) % items.size()];
     if (count > 0 && std::abs(wrapAngle(it.angle - last)) > merge) {
       emit(s, c, count, nearest);
       s = c = 0;

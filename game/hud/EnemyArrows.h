@@ -59,6 +59,15 @@ class EnemyArrows : public Component {
   std::vector<Target> targets_;
   std::vector<Arrow> arrows_;
   std::vector<vec4> keepOut_;
+
+ public:
+  EnemyArrows() {
+    // A level's enemies and boxes, sized once so the GUI pass never grows them.
+    found_.reserve(128);
+    targets_.reserve(128);
+    arrows_.reserve(128);
+    keepOut_.reserve(16);
+  }
 };
 
 }  // namespace iw

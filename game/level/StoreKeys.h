@@ -30,6 +30,8 @@ inline constexpr const char* CalmSea = "CalmSea";
 inline constexpr const char* ColourBlindPalette = "ColourBlindPalette";
 inline constexpr const char* TextSize = "TextSize";
 inline constexpr const char* CameraShake = "CameraShake";
+// The ram assist's hand on the wheel: 1 on, 0 off (unset: on).
+inline constexpr const char* RamAssist = "RamAssist";
 // Controls: the player's own key for each drive action (texts: key names), and auto-accelerate
 // (1 on, 0 off; unset: on for a touch screen).
 inline constexpr const char* KeyAccelerate = "KeyAccelerate";

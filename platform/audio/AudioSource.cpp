@@ -44,6 +44,17 @@ void AudioSource::onEnable() {
 
 AudioSource* AudioSource::playClipAtPoint(World& world, const AudioClipPtr& clip, vec3 position, float volume, float minDistance) {
   if (!clip || clip->frames() == 0) return nullptr;
+  if (AudioSystem* sys = world.system<AudioSystem>())
+    if (AudioSource* s = sys->takeOneShot()) {
+      s->entity().setPosition(position);
+      s->clip = clip;
+      s->volume = volume;
+      s->minDistance = minDistance;
+      s->spatialBlend = 1.0f;
+      s->entity().setActive(true);
+      s->play();
+      return s;
+    }
   Entity* e = world.createEntity("One shot audio");
   e->setPosition(position);
   auto* s = e->addComponent<AudioSource>();

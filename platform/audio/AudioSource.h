@@ -45,7 +45,8 @@ class AudioSource : public Component {
   void onDisable() override;
   void onDestroy() override;
 
-  // A fully 3D one-shot at a point: a new entity that plays `clip` once and is removed when it
+  // A fully 3D one-shot at a point: an entity that plays `clip` once. One of the audio system's
+  // prepared ones when it has any left (parked again when done), else a new one removed when it
   // has finished (in game time). Null for a missing or empty clip.
   static AudioSource* playClipAtPoint(World& world, const AudioClipPtr& clip, vec3 position, float volume = 1.0f,
                                       float minDistance = 1.0f);

@@ -208,6 +208,51 @@ void AudioSystem::endFrame() {
       }
     }
   }
+  // Finished one-shots go back to the pool (after the loop: parking detaches them).
+  for (size_t i = 0; i < playingShots_.size();) {
+    AudioSource* s = playingShots_[i].get();
+    if (s && (s->isPlaying() || s->oneShotsPlaying() > 0)) {
+      ++i;
+      continue;
+    }
+    if (s) {
+      s->entity().setActive(false);
+      parkedShots_.push_back(s);
+    }
+    playingShots_[i] = std::move(playingShots_.back());
+    playingShots_.pop_back();
+  }
+}
+
+void AudioSystem::prepareOneShots(int count) {
+  auto gone = [](const Ref<AudioSource>& r) { return !r; };
+  std::erase_if(parkedShots_, gone);
+  std::erase_if(playingShots_, gone);
+  parkedShots_.reserve(size_t(std::max(count, 0)));
+  playingShots_.reserve(size_t(std::max(count, 0)));
+  sources_.reserve(sources_.size() + size_t(std::max(count, 0)) + 256);  // and the effects that sound
+  while (int(parkedShots_.size() + playingShots_.size()) < count) {
+    Entity* e = world_->createEntity("One shot audio");
+    e->setActive(false);
+    auto* s = e->addComponent<AudioSource>();
+    s->spatialBlend = 1.0f;
+    parkedShots_.push_back(s);
+  }
+}
+
+AudioSource* AudioSystem::takeOneShot() {
+  while (!parkedShots_.empty()) {
+    AudioSource* s = parkedShots_.back().get();
+    parkedShots_.pop_back();
+    if (!s || s->entity().isBeingDestroyed()) continue;
+    playingShots_.push_back(s);
+    return s;
+  }
+  return nullptr;
+}
+
+int AudioSystem::parkedOneShots() const {
+  return int(std::count_if(parkedShots_.begin(), parkedShots_.end(), [](const Ref<AudioSource>& r) { return bool(r); }));
 }
 
 }  // namespace iw

@@ -62,6 +62,13 @@ class AudioSystem : public WorldSystem {
   void endFrame() override;
   void addedToWorld() override;  // takes in the sources already playing
 
+  // Sources for AudioSource::playClipAtPoint, parked inactive in the active scene between plays,
+  // so that a hit's sound in the middle of play allocates nothing. Tops the pool up to `count`.
+  void prepareOneShots(int count);
+  // A parked one, now counted as playing (parked again once it has finished); null when none.
+  AudioSource* takeOneShot();
+  int parkedOneShots() const;
+
   // For AudioSource and AudioListener.
   void attach(AudioSource* s);
   void detach(AudioSource* s);
@@ -78,6 +85,7 @@ class AudioSystem : public WorldSystem {
   Options options_;
   std::unique_ptr<AudioBackend> backend_;
   std::vector<AudioSource*> sources_;
+  std::vector<Ref<AudioSource>> parkedShots_, playingShots_;
   std::vector<AudioListener*> listeners_;
   mutable Ref<Entity> taggedCamera_;
   std::vector<int16_t> captured_;

@@ -2,10 +2,12 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/Log.h"
@@ -205,8 +207,29 @@ class OpenAlBackend final : public AudioBackend {
   bool paused_ = false;
   bool warnedVoices_ = false;
   std::string name_;
-  std::unordered_set<uint32_t> voices_;
-  std::unordered_set<uint32_t> heldByPause_;
+  // A handful of ids in a reserved vector: no allocation per voice, unlike a hashed set.
+  struct IdSet {
+    std::vector<uint32_t> ids;
+    IdSet() { ids.reserve(256); }
+    void insert(uint32_t v) {
+      if (!count(v)) ids.push_back(v);
+    }
+    size_t erase(uint32_t v) {
+      for (auto& x : ids)
+        if (x == v) {
+          x = ids.back();
+          ids.pop_back();
+          return 1;
+        }
+      return 0;
+    }
+    size_t count(uint32_t v) const { return std::find(ids.begin(), ids.end(), v) != ids.end() ? 1 : 0; }
+    void clear() { ids.clear(); }
+    std::vector<uint32_t>::const_iterator begin() const { return ids.begin(); }
+    std::vector<uint32_t>::const_iterator end() const { return ids.end(); }
+  };
+  IdSet voices_;
+  IdSet heldByPause_;
   std::unordered_map<const AudioClip*, Buffer> buffers_;
   std::vector<int16_t> mix_;
 };

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/audio/AudioBackend.h"
 
@@ -12,11 +13,32 @@ class SilentBackend final : public AudioBackend {
  public:
   std::string name() const override { return "silent"; }
   bool audible() const override { return false; }
+  SilentBackend() {
+    // Spare nodes, so that voices coming and going in play allocate nothing.
+    voices_.reserve(kSpare);
+    for (uint32_t i = 1; i <= kSpare; ++i) voices_.emplace(UINT32_MAX - i, Voice{});
+    while (!voices_.empty()) spare_.push_back(voices_.extract(voices_.begin()));
+  }
   uint32_t createVoice() override {
-    voices_[++next_] = Voice{};
+    ++next_;
+    if (!spare_.empty()) {
+      auto node = std::move(spare_.back());
+      spare_.pop_back();
+      node.key() = next_;
+      node.mapped() = Voice{};
+      voices_.insert(std::move(node));
+    } else {
+      voices_[next_] = Voice{};
+    }
     return next_;
   }
-  void destroyVoice(uint32_t v) override { voices_.erase(v); }
+  void destroyVoice(uint32_t v) override {
+    auto it = voices_.find(v);
+    if (it == voices_.end()) return;
+    auto node = voices_.extract(it);
+    node.mapped() = Voice{};  // lets go of the clip
+    if (spare_.size() < kSpare) spare_.push_back(std::move(node));
+  }
   void start(uint32_t v, const AudioClipPtr& clip, const VoiceParams& p) override {
     auto it = voices_.find(v);
     if (it == voices_.end()) return;
@@ -63,7 +85,9 @@ class SilentBackend final : public AudioBackend {
     double pos = 0;
     bool playing = false;
   };
+  static constexpr uint32_t kSpare = 256;
   std::unordered_map<uint32_t, Voice> voices_;
+  std::vector<std::unordered_map<uint32_t, Voice>::node_type> spare_;
   uint32_t next_ = 0;
   bool paused_ = false;
 };

@@ -52,6 +52,9 @@ class Component : public Object {
   virtual void onGui() {}
   // At the end of the frame of its removal (or its scene's unload), after onDisable.
   virtual void onDestroy() {}
+  // Not a frame hook: called through World::prepareTree on a component parked in an inactive tree
+  // (an effect shown later), to build now what it would otherwise build in the middle of play.
+  virtual void prepare() {}
 
   Entity& entity() const { return *entity_; }
   Entity* entityPtr() const { return entity_; }

@@ -21,6 +21,17 @@ World::World(std::string assetDir) : assetDir_(std::move(assetDir)), previous_(t
   active_->name = "Untitled";
   persistent_ = std::make_unique<Scene>();
   persistent_->name = "KeptAcrossLoads";
+  // Sized once for a busy level, so that steady play never grows them.
+  for (auto& h : hooks_) h.items.reserve(2048);
+  pendingStart_.reserve(1024);
+  timers_.reserve(512);
+  routines_.reserve(256);
+  pendingDestroy_.reserve(512);
+  destroyingNow_.reserve(512);
+  pendingDestroyComponents_.reserve(128);
+  destroyingComponentsNow_.reserve(128);
+  delayedDestroy_.reserve(512);
+  subtree_.reserve(256);
 }
 
 World::~World() {
@@ -298,14 +309,15 @@ void World::endOfFrame() {
 
   // Removals may queue further removals (onDestroy removing others).
   while (!pendingDestroy_.empty() || !pendingDestroyComponents_.empty()) {
-    auto list = std::move(pendingDestroy_);
-    pendingDestroy_.clear();
-    for (auto& r : list)
+    // Swapped with a kept buffer, so both keep their capacity from frame to frame.
+    destroyingNow_.swap(pendingDestroy_);
+    for (auto& r : destroyingNow_)
       if (Entity* e = r.get()) destroyNow(e);
-    auto clist = std::move(pendingDestroyComponents_);
-    pendingDestroyComponents_.clear();
-    for (auto& r : clist)
+    destroyingNow_.clear();
+    destroyingComponentsNow_.swap(pendingDestroyComponents_);
+    for (auto& r : destroyingComponentsNow_)
       if (Component* c = r.get()) destroyComponentNow(c);
+    destroyingComponentsNow_.clear();
   }
   for (int k = 0; k < 4; ++k) hooks_[k].compact(k);
 
@@ -572,8 +584,11 @@ void World::destroyImmediate(Entity* e) { destroyNow(e); }
 
 void World::destroyNow(Entity* e) {
   if (!e || e->destroying_) return;
-  // Every component in the subtree: disabled hook first, then destroyed hook.
-  std::vector<Entity*> all{e};
+  // Every component in the subtree: disabled hook first, then destroyed hook. The list borrows a
+  // kept buffer (a removal from inside onDestroy gets a fresh one).
+  std::vector<Entity*> all = std::move(subtree_);
+  all.clear();
+  all.push_back(e);
   for (size_t i = 0; i < all.size(); ++i)
     for (auto& c : all[i]->children_) all.push_back(c.get());
   for (Entity* x : all) x->destroying_ = true;
@@ -599,6 +614,7 @@ void World::destroyNow(Entity* e) {
       doomed.reset();
       break;
     }
+  if (all.capacity() > subtree_.capacity()) subtree_ = std::move(all);
 }
 
 void World::destroyComponentNow(Component* c) {
@@ -616,6 +632,20 @@ void World::destroyComponentNow(Component* c) {
       comps.erase(it);
       break;
     }
+}
+
+void World::prepareParked(Entity& e) {
+  if (!e.activeInHierarchy()) {
+    prepareTree(e);
+    return;
+  }
+  for (size_t i = 0; i < e.children_.size(); ++i) prepareParked(*e.children_[i]);
+}
+
+void World::prepareTree(Entity& root) {
+  // By index: a prepare may add components or children, which are prepared in turn.
+  for (size_t i = 0; i < root.components_.size(); ++i) root.components_[i]->prepare();
+  for (size_t i = 0; i < root.children_.size(); ++i) prepareTree(*root.children_[i]);
 }
 
 void World::keepAcrossLoads(Entity* e) {
@@ -810,6 +840,8 @@ void World::loadSceneFromTemplate(const Template& t, const std::string& name) {
   active_ = std::make_unique<Scene>();
   active_->name = name;
   active_->buildIndex = buildIndexOf(name);
+  // Room for what play adds at the root (effects, debris, wrecks) without growing mid-level.
+  active_->roots.reserve(t.roots.size() + 1024);
   // Clone every root first, then wake them in order: awake of any component sees the whole scene.
   CloneMap map;
   std::vector<Entity*> roots;
@@ -830,6 +862,7 @@ void World::loadSceneFromTemplate(const Template& t, const std::string& name) {
     active_->roots.push_back(std::unique_ptr<Entity>(root));
   }
   for (Entity* root : roots) activateTree(*root);
+  for (Entity* root : roots) prepareParked(*root);
   for (auto* sys : systems_) sys->sceneLoaded(*active_);
   t_current = prev;
 }

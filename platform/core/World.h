@@ -184,6 +184,8 @@ class World {
   void destroy(Component* c);
   void destroyImmediate(Entity* e);
   void keepAcrossLoads(Entity* e);
+  // Calls prepare() on every component of the tree, parents first (for trees parked inactive).
+  void prepareTree(Entity& root);
 
   // Active entities only.
   Entity* findWithTag(std::string_view tag) const;
@@ -263,6 +265,8 @@ class World {
   void loadSceneFromTemplate(const Template& t, const std::string& name);
   void unloadScene(Scene& s);
   void activateTree(Entity& root);
+  // prepareTree on each subtree the scene file leaves inactive (panels and effects shown later).
+  void prepareParked(Entity& e);
   void destroyNow(Entity* e);
   void destroyComponentNow(Component* c);
   Entity* cloneTree(const Entity& src, Entity* parent, Scene* scene, CloneMap& map, bool keepName);
@@ -291,6 +295,9 @@ class World {
   Routine::promise_type* runningRoutine_ = nullptr;
   std::vector<Ref<Entity>> pendingDestroy_;
   std::vector<Ref<Component>> pendingDestroyComponents_;
+  std::vector<Ref<Entity>> destroyingNow_;
+  std::vector<Ref<Component>> destroyingComponentsNow_;
+  std::vector<Entity*> subtree_;
   std::vector<DelayedDestroy> delayedDestroy_;
   std::map<std::string, std::shared_ptr<Template>, std::less<>> templates_;
   std::map<std::string, std::shared_ptr<Template>, std::less<>> sceneCache_;

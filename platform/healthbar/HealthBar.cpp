@@ -140,13 +140,22 @@ void HealthBar::refresh() {
   if (fillMat_) fillMat_->setColor(fillColor_);
 }
 
+namespace {
+uint64_t g_wakes = 0;
+}
+
+uint64_t HealthBar::wakeCount() { return g_wakes; }
+
 void HealthBar::awake() {
+  ++g_wakes;
   if (maxValue < 0) {
     log::warn("{}: health bar maximum {} is below 0; using 0", entity().path(), maxValue);
     maxValue = 0;
   }
   value = std::clamp(value, int32_t(0), maxValue);
   refresh();
+  // Every digit's quad now: the first time a bar shows a new digit is in the middle of play.
+  for (int d = 0; d < 10; ++d) digitQuad(d);
   if (deathEffect) {
     // Cloned under an inactive holder so nothing of it wakes, then parked at the scene's root:
     // it must outlive the vessel.
@@ -156,6 +165,7 @@ void HealthBar::awake() {
     fx->setActive(false);
     fx->setParent(nullptr, true);
     world().destroyImmediate(holder);
+    world().prepareTree(*fx);
     effect_ = fx;
   }
 }

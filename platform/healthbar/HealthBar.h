@@ -68,6 +68,8 @@ class HealthBar : public Component {
   static const TeamColours& teamColours();
   // The fill for a fraction of health on a bar of `team` under the current team colours.
   static Color fillFor(float fraction, int32_t team);
+  // Grows by one each time a bar wakes: tells a watcher when to look for new vessels.
+  static uint64_t wakeCount();
 
   void awake() override;
   void onEnable() override;

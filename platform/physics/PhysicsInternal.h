@@ -125,6 +125,7 @@ struct Impl {
   uint32_t matrix[32];
   std::vector<ColliderState*> colliders;  // registered, in serial order
   std::vector<BodyState*> bodies;
+  std::vector<ColliderState*> membersScratch;  // unregisterBody's colliders
   std::vector<ColliderState*> overlapScratch;  // overlapSphere's hits before sorting
   std::vector<Collider*> subtreeScratch;        // markSubtreeRehome's walk
   uint64_t nextSerial = 0;

@@ -136,6 +136,14 @@ Impl::Impl(PhysicsSystem& s, World& w) : sys(&s), world(&w) {
   while (!pairs.empty()) spareNodes.push_back(pairs.extract(pairs.begin()));
   touches.reserve(kPooled);
   queue.reserve(kPooled);
+  colliders.reserve(2048);
+  bodies.reserve(1024);
+  overlapScratch.reserve(256);
+  membersScratch.reserve(64);
+  for (int i = 0; i < 4; ++i) {
+    contactScratch.push_back(std::make_unique<Contact>());
+    contactScratch.back()->points.reserve(kPointsPerList);
+  }
 }
 
 Impl::~Impl() {
@@ -208,12 +216,15 @@ void Impl::unregisterBody(BodyState& b, bool sendExits) {
   if (b.impl != this) return;
   // Its colliders leave with it (their exits go out now); any that stay active come back as
   // static colliders or under another body at the next sync.
-  auto members = b.solids;
+  // A kept buffer (a removal from inside another gets a fresh one).
+  std::vector<ColliderState*> members = std::move(membersScratch);
+  members.assign(b.solids.begin(), b.solids.end());
   members.insert(members.end(), b.triggers.begin(), b.triggers.end());
   for (ColliderState* c : members) {
     leave(*c, sendExits ? kSendExits : kDropPairs);
     c->rehome = true;
   }
+  if (members.capacity() > membersScratch.capacity()) membersScratch = std::move(members);
   removeBodyFromWorld(b);
   const vec3 v = b.self->velocity(), w = b.self->angularVelocity();
   b.body.reset();
@@ -1037,7 +1048,9 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   QueryTriggers triggers;
   bool all;
   btVector3 from, to;
-  std::vector<std::pair<btScalar, RaycastHit>> hits;
+  std::vector<std::pair<btScalar, RaycastHit>> hits;  // every hit, when all are wanted
+  std::pair<btScalar, RaycastHit> nearest;
+  bool haveNearest = false;
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -1049,11 +1062,15 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     h.normal = gl(n.normalized());
     h.point = gl(from.lerp(to, r.m_hitFraction));
-    hits.emplace_back(r.m_hitFraction, h);
     if (!all) {
+      // Only the nearest is wanted: kept in place, so the query allocates nothing.
+      if (!haveNearest || r.m_hitFraction < nearest.first) nearest = {r.m_hitFraction, h};
+      haveNearest = true;
       m_closestHitFraction = r.m_hitFraction;
       m_collisionObject = r.m_collisionObject;
+      return m_closestHitFraction;
     }
+    hits.emplace_back(r.m_hitFraction, h);
     return m_closestHitFraction;
   }
 };
@@ -1122,10 +1139,9 @@ bool PhysicsSystem::raycast(vec3 origin, vec3 direction, RaycastHit& hit, float 
   RayCollector cb;
   float dist = 0;
   if (!castRay(*impl_, origin, direction, maxDistance, layerMask, triggers, false, cb, dist)) return false;
-  if (cb.hits.empty()) return false;
-  auto best = std::min_element(cb.hits.begin(), cb.hits.end(), [](auto& x, auto& y) { return x.first < y.first; });
-  hit = best->second;
-  hit.distance = float(best->first) * dist;
+  if (!cb.haveNearest) return false;
+  hit = cb.nearest.second;
+  hit.distance = float(cb.nearest.first) * dist;
   return true;
 }
 

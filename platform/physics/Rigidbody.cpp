@@ -19,6 +19,9 @@ void Rigidbody::onEnable() {
   if (Impl* impl = Impl::of(world())) impl->registerBody(*state_);
 }
 
+// A parked body's collider list, so that joining the simulation later allocates nothing here.
+void Rigidbody::prepare() { state_->solids.reserve(4); }
+
 void Rigidbody::onDisable() {
   if (state_->impl) state_->impl->unregisterBody(*state_, true);
 }

@@ -42,6 +42,7 @@ class Rigidbody : public Component {
   static void describe();  // registers this type, its fields and its operations
   Rigidbody();
   ~Rigidbody() override;
+  void prepare() override;
 
   float mass() const { return mass_; }
   void setMass(float m);

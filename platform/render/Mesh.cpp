@@ -190,7 +190,9 @@ void Mesh::uploadIndices(uint32_t usage) {
   const size_t isz = fmt == IndexFormat::UInt16 ? 2 : 4;
   size_t count = 0;
   for (auto& s : subMeshes_) count += s.size();
-  std::vector<uint8_t> bytes(count * isz);
+  // One buffer kept for every upload: a mesh rebuilt each frame (particles) allocates nothing.
+  static std::vector<uint8_t> bytes;
+  bytes.resize(count * isz);
   ranges_.clear();
   size_t at = 0;
   for (auto& s : subMeshes_) {

@@ -12,6 +12,9 @@ namespace iw {
 
 void MeshRenderer::awake() { resolve(); }
 
+// Its own tinted material copy is made here rather than when the parked effect shows.
+void MeshRenderer::prepare() { resolve(); }
+
 void MeshRenderer::onEnable() {
   resolve();
   if (auto* rs = world().system<RenderSystem>()) rs->track(this, true);

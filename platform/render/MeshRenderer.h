@@ -30,6 +30,7 @@ class MeshRenderer : public Component {
   int sortingOrder = 0;         // added to the material's queue
 
   void awake() override;
+  void prepare() override;
   void onEnable() override;
   void onDisable() override;
 

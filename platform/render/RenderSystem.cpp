@@ -149,9 +149,26 @@ struct LightState {
 
 }  // namespace
 
+struct WarmKey {
+  const Shader* shader;
+  uint64_t state;
+  bool operator==(const WarmKey&) const = default;
+};
+
 struct RenderSystem::Impl {
+  // The frame's lists, sized once for a busy level so that drawing never grows them.
+  Impl() {
+    queued.reserve(1024);
+    draws.reserve(4096);
+    cameras.reserve(16);
+    effects.reserve(16);
+    points.reserve(64);
+    pool.reserve(16);
+  }
   std::vector<Queued> queued;
   std::vector<Draw> draws;
+  std::vector<MeshRenderer*> everyRenderer;  // the warm-up pass's list
+  std::vector<WarmKey> warmKeys;             // the shader states it has drawn, per camera
   std::vector<Camera*> cameras;
   std::vector<ImageEffect*> effects;
   std::vector<Light*> points;
@@ -245,6 +262,8 @@ namespace {
 // A component is enabled once before it is disabled again (the world sees to it).
 template <class T>
 void trackIn(std::vector<T*>& list, T* c, bool enabled) {
+  // Room for a busy level at the first one, so that things coming and going in play never grow it.
+  if (list.capacity() == 0) list.reserve(std::is_same_v<T, MeshRenderer> ? 4096 : 256);
   if (enabled) list.push_back(c);
   else std::erase(list, c);
 }
@@ -472,6 +491,10 @@ void RenderSystem::render() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
 
+  // Once the level's starts have run and its effects are parked; the real pass draws over it.
+  constexpr int kWarmUpFrame = 20;
+  if (++sceneFrames_ == kWarmUpFrame && im.gpu) warmUp();
+
   for (Camera* cam : im.cameras) {
     if (!cam->isActiveAndEnabled()) continue;  // switched off by an earlier camera's hook
     current_ = cam;
@@ -493,6 +516,25 @@ void RenderSystem::render() {
   g_rendering = prevActive;
 }
 
+void RenderSystem::warmUp() {
+  Impl& im = *impl_;
+  im.everyRenderer.clear();
+  world_.forEachEntity([&im](Entity& e) {
+    for (auto& c : e.components())
+      if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && !c->entity().isBeingDestroyed()) im.everyRenderer.push_back(r);
+  });
+  warming_ = true;
+  for (Camera* cam : im.cameras) {
+    if (!cam->isActiveAndEnabled()) continue;
+    current_ = cam;
+    im.warmKeys.clear();
+    renderCamera(*cam);
+    current_ = nullptr;
+  }
+  warming_ = false;
+  im.everyRenderer.clear();
+}
+
 void RenderSystem::renderCamera(Camera& cam) {
   Impl& im = *impl_;
   CameraState& C = im.cam;
@@ -505,14 +547,83 @@ void RenderSystem::renderCamera(Camera& cam) {
   const vec4 rect = cam.pixelRect();
   const int pw = std::max(0, int(std::lround(rect.z))), ph = std::max(0, int(std::lround(rect.w)));
 
+  cullAndSort(cam);
+  collectEffects(cam);
+
+  if (!im.gpu) {
+    // Headless: effects still run, on textures that hold no pixels.
+    if (!im.effects.empty() && pw > 0 && ph > 0) {
+      im.finalTarget = cam.targetTexture.get();
+      runEffects(im.temporary(pw, ph, DepthBuffer::DepthTexture), false);
+      im.finalTarget = nullptr;
+    }
+    return;
+  }
+  if (pw <= 0 || ph <= 0) return;
+
+  RenderTexture* target = cam.targetTexture.get();
+  im.finalTarget = target;
+  im.finalViewport = rect;
+  const QualityLevel& q = Quality::level();
+  const float scale = target ? 1.0f : std::clamp(q.resolutionScale, 0.1f, 2.0f);
+  const int sceneW = std::max(1, int(std::lround(pw * scale))), sceneH = std::max(1, int(std::lround(ph * scale)));
+
+  if (cam.depthTextureMode & kDepthNormals) drawDepthNormals(cam, sceneW, sceneH);
+  const std::shared_ptr<RenderTexture> scene = bindSceneTarget(cam, rect, sceneW, sceneH);
+  drawScene(cam, scene != nullptr);
+  finishCamera(cam, scene, pw, ph);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  im.finalTarget = nullptr;
+}
+
+void RenderSystem::addWarmUpDraws(MeshRenderer& r) {
+  // Everything, wherever it is and whether it shows, once per shader state (shader, blend,
+  // faces, depth, vertex layout, main texture): that is what the driver compiles for. Shrunk
+  // to a speck (its winding kept), so the pass compiles without covering the screen. Every mesh
+  // is uploaded here too, drawn or not.
+  Impl& im = *impl_;
+  r.prepare();
+  auto mesh = r.mesh();
+  if (!mesh) return;
+  mesh->bind();
+  const mat4 model = glm::scale(r.entity().localToWorld(), vec3(1e-4f));
+  const Bounds wb = mesh->bounds().transformed(model);
+  const int subs = mesh->subMeshCount();
+  const auto& mats = r.sharedMaterials();
+  for (size_t i = 0; i < mats.size(); ++i) {
+    Material* m = mats[i].get();
+    if (!m) continue;
+    const Texture* tex = m->getTexture(Material::kMainTex).get();
+    const uint64_t layout = (mesh->normals().empty() ? 0 : 1) | (mesh->uvs().empty() ? 0 : 2) |
+                            (mesh->colors().empty() ? 0 : 4) | (tex ? 8 : 0) |
+                            (tex ? uint64_t(tex->filterMode) << 4 | uint64_t(tex->wrapMode) << 8 |
+                                       uint64_t(tex->hasMipmaps()) << 12
+                                 : 0) |
+                            uint64_t(m->blend) << 16 | uint64_t(m->cull) << 20 | uint64_t(m->depthWrite) << 24 |
+                            uint64_t(m->depthTest) << 25;
+    const WarmKey key{m->shader().get(), layout};
+    if (std::find(im.warmKeys.begin(), im.warmKeys.end(), key) != im.warmKeys.end()) continue;
+    im.warmKeys.push_back(key);
+    im.draws.push_back({mesh.get(), m, std::min(int(i), subs - 1), model, wb, m->renderQueue + r.sortingOrder,
+                        m->isTransparent(), glm::length(wb.center - im.cam.position)});
+  }
+}
+
+void RenderSystem::cullAndSort(Camera& cam) {
+  Impl& im = *impl_;
+  const CameraState& C = im.cam;
   // Culling runs headless too, so isVisible() means the same everywhere; the draw list needs a GPU.
   const Frustum fr = Frustum::fromMatrix(C.viewProj);
   im.draws.clear();
   lastFrustum_ = fr;
   hasLastFrustum_ = true;
   // Headless there is no draw list: visibility is worked out when someone asks (isVisible).
-  for (MeshRenderer* r : renderers_) {
+  for (MeshRenderer* r : warming_ ? im.everyRenderer : renderers_) {
     if (!im.gpu) break;
+    if (warming_) {
+      addWarmUpDraws(*r);
+      continue;
+    }
     if (!r->isActiveAndEnabled()) continue;
     r->prepareForDraw();
     auto mesh = r->mesh();
@@ -553,101 +664,102 @@ void RenderSystem::renderCamera(Camera& cam) {
     if (a.transparent != b.transparent) return !a.transparent;
     return a.transparent ? a.distance > b.distance : a.distance < b.distance;
   });
+}
 
+void RenderSystem::collectEffects(Camera& cam) {
   // Image effects on the camera's entity, in component order.
+  Impl& im = *impl_;
   im.effects.clear();
   const int detail = Quality::level().effectsDetail;
   for (auto& c : cam.entity().components())
     if (auto* fx = dynamic_cast<ImageEffect*>(c.get()); fx && fx->isActiveAndEnabled() && fx->minQuality <= detail)
       im.effects.push_back(fx);
+}
 
-  if (!im.gpu) {
-    // Headless: effects still run, on textures that hold no pixels.
-    if (!im.effects.empty() && pw > 0 && ph > 0) {
-      im.finalTarget = cam.targetTexture.get();
-      std::shared_ptr<RenderTexture> src = im.temporary(pw, ph, DepthBuffer::DepthTexture);
-      for (size_t i = 0; i < im.effects.size(); ++i) {
-        const bool last = i + 1 == im.effects.size();
-        std::shared_ptr<RenderTexture> dst = last ? nullptr : im.temporary(pw, ph, DepthBuffer::None);
-        im.effects[i]->onRenderImage(*src, dst.get());
-        if (dst) src = dst;
-      }
-      im.finalTarget = nullptr;
-    }
+void RenderSystem::runEffects(std::shared_ptr<RenderTexture> src, bool copyAtEnd) {
+  // Each effect reads the last one's output, in a pooled texture of the source's size; the last
+  // writes to the camera's final target, unless a plain copy (an upscale) takes it there.
+  Impl& im = *impl_;
+  const int w = src->width(), h = src->height();
+  for (size_t i = 0; i < im.effects.size(); ++i) {
+    const bool last = i + 1 == im.effects.size() && !copyAtEnd;
+    std::shared_ptr<RenderTexture> dst = last ? nullptr : im.temporary(w, h, DepthBuffer::None);
+    im.effects[i]->onRenderImage(*src, dst.get());
+    if (dst) src = dst;
+  }
+  if (copyAtEnd) blit(src.get(), nullptr, nullptr);
+}
+
+void RenderSystem::drawDepthNormals(Camera& cam, int sceneW, int sceneH) {
+  // View normals and linear depth of the opaque scene. Shaders read it by screen position
+  // (0..1), so it may be smaller than the scene: it only tints and lights the water's edges,
+  // where half the resolution does not show.
+  Impl& im = *impl_;
+  CameraState& C = im.cam;
+  const float dnScale = std::clamp(Quality::level().depthNormalsScale, 0.0f, 1.0f);
+  if (dnScale <= 0.0f) {
+    // Off at this quality: shaders see "nothing there" (the far plane) everywhere.
+    ShaderGlobals::setTexture(kDepthNormalsTex, im.noDepthNormals());
     return;
   }
-  if (pw <= 0 || ph <= 0) return;
-
-  RenderTexture* target = cam.targetTexture.get();
-  im.finalTarget = target;
-  im.finalViewport = rect;
-
-  // The scene goes through an offscreen target when effects follow, when the quality asks for
-  // a scaled resolution or multisampling, or when the camera wants its depth as a texture.
-  const QualityLevel& q = Quality::level();
-  const float scale = target ? 1.0f : std::clamp(q.resolutionScale, 0.1f, 2.0f);
-  const int sceneW = std::max(1, int(std::lround(pw * scale))), sceneH = std::max(1, int(std::lround(ph * scale)));
-
-  // Extra textures first: view normals and linear depth of the opaque scene. Shaders read it by
-  // screen position (0..1), so it may be smaller than the scene: it only tints and lights the
-  // water's edges, where half the resolution does not show.
-  if (cam.depthTextureMode & kDepthNormals) {
-    const float dnScale = std::clamp(q.depthNormalsScale, 0.0f, 1.0f);
-    if (dnScale <= 0.0f) {
-      // Off at this quality: shaders see "nothing there" (the far plane) everywhere.
-      ShaderGlobals::setTexture(kDepthNormalsTex, im.noDepthNormals());
-    } else {
-      const int dw = std::max(1, int(std::lround(sceneW * dnScale))), dh = std::max(1, int(std::lround(sceneH * dnScale)));
-      if (!cam.depthNormals_) cam.depthNormals_ = std::make_shared<RenderTexture>(dw, dh, DepthBuffer::Depth24);
-      cam.depthNormals_->resize(dw, dh);
-      if (cam.depthNormals_->bindAsTarget()) {
-        glDisable(GL_SCISSOR_TEST);
-        glDepthMask(GL_TRUE);
-        glClearColor(0.5f, 0.5f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        C.screenSize = vec4(float(dw), float(dh), 1.0f / float(dw), 1.0f / float(dh));
-        for (Draw& d : im.draws) {
-          if (d.transparent || d.queue >= kSkyQueue) continue;
-          Material& dn = *im.depthNormals;
-          dn.cull = d.material->cull;
-          drawOne(d, dn, C, im.light, im.points, world_, stats_);
-        }
-        ShaderGlobals::setTexture(kDepthNormalsTex, cam.depthNormals_);
-      }
-    }
+  const int dw = std::max(1, int(std::lround(sceneW * dnScale))), dh = std::max(1, int(std::lround(sceneH * dnScale)));
+  if (!cam.depthNormals_) cam.depthNormals_ = std::make_shared<RenderTexture>(dw, dh, DepthBuffer::Depth24);
+  cam.depthNormals_->resize(dw, dh);
+  if (!cam.depthNormals_->bindAsTarget()) return;
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.5f, 0.5f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  C.screenSize = vec4(float(dw), float(dh), 1.0f / float(dw), 1.0f / float(dh));
+  for (Draw& d : im.draws) {
+    if (d.transparent || d.queue >= kSkyQueue) continue;
+    Material& dn = *im.depthNormals;
+    dn.cull = d.material->cull;
+    drawOne(d, dn, C, im.light, im.points, world_, stats_);
   }
+  ShaderGlobals::setTexture(kDepthNormalsTex, cam.depthNormals_);
+}
 
+std::shared_ptr<RenderTexture> RenderSystem::bindSceneTarget(Camera& cam, const vec4& rect, int sceneW, int sceneH) {
+  // The scene goes through an offscreen target (returned) when effects follow, when the quality
+  // asks for a scaled resolution or multisampling, or when the camera wants its depth as a
+  // texture; else it draws straight into the camera's target or the screen (null).
+  Impl& im = *impl_;
+  const QualityLevel& q = Quality::level();
+  RenderTexture* target = cam.targetTexture.get();
+  const int pw = std::max(0, int(std::lround(rect.z))), ph = std::max(0, int(std::lround(rect.w)));
   const bool wantDepthTex = (cam.depthTextureMode & kDepthTexture) != 0;
+  const float scale = target ? 1.0f : std::clamp(q.resolutionScale, 0.1f, 2.0f);
   const bool offscreen = !im.effects.empty() || wantDepthTex || scale != 1.0f || (!target && q.msaa > 0);
   std::shared_ptr<RenderTexture> scene;
   if (offscreen) {
-    const int sw = sceneW, sh = sceneH;
     const bool needDepth = !im.effects.empty() || wantDepthTex;
     if (needDepth || q.msaa <= 0) {
-      scene = im.temporary(sw, sh, DepthBuffer::DepthTexture);
+      scene = im.temporary(sceneW, sceneH, DepthBuffer::DepthTexture);
     } else {
       auto& ms = im.msaaTarget;
-      if (!ms || ms->width() != sw || ms->height() != sh || ms->msaaSamples() != q.msaa)
-        ms = std::make_shared<RenderTexture>(sw, sh, DepthBuffer::Depth24, q.msaa);
+      if (!ms || ms->width() != sceneW || ms->height() != sceneH || ms->msaaSamples() != q.msaa)
+        ms = std::make_shared<RenderTexture>(sceneW, sceneH, DepthBuffer::Depth24, q.msaa);
       scene = ms;
     }
     scene->bindAsTarget();
     glDisable(GL_SCISSOR_TEST);
-  } else if (target) {
-    target->bindAsTarget();
-    glViewport(int(rect.x), int(rect.y), pw, ph);
-    glScissor(int(rect.x), int(rect.y), pw, ph);
-    glEnable(GL_SCISSOR_TEST);
   } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (target) target->bindAsTarget();
+    else glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(int(rect.x), int(rect.y), pw, ph);
     glScissor(int(rect.x), int(rect.y), pw, ph);
     glEnable(GL_SCISSOR_TEST);
   }
   // The size of what is drawn into: gl_FragCoord over it is the position on screen (0..1).
   const float tw = float(offscreen ? sceneW : pw), th = float(offscreen ? sceneH : ph);
-  C.screenSize = vec4(tw, th, 1.0f / tw, 1.0f / th);
+  im.cam.screenSize = vec4(tw, th, 1.0f / tw, 1.0f / th);
+  return scene;
+}
 
+void RenderSystem::drawScene(Camera& cam, bool offscreen) {
+  Impl& im = *impl_;
+  CameraState& C = im.cam;
   glDepthMask(GL_TRUE);
   GLbitfield clear = 0;
   switch (cam.clearFlags) {
@@ -681,33 +793,27 @@ void RenderSystem::renderCamera(Camera& cam) {
     drawOne(d, *d.material, C, im.light, im.points, world_, stats_);
   }
   if (!skyDone) drawSky();
+}
 
-  if (offscreen) {
-    scene->resolve();
-    if (wantDepthTex || !im.effects.empty()) {
-      im.depthView->rt = scene.get();
-      ShaderGlobals::setTexture(kDepthTex, im.depthView);
-    }
-    if (im.effects.empty()) {
-      blit(scene.get(), nullptr, nullptr);
-    } else {
-      // At a reduced resolution the effects run at the scene's size too, and one plain copy
-      // upscales the result: a full-screen effect costs by the pixel, the copy least of all.
-      const bool scaled = scene->width() != pw || scene->height() != ph;
-      std::shared_ptr<RenderTexture> src = scene;
-      for (size_t i = 0; i < im.effects.size(); ++i) {
-        const bool last = i + 1 == im.effects.size() && !scaled;
-        std::shared_ptr<RenderTexture> dst = last ? nullptr : im.temporary(scene->width(), scene->height(), DepthBuffer::None);
-        im.effects[i]->onRenderImage(*src, dst.get());
-        if (dst) src = dst;
-      }
-      if (scaled) blit(src.get(), nullptr, nullptr);
-    }
-  } else if (target) {
-    target->resolve();
+void RenderSystem::finishCamera(Camera& cam, const std::shared_ptr<RenderTexture>& scene, int pw, int ph) {
+  Impl& im = *impl_;
+  if (!scene) {
+    if (RenderTexture* target = cam.targetTexture.get()) target->resolve();
+    return;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  im.finalTarget = nullptr;
+  scene->resolve();
+  const bool wantDepthTex = (cam.depthTextureMode & kDepthTexture) != 0;
+  if (wantDepthTex || !im.effects.empty()) {
+    im.depthView->rt = scene.get();
+    ShaderGlobals::setTexture(kDepthTex, im.depthView);
+  }
+  if (im.effects.empty()) {
+    blit(scene.get(), nullptr, nullptr);
+    return;
+  }
+  // At a reduced resolution the effects run at the scene's size too, and one plain copy
+  // upscales the result: a full-screen effect costs by the pixel, the copy least of all.
+  runEffects(scene, scene->width() != pw || scene->height() != ph);
 }
 
 const Environment& RenderSystem::env() const { return Environment::current(&world_); }

@@ -68,6 +68,7 @@ class RenderSystem : public WorldSystem {
 
   void beginFrame() override;  // screen size, quality
   void render() override;
+  void sceneLoaded(Scene&) override { sceneFrames_ = 0; }
   void endFrame() override;    // drops this frame's queued draws; does not swap
   void addedToWorld() override;  // takes in the cameras, lights and renderers already enabled
 
@@ -101,6 +102,10 @@ class RenderSystem : public WorldSystem {
   // The camera being rendered (inside hooks and effects), else null.
   Camera* currentCamera() const { return current_; }
   static RenderSystem* active();  // the render system of the current world, or null
+  // True during a level's warm-up pass (early in each scene): every renderer of the world, the
+  // parked effects and wrecks too, is drawn once, unseen, so that the driver compiles each
+  // shader state the level will show before play rather than in the middle of it.
+  bool warmingUp() const { return warming_; }
 
   // What this world has enabled, in enable order. The components keep these lists themselves
   // as they are enabled and disabled (there is one list per world, not one per process).
@@ -115,7 +120,17 @@ class RenderSystem : public WorldSystem {
 
  private:
   struct Impl;
+  // One camera: cull and sort, the effects, the target, the draws, then the effect chain.
   void renderCamera(Camera& cam);
+  void cullAndSort(Camera& cam);
+  void addWarmUpDraws(MeshRenderer& r);
+  void collectEffects(Camera& cam);
+  void drawDepthNormals(Camera& cam, int sceneW, int sceneH);
+  std::shared_ptr<RenderTexture> bindSceneTarget(Camera& cam, const vec4& rect, int sceneW, int sceneH);
+  void drawScene(Camera& cam, bool offscreen);
+  void finishCamera(Camera& cam, const std::shared_ptr<RenderTexture>& scene, int pw, int ph);
+  void runEffects(std::shared_ptr<RenderTexture> src, bool copyAtEnd);
+  void warmUp();
   // Every shader of the asset folder, read once at the first frame, so that no level frame
   // parses one on first use.
   void readAllShaders();
@@ -134,6 +149,8 @@ class RenderSystem : public WorldSystem {
   std::vector<MeshRenderer*> renderers_;
   Frustum lastFrustum_{};
   bool hasLastFrustum_ = false;
+  bool warming_ = false;
+  int sceneFrames_ = 0;
 };
 
 }  // namespace iw

@@ -241,7 +241,16 @@ int setUp(sqlite3* db) {
 
 }  // namespace
 
-Store::Store(std::string path, Access access) : path_(std::move(path)), access_(access) { open(); }
+Store::Store(std::string path, Access access) : path_(std::move(path)), access_(access) {
+  constexpr int kSpare = 32;
+  spareNodes_.reserve(kSpare);
+  for (int i = 0; i < kSpare; ++i) {
+    std::map<std::string, StoreValue, std::less<>> one;
+    one.emplace(std::string(), StoreValue{});
+    spareNodes_.push_back(one.extract(one.begin()));
+  }
+  open();
+}
 
 Store::~Store() { closeDb(); }
 
@@ -390,6 +399,13 @@ void Store::put(std::string_view key, StoreValue v) {
   if (it != values_.end()) {
     if (sameValue(it->second, v)) return;  // per-frame writes of an unchanged value cost nothing
     it->second = std::move(v);
+  } else if (!spareNodes_.empty() && key.size() <= std::string().capacity()) {
+    // A short key fits the node's own string: no allocation at all.
+    auto node = std::move(spareNodes_.back());
+    spareNodes_.pop_back();
+    node.key().assign(key);
+    node.mapped() = std::move(v);
+    it = values_.insert(std::move(node)).position;
   } else {
     it = values_.emplace(std::string(key), std::move(v)).first;
   }

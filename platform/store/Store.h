@@ -88,6 +88,8 @@ class Store {
   Access access_;
   std::string movedAside_;
   std::map<std::string, StoreValue, std::less<>> values_;
+  // Nodes for keys first written in play (a first kill's pay on a fresh save), made up front.
+  std::vector<std::map<std::string, StoreValue, std::less<>>::node_type> spareNodes_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   int batchDepth_ = 0;

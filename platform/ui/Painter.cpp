@@ -76,7 +76,17 @@ struct Painter::Impl {
   ImDrawList* dl() const { return ImGui::GetBackgroundDrawList(); }
 };
 
-Painter::Painter() : impl_(new Impl) {}
+Painter::Painter() : impl_(new Impl) {
+  // A busy HUD's worth of records, so that a frame drawing more than the last never grows them.
+  records_.reserve(1024);
+  spareTexts_.reserve(1024);
+  clips_.reserve(64);
+  // Text buffers with room for a line or two, handed to the records that hold text.
+  for (int i = 0; i < 256; ++i) {
+    spareTexts_.emplace_back();
+    spareTexts_.back().reserve(128);
+  }
+}
 
 Painter::~Painter() {
   if (impl_->ctx) {

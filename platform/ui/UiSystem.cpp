@@ -15,6 +15,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Widgets.h"
 
 namespace iw::ui {
@@ -46,11 +47,15 @@ struct CurrentEvent {
 // changes, so this is worked out once per type.
 struct UiKinds {
   bool rect = false, selectable = false, slider = false, scrollbar = false, mask = false, group = false,
-       graphic = false, button = false;
+       graphic = false, button = false, toggle = false, focusGroup = false;
 };
 
 UiKinds kindsOf(Component* c) {
-  static std::vector<std::pair<const std::type_info*, UiKinds>> cache;
+  static std::vector<std::pair<const std::type_info*, UiKinds>> cache = [] {
+    std::vector<std::pair<const std::type_info*, UiKinds>> v;
+    v.reserve(256);  // one entry per component type
+    return v;
+  }();
   const std::type_info* t = &typeid(*c);
   for (const auto& [k, v] : cache)
     if (k == t) return v;
@@ -63,6 +68,8 @@ UiKinds kindsOf(Component* c) {
   v.group = dynamic_cast<CanvasGroup*>(c) != nullptr;
   v.graphic = dynamic_cast<Graphic*>(c) != nullptr;
   v.button = dynamic_cast<Button*>(c) != nullptr;
+  v.toggle = dynamic_cast<Toggle*>(c) != nullptr;
+  v.focusGroup = dynamic_cast<FocusGroup*>(c) != nullptr;
   cache.emplace_back(t, v);
   return v;
 }
@@ -76,6 +83,7 @@ bool hasCanvasGroup(const Entity& e) {
 }  // namespace
 
 UiSystem::UiSystem(World& world, Window* window) : world_(world), window_(window) {
+  nodes_.reserve(2048);
   if (window_ && !painter_.initGpu(window_->sdlWindow(), window_->glContext())) {
     log::error("GUI could not start on the window; widgets are laid out but not drawn");
     window_ = nullptr;
@@ -123,10 +131,11 @@ void UiSystem::walk(Entity& e, const RectTransform* parentRt, vec4 parentRect, c
     raycast = raycast && g->blocksRaycasts;
   }
   RectTransform* rt = nullptr;
-  bool masks = false;
+  bool masks = false, focusGroup = false;
   for (auto& c : e.components()) {
     Component* k = c.get();
     const UiKinds kind = kindsOf(k);
+    if (kind.focusGroup && k->enabled()) focusGroup = true;
     if (kind.rect && !rt) rt = static_cast<RectTransform*>(k);
     if (kind.selectable) {
       auto* s = static_cast<Selectable*>(k);
@@ -145,6 +154,7 @@ void UiSystem::walk(Entity& e, const RectTransform* parentRt, vec4 parentRect, c
     rt->layoutIn(parentRect, parentToScreen, scale);
     rect = rt->rect();
     toScreen = rt->toScreen();
+    if (focusGroup) topGroup_ = int(nodes_.size());
     nodes_.push_back({&e, rt, clip, alpha, raycast, scale});
     if (masks) clip = intersect(clip, rt->screenRect());
   }
@@ -155,6 +165,7 @@ void UiSystem::walk(Entity& e, const RectTransform* parentRt, vec4 parentRect, c
 
 void UiSystem::layout() {
   nodes_.clear();
+  topGroup_ = -1;
   canvases_.clear();
   for (Canvas* c : enabledCanvases_) {
     if (!c->isActiveAndEnabled() || c->entity().isBeingDestroyed()) continue;
@@ -341,11 +352,218 @@ void UiSystem::beginFrame() {
   // Hotkeys click their buttons (Escape on a pause button, Return on a confirm); not while a
   // text field takes the keys.
   if (Input::textInputActive()) return;
+  firedHotkeys_.clear();
   for (const Node& n : nodes_)
     for (auto& c : n.entity->components())
       if (auto* b = kindsOf(c.get()).button ? static_cast<Button*>(c.get()) : nullptr;
-          b && !b->hotkey.empty() && Input::getKeyDown(b->hotkey) && b->isInteractable())
+          b && !b->hotkey.empty() && Input::getKeyDown(b->hotkey) && b->isInteractable()) {
+        firedHotkeys_.push_back(Input::normaliseKeyName(b->hotkey));
         b->press();
+      }
+  // A panel opened from the keyboard shows where the keys are.
+  if (!firedHotkeys_.empty()) focusShown_ = true;
+  // The hotkeys may have opened or closed panels.
+  if (!firedHotkeys_.empty()) layout();
+  navigate();
+}
+
+// ---------------------------------------------------------------- keyboard and pad focus
+
+Selectable* UiSystem::focusedWidget() const { return dynamic_cast<Selectable*>(focus_.get()); }
+
+void UiSystem::setFocus(Selectable* s) {
+  Selectable* old = focusedWidget();
+  if (old && old != s) old->setFocused(false);
+  focus_ = s;
+  if (s) s->setFocused(focusShown_);
+}
+
+namespace {
+bool isUnder(const Entity* e, const Entity* root) {
+  for (; e; e = e->parent())
+    if (e == root) return true;
+  return false;
+}
+vec2 centreOf(vec4 r) { return vec2(r.x + r.z * 0.5f, r.y + r.w * 0.5f); }
+// How far apart two spans are (0 when they overlap).
+float gap(float a0, float a1, float b0, float b1) { return std::max(0.0f, std::max(a0, b0) - std::min(a1, b1)); }
+}  // namespace
+
+void UiSystem::navigate() {
+  // A pointer at work hides the highlight; a key or pad button brings it back.
+  for (const Pointer& p : Input::pointers())
+    if (p.pressedThisFrame || p.delta != vec2(0)) focusShown_ = false;
+  if (Selectable* f = focusedWidget()) f->setFocused(focusShown_);
+
+  // The topmost group shown takes the keys (layout noted it).
+  const size_t groupAt = topGroup_ < 0 ? 0 : size_t(topGroup_);
+  Entity* groupEntity = topGroup_ < 0 ? nullptr : nodes_[groupAt].entity;
+  if (groupEntity != focusGroup_.get()) {
+    focusGroup_ = groupEntity;
+    setFocus(nullptr);
+    focusRectKnown_ = false;
+  }
+  // The stick counts once per push, like a d-pad press.
+  static const vec2 kStickDir[4] = {vec2(0, -1), vec2(0, 1), vec2(-1, 0), vec2(1, 0)};
+  vec2 dir(0);
+  if (Input::gamepadConnected()) {
+    const float x = Input::gamepadAxis(GamepadAxis::LeftX), y = Input::gamepadAxis(GamepadAxis::LeftY);
+    const bool held[4] = {y > 0.35f, y < -0.35f, x < -0.35f, x > 0.35f};  // stick y is up
+    for (int i = 0; i < 4; ++i) {
+      if (held[i] && !stickHeld_[i]) dir = kStickDir[i];
+      stickHeld_[i] = held[i];
+    }
+  }
+  if (!groupEntity) return;
+  auto* group = groupEntity->getComponent<FocusGroup>();
+  if (group->suspended) return;
+
+  candidates_.clear();
+  for (size_t i = groupAt + 1; i < nodes_.size(); ++i) {
+    const Node& n = nodes_[i];
+    if (!isUnder(n.entity, groupEntity)) break;  // the group's subtree ends here
+    if (n.alpha <= 0.01f) continue;
+    for (auto& c : n.entity->components()) {
+      const UiKinds k = kindsOf(c.get());
+      if (!(k.button || k.toggle || k.slider)) continue;
+      auto* sel = static_cast<Selectable*>(c.get());
+      if (sel->navigable && sel->isInteractable()) candidates_.push_back({sel, n.rt->screenRect()});
+    }
+  }
+  auto find = [&](const Component* w) -> const Candidate* {
+    for (const Candidate& c : candidates_)
+      if (c.widget == w) return &c;
+    return nullptr;
+  };
+  const Candidate* cur = find(focus_.get());
+  if (!cur && focusRectKnown_) {
+    // The focused widget went away (BUY in place of RACE): the nearest one takes over.
+    float bestD = 0;
+    for (const Candidate& c : candidates_)
+      if (const float d = glm::length(centreOf(c.rect) - centreOf(focusRect_)); !cur || d < bestD) cur = &c, bestD = d;
+    setFocus(cur ? cur->widget : nullptr);
+  }
+  if (!cur) {
+    cur = find(group->firstSelected.get());
+    if (!cur && !candidates_.empty()) cur = &candidates_.front();
+    setFocus(cur ? cur->widget : nullptr);
+    if (cur && focusShown_) scrollIntoView(*cur->widget);
+  }
+
+  if (cur) focusRect_ = cur->rect, focusRectKnown_ = true;
+  auto keyDown = [&](const char* name) {
+    return Input::getKeyDown(name) &&
+           std::find(firedHotkeys_.begin(), firedHotkeys_.end(), Input::normaliseKeyName(name)) == firedHotkeys_.end();
+  };
+  if (keyDown("Up") || Input::gamepadButtonDown(GamepadButton::DpadUp)) dir = vec2(0, -1);
+  if (keyDown("Down") || Input::gamepadButtonDown(GamepadButton::DpadDown)) dir = vec2(0, 1);
+  if (keyDown("Left") || Input::gamepadButtonDown(GamepadButton::DpadLeft)) dir = vec2(-1, 0);
+  if (keyDown("Right") || Input::gamepadButtonDown(GamepadButton::DpadRight)) dir = vec2(1, 0);
+  const bool confirm = keyDown("Return") || keyDown("Keypad Enter") || Input::gamepadButtonDown(GamepadButton::A);
+  const bool back = Input::gamepadButtonDown(GamepadButton::B);
+  if (dir == vec2(0) && !confirm && !back) return;
+
+  // Pad B is the panel's Escape: its back or close button, if it has one.
+  if (back) {
+    focusShown_ = true;
+    for (size_t i = groupAt; i < nodes_.size() && isUnder(nodes_[i].entity, groupEntity); ++i)
+      if (auto* b = nodes_[i].entity->getComponent<Button>();
+          b && b->isInteractable() && !b->hotkey.empty() && Input::normaliseKeyName(b->hotkey) == "escape") {
+        b->press();
+        break;
+      }
+    return;
+  }
+  // The first key only shows where the focus is: nothing is pressed or moved unseen.
+  if (!focusShown_) {
+    focusShown_ = true;
+    if (cur) {
+      setFocus(cur->widget);
+      scrollIntoView(*cur->widget);
+    }
+    return;
+  }
+  if (!cur) return;
+  Selectable* w = cur->widget;
+  if (confirm) {
+    if (auto* b = dynamic_cast<Button*>(w)) b->press();
+    else if (auto* t = dynamic_cast<Toggle*>(w)) t->setIsOn(!t->isOn());
+    return;
+  }
+  // A slider takes the arrows along its track; the others move the focus.
+  if (auto* sl = dynamic_cast<Slider*>(w)) {
+    const bool alongX = sl->direction == Direction::LeftToRight || sl->direction == Direction::RightToLeft;
+    const float d = alongX ? dir.x : -dir.y;
+    if (d != 0) {
+      const bool rev = sl->direction == Direction::RightToLeft || sl->direction == Direction::TopToBottom;
+      const float step = sl->wholeNumbers ? 1.0f : (sl->maxValue - sl->minValue) * 0.1f;
+      sl->setValue(sl->value() + (rev ? -d : d) * step);
+      return;
+    }
+  }
+  const vec2 from = centreOf(cur->rect);
+  const Candidate* best = nullptr;
+  float bestScore = 0;
+  for (const Candidate& c : candidates_) {
+    if (&c == cur) continue;
+    const vec2 d = centreOf(c.rect) - from;
+    const float along = glm::dot(d, dir);
+    if (along <= 1.0f) continue;
+    const bool horizontal = dir.x != 0;
+    const float across = horizontal ? gap(cur->rect.y, cur->rect.y + cur->rect.w, c.rect.y, c.rect.y + c.rect.w)
+                                    : gap(cur->rect.x, cur->rect.x + cur->rect.z, c.rect.x, c.rect.x + c.rect.z);
+    const float offset = std::abs(horizontal ? d.y : d.x);
+    const float score = along + 2.0f * across + 0.1f * offset;
+    if (!best || score < bestScore) best = &c, bestScore = score;
+  }
+  if (!best) return;
+  setFocus(best->widget);
+  scrollIntoView(*best->widget);
+}
+
+// A widget reached by the keys inside a scroll view is scrolled into sight, with room to spare
+// so a list that snaps to its cards keeps it in view.
+void UiSystem::scrollIntoView(Selectable& s) {
+  ScrollRect* sr = nullptr;
+  for (Entity* e = s.entity().parent(); e && !sr; e = e->parent()) sr = e->getComponent<ScrollRect>();
+  if (!sr || !sr->content) return;
+  auto* wr = s.getComponent<RectTransform>();
+  RectTransform* view = sr->viewport ? sr->viewport.get() : sr->getComponent<RectTransform>();
+  if (!wr || !view || !isUnder(&s.entity(), &sr->content->entity())) return;
+  const vec4 w = wr->screenRect(), v = view->screenRect(), c = sr->content->screenRect();
+  vec2 pos = sr->normalizedPosition();
+  auto fit = [](float w0, float w1, float v0, float v1, float room, float spare) {
+    const float m = std::min(spare, std::max(0.0f, (v1 - v0 - (w1 - w0)) * 0.5f));
+    if (w0 < v0 + m) return (w0 - (v0 + m)) / room;
+    if (w1 > v1 - m) return (w1 - (v1 - m)) / room;
+    return 0.0f;
+  };
+  if (sr->horizontal && c.z > v.z) pos.x = std::clamp(pos.x + fit(w.x, w.x + w.z, v.x, v.x + v.z, c.z - v.z, w.z * 0.45f), 0.0f, 1.0f);
+  // Vertical positions run from the bottom (0) to the top (1); GUI y runs down.
+  if (sr->vertical && c.w > v.w) pos.y = std::clamp(pos.y - fit(w.y, w.y + w.w, v.y, v.y + v.w, c.w - v.w, w.w * 0.45f), 0.0f, 1.0f);
+  sr->stopMovement();
+  sr->setNormalizedPosition(pos);
+  // A list driven through its scrollbars (a snapping level slider) reads them, not the view.
+  if (Scrollbar* b = sr->horizontalScrollbar.get(); b && sr->horizontal) b->setValue(pos.x);
+  if (Scrollbar* b = sr->verticalScrollbar.get(); b && sr->vertical) b->setValue(pos.y);
+}
+
+void UiSystem::paintFocus(const Node& n) {
+  const vec4 r = n.rt->screenRect();
+  const float grow = 4.0f * n.scale;
+  const vec4 ring(r.x - grow, r.y - grow, r.z + 2 * grow, r.w + 2 * grow);
+  BoxStyle st;
+  st.color = Color(0, 0, 0, 0);
+  st.outlineWidth = 3.0f * n.scale;
+  st.outlineColor = Color(1.0f, 0.86f, 0.45f, n.alpha);
+  const auto* img = n.entity->getComponent<Image>();
+  st.cornerRadius = (img ? img->cornerRadius : 8.0f) * n.scale + grow;
+  painter_.box(ring, st);
+  if (DrawRecord* rec = painter_.record(DrawRecord::Kind::Box, ring)) {
+    rec->color = st.outlineColor;
+    rec->source = n.entity;
+    rec->text = "focus";
+  }
 }
 
 // ---------------------------------------------------------------- painting
@@ -363,6 +581,7 @@ void UiSystem::paint() {
     for (auto& c : n.entity->components())
       if (auto* g = kindsOf(c.get()).graphic ? static_cast<Graphic*>(c.get()) : nullptr; g && g->enabled())
         g->paint(painter_, ctx);
+    if (focusShown_ && focus_ && &focus_->entity() == n.entity) paintFocus(n);
     if (clipped) painter_.popClip();
   }
 }

@@ -8,6 +8,7 @@
 // Add it after the InputSystem and after the RenderSystem.
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/World.h"
@@ -24,6 +25,7 @@ namespace iw::ui {
 
 class Canvas;
 class RectTransform;
+class Selectable;
 
 class UiSystem : public WorldSystem {
  public:
@@ -48,6 +50,12 @@ class UiSystem : public WorldSystem {
   // The topmost widget entity under a GUI-pixel point that takes the pointer, or null (lays
   // out first).
   Entity* raycast(vec2 gui);
+
+  // Keyboard and pad focus: the widget the arrow keys and the d-pad reached in the topmost
+  // FocusGroup shown, and whether its highlight shows (only once a key or pad button was used;
+  // the mouse or a finger hides it again).
+  Selectable* focusedWidget() const;
+  bool focusShown() const { return focusShown_; }
 
   // Reads what the window shows (bottom row first); empty headless. Call before the swap.
   iw::Image captureScreen() const;
@@ -92,6 +100,10 @@ class UiSystem : public WorldSystem {
   void dragPointer(PointerState& s, const PointerEvent& ev, float threshold);
   void finishPointer(PointerState& s, const PointerEvent& ev, bool released);
   const Node* hitNode(vec2 gui) const;
+  void navigate();
+  void setFocus(Selectable* s);
+  void scrollIntoView(Selectable& s);
+  void paintFocus(const Node& n);
   template <class T>
   T* handlerUp(Entity* from) const;
 
@@ -104,6 +116,20 @@ class UiSystem : public WorldSystem {
   std::vector<Node> nodes_;
   std::vector<PointerState> pointers_;
   std::vector<detail::GuiRelease> releases_;
+  // Navigation
+  struct Candidate {
+    Selectable* widget;
+    vec4 rect;  // GUI pixels
+  };
+  std::vector<Candidate> candidates_;
+  std::vector<std::string> firedHotkeys_;  // normalised key names that clicked a button this frame
+  Ref<Entity> focusGroup_;
+  int topGroup_ = -1;  // index in nodes_ of the last FocusGroup laid out, -1 for none
+  Ref<Component> focus_;
+  bool focusShown_ = false;
+  vec4 focusRect_{0};  // where the focused widget was, for a successor when it goes
+  bool focusRectKnown_ = false;
+  bool stickHeld_[4] = {false, false, false, false};
 };
 
 }  // namespace iw::ui

@@ -23,6 +23,7 @@ void registerUiTypes() {
   Text::describe();
   // The widgets the pointer works.
   Button::describe();
+  FocusGroup::describe();
   TextField::describe();
   Toggle::describe();
   Slider::describe();

@@ -24,7 +24,9 @@ void selectableFields(TypeBuilder<T>& b) {
   b.template field<bool>("interactable", &T::interactable)
       .template field<ColorBlock>("colors", &T::colors)
       .template field<Ref<Graphic>>("targetGraphic", &T::targetGraphic)
+      .template field<bool>("navigable", &T::navigable)
       .computed("isPressed", [](T& x) { return x.isPressed(); })
+      .computed("focused", [](T& x) { return x.focused(); })
       .op("interactable", static_cast<void (T::*)(bool)>(&T::setInteractable));
 }
 }  // namespace iw::ui

@@ -51,6 +51,7 @@ void Selectable::pointerUp() { pressed_ = false; }
 void Selectable::onDisable() {
   pressed_ = false;
   hovered_ = false;
+  focused_ = false;
 }
 
 Graphic* Selectable::graphic() const {
@@ -61,9 +62,9 @@ Graphic* Selectable::graphic() const {
 void Selectable::updateTint(float dt) {
   Graphic* g = graphic();
   if (!g) return;
-  Color target = !isInteractable() ? colors.disabledColor
-               : pressed_           ? colors.pressedColor
-               : hovered_           ? colors.highlightedColor
+  Color target = !isInteractable()    ? colors.disabledColor
+               : pressed_              ? colors.pressedColor
+               : hovered_ || focused_  ? colors.highlightedColor
                                     : colors.normalColor;
   const float m = colors.colorMultiplier;
   target = Color(std::min(1.0f, target.r * m), std::min(1.0f, target.g * m), std::min(1.0f, target.b * m), target.a);
@@ -206,8 +207,22 @@ void TextField::show() {
 
 void Toggle::start() { showGraphic(); }
 
+namespace {
+// A mark on its own child entity takes its captions with it; a mark on the toggle's own entity
+// is only itself (its children are the rest of the toggle).
+void showMark(const Toggle& t, Graphic* g, bool on) {
+  if (!g) return;
+  g->setEnabled(on);
+  if (&g->entity() == &t.entity()) return;
+  std::vector<Graphic*> under;
+  g->entity().getComponentsInChildren<Graphic>(under, true);
+  for (Graphic* x : under) x->setEnabled(on);
+}
+}  // namespace
+
 void Toggle::showGraphic() {
-  if (Graphic* g = graphic.get()) g->setEnabled(isOn_);
+  showMark(*this, graphic.get(), isOn_);
+  showMark(*this, offGraphic.get(), !isOn_);
 }
 
 void Toggle::setIsOnWithoutNotify(bool on) {
@@ -389,11 +404,18 @@ void Button::describe() {
       .op("Press", &Button::press);
 }
 
+void FocusGroup::describe() {
+  TypeBuilder<FocusGroup>::component("FocusGroup")
+      .field("firstSelected", &FocusGroup::firstSelected)
+      .field("suspended", &FocusGroup::suspended);
+}
+
 void Toggle::describe() {
   auto toggle = TypeBuilder<Toggle>::component("Toggle");
   selectableFields(toggle);
   toggle.field("isOn", &Toggle::isOn_)
       .field("graphic", &Toggle::graphic)
+      .field("offGraphic", &Toggle::offGraphic)
       .field("onValueChanged", &Toggle::onValueChanged)
       .op("isOn", &Toggle::setIsOn)
       .op("isOn", &Toggle::isOn)

@@ -36,6 +36,9 @@ class Selectable : public Component, public PointerTarget {
   ColorBlock colors;
   // The graphic that shows the state; the Graphic on the same entity when not set.
   Ref<Graphic> targetGraphic;
+  // Off: the arrow keys and the d-pad pass it by (arrows that scroll a list the focus already
+  // walks through).
+  bool navigable = true;
 
   bool isInteractable() const;  // interactable, active and enabled, not in a locked group
   void setInteractable(bool on) { interactable = on; }
@@ -48,6 +51,9 @@ class Selectable : public Component, public PointerTarget {
 
   // The UI system: hover state, and easing the tint once per frame.
   void setHovered(bool h) { hovered_ = h; }
+  // Keyboard and pad focus (the UI system sets it while its highlight shows).
+  void setFocused(bool f) { focused_ = f; }
+  bool focused() const { return focused_; }
   void setGroupInteractable(bool g) { groupInteractable_ = g; }
   void updateTint(float dt);
   Graphic* graphic() const;
@@ -55,6 +61,7 @@ class Selectable : public Component, public PointerTarget {
  protected:
   bool pressed_ = false;
   bool hovered_ = false;
+  bool focused_ = false;
   bool groupInteractable_ = true;
   Color tint_{1, 1, 1, 1};
   bool tintKnown_ = false;
@@ -115,11 +122,25 @@ class TextField : public Selectable {
   bool colorKnown_ = false;
 };
 
+// Marks a panel whose buttons the arrow keys and the d-pad walk through: the topmost one shown
+// takes them, Return or pad A presses the focused widget, pad B presses its Escape button.
+// Without one shown (a level in play) those keys do nothing to the widgets.
+class FocusGroup : public Component {
+ public:
+  static void describe();  // registers this type, its fields and its operations
+  // Focused when the panel opens; its first navigable widget when not set.
+  Ref<Selectable> firstSelected;
+  // While set (a key being chosen for a control) the keys are left to the panel.
+  bool suspended = false;
+};
+
 class Toggle : public Selectable {
  public:
   static void describe();  // registers this type, its fields and its operations
-  // The check mark: shown while on.
+  // The check mark, shown while on, and what shows while off (optional). Each is shown or hidden
+  // with the graphics under it, so an "ON" caption on the mark goes with the mark.
   Ref<Graphic> graphic;
+  Ref<Graphic> offGraphic;
   std::vector<UiBinding> onValueChanged;  // the argument is the new isOn (or the toggle)
   UiEvent<bool> valueChanged;
 

@@ -59,10 +59,18 @@ float DriveSettings::steerSensitivity(World& w) {
   return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
 }
 
-void DriveControls::start() {
+void DriveControls::prepare() {
   steerSensitivity_ = DriveSettings::steerSensitivity(world());
   keys_ = DriveSettings::keys(world());
   autoAccelerate_ = DriveSettings::autoAccelerate(world());
+  settingsRead_ = true;
+}
+
+void DriveControls::start() {
+  // Controls that waited hidden read the settings as their level loaded (reading key names
+  // allocates); the others, and any later start, read them now.
+  if (!settingsRead_) prepare();
+  settingsRead_ = false;
 }
 
 BoatController* DriveControls::findBoat() {

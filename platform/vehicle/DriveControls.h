@@ -62,6 +62,7 @@ class DriveControls : public Component {
   float steerSensitivity() const { return steerSensitivity_; }
   BoatController* boat() const { return boat_.get(); }
 
+  void prepare() override;
   void start() override;
   void update() override;
   void onDisable() override;
@@ -79,6 +80,7 @@ class DriveControls : public Component {
 
   Channel ch_[kSlots];
   DriveSettings::Keys keys_;
+  bool settingsRead_ = false;  // by prepare(), while it waited parked in its level
   bool autoAccelerate_ = false;
   Ref<BoatController> boat_;
   float throttle_ = 0, steering_ = 0;

@@ -219,6 +219,32 @@ TEST_F(SilentAudio, ClipAtPointPlaysOnceAndGoes) {
   EXPECT_EQ(AudioSource::playClipAtPoint(world, nullptr, vec3(0)), nullptr);
 }
 
+TEST_F(SilentAudio, PreparedClipsAtPointAreParkedAndReused) {
+  audio.prepareOneShots(2);
+  EXPECT_EQ(audio.parkedOneShots(), 2);
+  auto* a = AudioSource::playClipAtPoint(world, tone("boom", 0.3f), vec3(4, 0, 0), 0.8f, 3.0f);
+  auto* b = AudioSource::playClipAtPoint(world, tone("bang", 0.3f), vec3(0, 0, 4), 0.5f, 2.0f);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(a->isPlaying() && b->isPlaying());
+  EXPECT_EQ(a->entity().position(), vec3(4, 0, 0));
+  EXPECT_EQ(audio.parkedOneShots(), 0);
+  // The pool is empty: a third sound still plays, from an entity of its own that goes.
+  auto* c = AudioSource::playClipAtPoint(world, tone("thud", 0.3f), vec3(0), 1.0f, 1.0f);
+  ASSERT_NE(c, nullptr);
+  Ref<Entity> own(&c->entity());
+  frames(6);
+  EXPECT_FALSE(own);
+  EXPECT_EQ(audio.parkedOneShots(), 2);
+  EXPECT_FALSE(a->entity().activeInHierarchy()) << "parked once played out";
+  EXPECT_FALSE(a->isPlaying());
+  auto* again = AudioSource::playClipAtPoint(world, tone("boom", 0.3f), vec3(1, 0, 0), 1.0f, 1.0f);
+  EXPECT_TRUE(again == a || again == b);
+  EXPECT_TRUE(again->isPlaying());
+  EXPECT_EQ(again->volume, 1.0f);
+}
+
 TEST_F(SilentAudio, SceneFieldsNameClips) {
   const fs::path dir = fs::temp_directory_path() / ("iw_audio_scene_" + std::to_string(getpid()));
   fs::create_directories(dir / "scenes");

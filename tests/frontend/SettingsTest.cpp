@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameTypes.h"
+#include "game/combat/RamAssist.h"
 #include "game/frontend/MainMenuHandler.h"
 #include "game/frontend/Settings.h"
 #include "platform/core/World.h"
@@ -140,6 +141,36 @@ TEST_F(SettingsTest, SteeringSliderKeepsItsValueForTheBoats) {
   EXPECT_FLOAT_EQ(store.getFloat("SteerSenstivity"), 0.7f);
   EXPECT_FALSE(toggle->isOn());
   EXPECT_EQ(store.getInt("RecomendedTiltSenstivity", -1), 0);
+}
+
+TEST_F(SettingsTest, RamAssistSettingReachesTheBoatAtStartAndWhenSwitchedDuringAPause) {
+  // Switched off in an earlier run: the boat of a new level starts with it off.
+  store.setInt("RamAssist", 0);
+  auto* assist = world.createEntity("PlayerBoat")->addComponent<RamAssist>();
+  frames(1);
+  EXPECT_FALSE(assist->enabledByPlayer);
+
+  // The pause panel's toggle shows the stored choice and, switched, acts on the boat at once.
+  Settings* s = makeSettings(false);
+  auto* ram = world.createEntity("RamToggle")->addComponent<ui::Toggle>();
+  ram->valueChanged.add([s](bool on) { s->OnRamAssistChange(on); });
+  s->RamAssistToggle = ram;
+  s->awake();
+  EXPECT_FALSE(ram->isOn());
+  ram->setIsOn(true);
+  EXPECT_TRUE(assist->enabledByPlayer);
+  EXPECT_EQ(store.getInt("RamAssist", -1), 1);
+  ram->setIsOn(false);
+  EXPECT_FALSE(assist->enabledByPlayer);
+  EXPECT_EQ(store.getInt("RamAssist", -1), 0);
+}
+
+TEST_F(SettingsTest, RamAssistIsOnForAPlayerWhoNeverChose) {
+  auto* assist = world.createEntity("PlayerBoat")->addComponent<RamAssist>();
+  frames(1);
+  EXPECT_TRUE(assist->enabledByPlayer);
+  makeSettings();
+  EXPECT_EQ(store.getInt("RamAssist", -1), 1);
 }
 
 }  // namespace

@@ -397,11 +397,20 @@ TEST_F(MenuTest, SliderNotifiesWithItsValueOrItselfAndClamps) {
 TEST_F(MenuTest, ToggleFlipsOnClickAndNotifiesOnlyOnChange) {
   auto* toggle = at("Canvas/Panel/Recommended")->getComponent<ui::Toggle>();
   Entity* check = at("Canvas/Panel/Recommended/Check");
+  auto* onCaption = at("Canvas/Panel/Recommended/Check/Tick")->getComponent<ui::Text>();
+  auto* offCaption = at("Canvas/Panel/Recommended/Off")->getComponent<ui::Text>();
+  auto* track = at("Canvas/Panel/Recommended")->getComponent<ui::Image>();
   EXPECT_TRUE(toggle->isOn());
   EXPECT_TRUE(check->getComponent<ui::Image>()->enabled());
+  EXPECT_TRUE(onCaption->enabled());
+  EXPECT_FALSE(offCaption->enabled());
   clickAt(centre(at("Canvas/Panel/Recommended")));
   EXPECT_FALSE(toggle->isOn());
+  // Off reads OFF alone: the mark's own "ON" caption goes with the mark.
   EXPECT_FALSE(check->getComponent<ui::Image>()->enabled());
+  EXPECT_FALSE(onCaption->enabled());
+  EXPECT_TRUE(offCaption->enabled());
+  EXPECT_TRUE(track->enabled());
   EXPECT_EQ(receiver->flags, 1);
   EXPECT_FALSE(receiver->flag);
   toggle->setIsOn(false);
@@ -409,6 +418,68 @@ TEST_F(MenuTest, ToggleFlipsOnClickAndNotifiesOnlyOnChange) {
   toggle->setIsOn(true);
   EXPECT_EQ(receiver->flags, 2);
   EXPECT_TRUE(receiver->flag);
+}
+
+TEST_F(MenuTest, KeysAndPadWalkTheOpenPanelOnly) {
+  auto tapKey = [&](const char* k) {
+    Input::injectKey(k, true);
+    frame();
+    Input::injectKey(k, false);
+    frame();
+  };
+  auto tapPad = [&](GamepadButton b) {
+    Input::injectGamepadButton(b, true);
+    frame();
+    Input::injectGamepadButton(b, false);
+    frame();
+  };
+  auto focusRings = [&] {
+    int n = 0;
+    for (auto& r : ui->drawRecords()) n += r.kind == ui::DrawRecord::Kind::Box && r.text == "focus";
+    return n;
+  };
+  auto* garage = at("Canvas/Panel/Garage")->getComponent<ui::Button>();
+  auto* volume = at("Canvas/Panel/Volume")->getComponent<ui::Slider>();
+  auto* toggle = at("Canvas/Panel/Recommended")->getComponent<ui::Toggle>();
+  // No panel takes the keys: the arrows (a boat's steering in a level) reach no widget.
+  tapKey("Down");
+  EXPECT_EQ(ui->focusedWidget(), nullptr);
+
+  at("Canvas/Panel")->addComponent<ui::FocusGroup>();
+  frame();
+  EXPECT_EQ(ui->focusedWidget(), at("Canvas/Panel/Play")->getComponent<ui::Button>());
+  EXPECT_FALSE(ui->focusShown());
+  EXPECT_EQ(focusRings(), 0);
+  // The first key only shows the highlight; the next ones move it, past the locked button.
+  tapKey("Down");
+  EXPECT_TRUE(ui->focusShown());
+  EXPECT_EQ(focusRings(), 1);
+  EXPECT_EQ(ui->focusedWidget(), at("Canvas/Panel/Play")->getComponent<ui::Button>());
+  tapPad(GamepadButton::DpadDown);
+  EXPECT_EQ(ui->focusedWidget(), garage);
+  EXPECT_TRUE(garage->focused());
+  tapPad(GamepadButton::A);
+  EXPECT_EQ(receiver->hits, 1);
+  tapKey("Down");
+  EXPECT_EQ(ui->focusedWidget(), volume);
+  EXPECT_FALSE(garage->focused());
+  // A focused slider takes the arrows along its track.
+  volume->setValueWithoutNotify(0.5f);
+  tapKey("Right");
+  EXPECT_NEAR(volume->value(), 0.6f, 1e-4f);
+  EXPECT_NEAR(receiver->volume, 0.6f, 1e-4f);
+  tapKey("Down");
+  ASSERT_EQ(ui->focusedWidget(), toggle);
+  const bool was = toggle->isOn();
+  tapPad(GamepadButton::A);
+  EXPECT_NE(toggle->isOn(), was);
+  // The mouse hides the highlight and presses nothing through it.
+  Input::injectMouseMove(toScreen({5, 5}));
+  frame();
+  EXPECT_FALSE(ui->focusShown());
+  EXPECT_FALSE(toggle->focused());
+  EXPECT_EQ(focusRings(), 0);
+  EXPECT_EQ(receiver->hits, 1);
 }
 
 TEST_F(MenuTest, FillAmountStaysWithinZeroAndOne) {

@@ -217,7 +217,7 @@ def hud():
             ("RESUME", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "ResumeGame")], "#27ae60", "#1e8449"),
             ("RESTART", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "RestrtGame")], "#2b7de9", "#1d5fb8"),
             ("HOME", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "MainMenuPannel")], "#7f8c8d", "#5d6d6e"),
-        ], "pause_panel"),
+        ], "pause_panel", extra=ram_assist_row()),
         panel("CompletePanel", "LEVEL COMPLETE", "#27ae60", [
             ("NEXT LEVEL", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "NextLevel")], "#27ae60", "#1e8449"),
             ("REPLAY", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "RestrtGame")], "#2b7de9", "#1d5fb8"),
@@ -300,7 +300,21 @@ def summary_block(values_id, accent, badge=None):
     return out
 
 
-def panel(name, title, accent, buttons, id, subtitle=None, summary=None, badge=None):
+# RAM ASSIST can be switched mid-level from the pause panel; it reads ON or OFF, never both.
+def ram_assist_row():
+    toggle = node("Toggle", [rect((1, 0.5), (64, 36), (0, 0), pivot=(1, 0.5)), image("#ffffff22", 18, shadow=False),
+                             {"type": "Toggle", "graphic": "pause_ram_check", "offGraphic": "pause_ram_off", "isOn": True,
+                              "onValueChanged": [bind("pause_panel", "Settings", "OnRamAssistChange")]}], [
+        node("Off", [stretch(), text("OFF", 14, "#9fb3c8", bold=True)], id="pause_ram_off"),
+        node("Check", [rect((0.5, 0.5), (56, 28)), image("#1fc7c1", 14, gradient="#7ff0ea", shadow=False, raycastTarget=False)],
+             [node("Tick", [stretch(), text("ON", 14, "#06222a", bold=True)])], id="pause_ram_check"),
+    ], id="pause_ram_toggle")
+    return node("RamAssist", [rect((0.5, 1), (340, 44), (0, 0), pivot=(0.5, 1))], [
+        node("Label", [rect((0, 0.5), (260, 36), (0, 0), pivot=(0, 0.5)), text("RAM ASSIST", 24, "#ffffff", "MiddleLeft", True)]),
+        toggle])
+
+
+def panel(name, title, accent, buttons, id, subtitle=None, summary=None, badge=None, extra=None):
     kids = [node("Title", [rect((0.5, 1), (560, 80), (0, -30), pivot=(0.5, 1)), text(title, 52, "#ffffff", bold=True)])]
     if subtitle:
         kids.append(node("Subtitle", [rect((0.5, 1), (560, 40), (0, -110), pivot=(0.5, 1)), text(subtitle, 26, "#ffd166")]))
@@ -311,6 +325,10 @@ def panel(name, title, accent, buttons, id, subtitle=None, summary=None, badge=N
         kids.append(button(caption.title().replace(" ", ""), caption, rect((0.5, 1), (340, 72), (x, y), pivot=(0.5, 1)),
                            binds, color=color, gradient=grad))
         y -= 92
+    if extra:
+        extra["components"][0]["anchoredPosition"] = [x, y - 6]
+        kids.append(extra)
+        y -= 56
     height = -y + 20
     width = 620
     if summary:
@@ -318,7 +336,11 @@ def panel(name, title, accent, buttons, id, subtitle=None, summary=None, badge=N
         height = max(height, 170 + 210 + (64 if badge else 30))
         width = 960
     box = node("Box", [rect((0.5, 0.5), (width, height)), image("#102a43f2", 28, gradient="#0b1e30f2", outline=accent)], kids)
-    return node(name, [stretch(), image("#00000099", 0, shadow=False)], [box], id=id, active=False)
+    # The arrow keys and the d-pad walk the panel's buttons; Return or pad A presses one.
+    comps = [stretch(), image("#00000099", 0, shadow=False), {"type": "FocusGroup"}]
+    if extra:
+        comps.append({"type": "Settings", "IsMainMenu": False, "RamAssistToggle": "pause_ram_toggle"})
+    return node(name, comps, [box], id=id, active=False)
 
 
 if __name__ == "__main__":

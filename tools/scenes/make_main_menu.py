@@ -123,7 +123,7 @@ exitPanel=panel("ExitPanel","exit",[
         ent("Question",[rt((460,60),(0,60)),txt("Leave Ironwake?",34,WHITE,bold=True)]),
         ent("Sub",[rt((460,30),(0,18)),txt("Your boats and progress are saved.",18,MUTED)]),
         button("Yes","QUIT",(200,64),(-112,-62),[call("QuitGame")],fsize=24),
-        ghost("No","STAY",(200,64),(112,-62),[call("ButtonNO"),call("EnableMenu",ref("main"))],fsize=24,hotkey="Escape"),
+        ghost("No","STAY",(200,64),(112,-62),[call("ButtonNO"),call("EnableMenu",ref("main"))],fsize=24,hotkey="Escape",id="exitStay"),
     ]),
 ])
 
@@ -187,30 +187,35 @@ def slider(name,label,y,id,op,value=1.0):
             ent("HandleArea",[rt((284,36))],[ent("Handle",[rt((30,30),(0,0),(1,0.5)),img(WHITE,15,shadow="#00000066")],id=id+"Handle")]),
         ],id=id),
     ])
+# A switch reads plainly ON (lit pill) or OFF (dim track, muted caption), never both.
+def switch(toggleid,checkid,pos,on,bindings):
+    return ent("Toggle",[rt((64,36),pos),img("#ffffff22",18),{"type":"Toggle","graphic":checkid,"offGraphic":checkid+"Off","isOn":on,
+         "onValueChanged":bindings}],[
+        ent("Off",[stretch(),txt("OFF",14,MUTED,bold=True,shadow=False)],id=checkid+"Off"),
+        ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id=checkid)],id=toggleid)
 def toggle_row(name,label,y,op,checkid,toggleid,on=False):
     return ent(name,[rt((520,44),(0,y))],[
         ent("Label",[rt((360,30),(-80,0)),txt(label,20,WHITE,"MiddleLeft",bold=True)]),
-        ent("Toggle",[rt((64,36),(200,0)),img("#ffffff22",18),{"type":"Toggle","graphic":checkid,"isOn":on,
-             "onValueChanged":[{"entity":"settingsPanel","component":"Settings","op":op}]}],[
-            ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id=checkid)],id=toggleid),
+        switch(toggleid,checkid,(200,0),on,[{"entity":"settingsPanel","component":"Settings","op":op}]),
     ])
 def quality(name,label,x,op,markid):
-    return ent(name,[rt((150,54),(x,-207)),img("#ffffff1c",14,grad="#ffffff08"),{"type":"Button","onClick":[click(),{"entity":"settingsPanel","component":"Settings","op":op}]}],[
+    return ent(name,[rt((150,50),(x,-214)),img("#ffffff1c",14,grad="#ffffff08"),{"type":"Button","onClick":[click(),{"entity":"settingsPanel","component":"Settings","op":op}]}],[
         ent("Label",[stretch(),txt(label,20,WHITE,bold=True,shadow=False)]),
         ent("Mark",[rt((150,5),(0,-22)),dict(img(ACCENT,2.5,raycastTarget=False),enabled=False)],id=markid)])
 settings=panel("SettingsPanel","settings",[
     ent("Shade",[stretch(),img("#000000a0")]),
     ent("Dialog",[rt((640,600),(0,-32)),img(NAVY,24,grad="#17345c",shadow="#00000088",outline=(1.5,"#ffffff22"))],[
         ent("Title",[rt((560,56),(0,252)),txt("SETTINGS",38,WHITE,bold=True)]),
-        slider("Sounds","SOUND EFFECTS",196,"soundSlider","OnSoundValueChange"),
-        slider("Music","MUSIC",148,"musicSlider","OnMusicValueChange"),
-        slider("Steering","STEERING",100,"steerSlider","OnSteerSenstivtyValueChange"),
-        slider("Shake","CAMERA SHAKE",52,"shakeSlider","OnCameraShakeValueChange"),
-        toggle_row("CalmSea","CALM SEA",6,"OnCalmSeaChange","calmCheck","calmToggle"),
-        toggle_row("ColourBlind","COLOUR-BLIND PALETTE",-38,"OnColourBlindChange","paletteCheck","paletteToggle"),
-        toggle_row("LargeText","LARGE TEXT",-82,"OnLargeTextChange","largeTextCheck","largeTextToggle"),
-        toggle_row("Recommended","RECOMMENDED SETTINGS",-126,"RecomendedSenstivty","check","toggle",on=True),
-        ent("QualityCaption",[rt((520,24),(0,-162)),txt("GRAPHICS QUALITY",15,MUTED,bold=True)]),
+        slider("Sounds","SOUND EFFECTS",198,"soundSlider","OnSoundValueChange"),
+        slider("Music","MUSIC",152,"musicSlider","OnMusicValueChange"),
+        slider("Steering","STEERING",106,"steerSlider","OnSteerSenstivtyValueChange"),
+        slider("Shake","CAMERA SHAKE",60,"shakeSlider","OnCameraShakeValueChange"),
+        toggle_row("CalmSea","CALM SEA",18,"OnCalmSeaChange","calmCheck","calmToggle"),
+        toggle_row("RamAssist","RAM ASSIST",-22,"OnRamAssistChange","ramAssistCheck","ramAssistToggle",on=True),
+        toggle_row("ColourBlind","COLOUR-BLIND PALETTE",-62,"OnColourBlindChange","paletteCheck","paletteToggle"),
+        toggle_row("LargeText","LARGE TEXT",-102,"OnLargeTextChange","largeTextCheck","largeTextToggle"),
+        toggle_row("Recommended","RECOMMENDED SETTINGS",-142,"RecomendedSenstivty","check","toggle",on=True),
+        ent("QualityCaption",[rt((520,24),(0,-176)),txt("GRAPHICS QUALITY",15,MUTED,bold=True)]),
         quality("Low","LOW",-165,"GraphicsLow","markLow"),
         quality("Medium","MEDIUM",0,"GraphicsMedium","markMedium"),
         quality("High","HIGH",165,"GraphicsHigh","markHigh"),
@@ -219,7 +224,7 @@ settings=panel("SettingsPanel","settings",[
     ]),
 ],comps=[{"type":"Settings","IsMainMenu":True,"SoundsSlider":"soundSlider","MusicSlider":"musicSlider","SteerSenstivitySlider":"steerSlider",
           "SteerSenstivityToggle":"toggle","low":"markLow","medium":"markMedium","high":"markHigh",
-          "CalmSeaToggle":"calmToggle","CameraShakeSlider":"shakeSlider",
+          "CalmSeaToggle":"calmToggle","CameraShakeSlider":"shakeSlider","RamAssistToggle":"ramAssistToggle",
           "ColourBlindToggle":"paletteToggle","LargeTextToggle":"largeTextToggle"}])
 settings["id"]="settingsPanel"; ids.add("settingsPanel")
 
@@ -249,9 +254,7 @@ controls=panel("ControlsPanel","controlsPanel",[
         key_row("Boost","BOOST",-40,"ListenBoost","keyBoost","ListenPadBoost","padBoost"),
         ent("AutoAccelerate",[rt((660,50),(0,-96))],[
             ent("Label",[rt((360,30),(-150,0)),txt("AUTO-ACCELERATE",20,WHITE,"MiddleLeft",bold=True)]),
-            ent("Toggle",[rt((64,36),(240,0)),img("#ffffff22",18),{"type":"Toggle","graphic":"autoCheck","isOn":False,
-                 "onValueChanged":[{"entity":"controlsPanel","component":"ControlsSettings","op":"OnAutoAccelerateChange"}]}],[
-                ent("Check",[rt((56,28)),img(TEAL,14,grad="#7ff0ea",raycastTarget=False)],[ent("Tick",[stretch(),txt("ON",14,"#06222a",bold=True,shadow=False)])],id="autoCheck")],id="autoToggle"),
+            switch("autoToggle","autoCheck",(240,0),False,[{"entity":"controlsPanel","component":"ControlsSettings","op":"OnAutoAccelerateChange"}]),
         ]),
         ent("Prompt",[rt((640,56),(0,-154)),txt("",16,MUTED)],id="controlsPrompt"),
         ghost("Reset","RESET ALL",(200,54),(-110,-246),[click(),{"entity":"controlsPanel","component":"ControlsSettings","op":"ResetKeys"}],fsize=20),
@@ -285,6 +288,19 @@ topbar=ent("TopBar",[rt((360,56),(-24,-20),(1,1),pivot=(1,1)),img("#07111fd0",28
 
 slider_comp=levels["components"].pop()
 settings_comp=settings["components"].pop()
+# The arrow keys and the d-pad walk the buttons of whichever of these panels is open.
+def focus(p, first=None):
+    c={"type":"FocusGroup"}
+    if first: c["firstSelected"]=first
+    p["components"].append(c)
+for p in (mainPanel,levels,settings,controls): focus(p)
+focus(showroom,"playLevel")  # RACE LEVEL when the boat is owned, else the first button
+focus(exitPanel,"exitStay")  # a stray Return keeps the player in the game
+# The level cards are walked one by one; the scroll arrows are for the pointer.
+for b in levels["children"]:
+    if b["name"]=="ScrollButtons":
+        for arrow in b["children"]:
+            arrow["components"][2]["navigable"]=False
 canvas=ent("Canvas",[slider_comp,settings_comp,{"type":"RectTransform"},{"type":"Canvas","sortingOrder":0},
     {"type":"CanvasScaler","uiScaleMode":"ScaleWithScreenSize","referenceResolution":[1280,720],"matchWidthOrHeight":0.5}],
     [mainPanel,showroom,exitPanel,levels,settings,controls,wait,topbar,loadingPanel],id="canvas")
