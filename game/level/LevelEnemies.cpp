@@ -40,6 +40,7 @@ void LevelEnemies::apply(int32_t level) {
   applied_ = std::max(level, 0);
   if (level < 0 || level > 9) log::warn("LevelEnemies: level {} has no settings; the templates' values stay", level);
   for (ComputerDriver* d : world().findComponents<ComputerDriver>()) {
+    drivers_.push_back(d);
     Entity& e = d->entity();
     if (e.tag != tags::EnemyCollider && e.tag != tags::Enemy) continue;
     if (const float* s = entry(speedScale, level))
@@ -64,9 +65,12 @@ void LevelEnemies::refreshHazards() {
     if (Entity* m = mines_[i].get(); m && m->activeInHierarchy()) hazards_.push_back(vec4(m->position(), mineKeepOut));
     if (Entity* b = blasts_[i].get(); b && b->activeInHierarchy()) hazards_.push_back(vec4(b->position(), blastKeepOut));
   }
-  // Every driver, looked up each time: the player's computer driver may arrive after the
-  // first frame, and it has to know the mines as well as the enemies do.
-  for (ComputerDriver* d : world().findComponents<ComputerDriver>()) d->hazards = hazards_;
+  for (const Ref<ComputerDriver>& r : drivers_)
+    if (ComputerDriver* d = r.get()) d->hazards = hazards_;
+  // The player's computer driver may arrive after the first frame, and it has to know the
+  // mines as well as the enemies do.
+  if (Entity* p = world().findWithTag(tags::Player))
+    if (ComputerDriver* d = p->getComponent<ComputerDriver>()) d->hazards = hazards_;
 }
 
 void LevelEnemies::describe() {

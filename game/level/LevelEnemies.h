@@ -36,6 +36,7 @@ class LevelEnemies : public Component {
   int32_t applied_ = -1;
   float nextScan_ = 0;
   std::vector<Ref<Entity>> mines_, blasts_;
+  std::vector<Ref<ComputerDriver>> drivers_;
   std::vector<vec4> hazards_;
 };
 

@@ -39,6 +39,7 @@ struct BoatGrid {
     list = boats.data();
     count = boats.size();
     cells.clear();
+    if (cells.capacity() < boats.size()) cells.reserve(std::max<size_t>(128, boats.size() * 2));
     for (BoatController* b : boats) {
       if (&b->world() != &w) continue;
       const vec3 p = b->entity().position();
@@ -88,6 +89,8 @@ void ComputerDriver::start() {
   if (!boat_) boat_ = getComponent<BoatController>();
   const uint32_t s = seed != 0 ? uint32_t(seed) : uint32_t(Random::range(1, 0x7fffffff));
   rng_.seed(s);
+  // Room for every run under way, taken before play so a run never allocates mid-fight.
+  if (attacking.capacity() < 64) attacking.reserve(64);
   flank_ = (random01() * 2 - 1) * 20.0f;  // degrees off the direct line on the run in
   lead_ = 0.6f + random01() * 0.6f;
   circleDir_ = random01() < 0.5f ? -1.0f : 1.0f;
