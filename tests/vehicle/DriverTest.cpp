@@ -287,7 +287,7 @@ TEST_F(ComputerDriverTest, PlansRoundMinesAndNeverRamsTowardsOne) {
     ai->seed = 5;
     for (vec3 m : layouts[i]) ai->hazards.push_back(vec4(m, 16.0f));
     float closest = 1e9f;
-    run(40, [&] {
+    run(80, [&] {
       if (ai->hits() > 0) return;
       for (vec3 m : layouts[i]) closest = std::min(closest, glm::length(flat(enemy->entity().position() - m)));
     });
