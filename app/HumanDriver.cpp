@@ -97,6 +97,99 @@ void HumanDriver::look(double now) {
   }
 }
 
+// Stuck against something: back off and turn, as anyone would. True while doing so.
+bool HumanDriver::unstick(float dt, float vF, Keys& k) {
+  if (unstick_ > 0) {
+    unstick_ -= dt;
+    k.back = true;
+    k.left = true;
+    return true;
+  }
+  stuck_ = pressed_.ahead && std::abs(vF) < 1.5f ? stuck_ + dt : 0.0f;
+  if (stuck_ > 2.0f) {
+    stuck_ = 0;
+    unstick_ = 1.2f;
+  }
+  return false;
+}
+
+// The nearest enemy it knows of, and where it has probably got to since it was seen.
+const HumanDriver::Memory* HumanDriver::nearestKnown(double now, vec3 pos, vec3& est, float& dist) const {
+  const Memory* target = nullptr;
+  dist = 1e9f;
+  for (const Memory& m : memory_) {
+    const double age = now - m.seenTime;
+    if (age > 8.0) continue;
+    const vec3 p = m.seenAt + m.velocity * float(std::min(age, 1.0));
+    const float d = glm::length(flat(p - pos));
+    if (d < dist) {
+      dist = d;
+      target = &m;
+      est = p;
+    }
+  }
+  return target;
+}
+
+// Going for a known enemy: the wanted turn in degrees (+ right), with throttle and boost.
+float HumanDriver::chase(double now, const Memory& target, vec3 est, float dist, const Entity& me, float vF,
+                         float yawRate, Keys& k) {
+  const float dt = world_.time().deltaTime;
+  const vec3 pos = me.position();
+  const vec3 aim = est + target.velocity * (std::clamp(dist / std::max(vF, 10.0f), 0.0f, 1.0f) * 0.7f);
+  const float a = signedTurn(flat(me.forward()), aim - pos);
+  // Too close to come round onto it: run straight out for a moment and turn in with room,
+  // rather than circle round it at a crawl.
+  runOut_ = std::max(0.0f, runOut_ - dt);
+  if (runOut_ <= 0 && dist < 22 && std::abs(a) > 60) runOut_ = 1.6f;
+  if (runOut_ > 0) return 0;
+  // Leads the swing by what the bow will still turn before a key takes effect (the reaction
+  // time and the controls' ramp), as a practised driver does, so the course settles.
+  const float steer = a - yawRate * 0.6f;
+  // Well off the line at speed: lift off the throttle to turn tighter; close to a target
+  // that is off to the side, slow right down, or the boat circles it for ever.
+  if (std::abs(a) > 60 && vF > 18) k.ahead = false;
+  if (dist < 45 && std::abs(a) > 30 && vF > 12) k.ahead = false;
+  // Closing in: come in at a speed it can still aim at, then boost into the hit once lined up.
+  if (dist < 40 && std::abs(a) > 8 && vF > 18) k.ahead = false;
+  if (dist < 30 && std::abs(a) > 70 && vF > 8) k.back = true;
+  k.boost = std::abs(a) < 8 && dist < 70 && dist > 8 && now - target.seenTime < 0.5;
+  return steer;
+}
+
+// Nobody in sight: head back to the middle of the bay, sweeping the view round.
+float HumanDriver::search(vec3 pos, vec3 fwd) {
+  if (glm::length(flat(pos)) > 120) return signedTurn(fwd, -pos);
+  search_ += world_.time().deltaTime;
+  return std::fmod(search_, 2.0f) < 0.8f ? 40.0f : 0.0f;
+}
+
+// Mines it has seen: keep well clear of any in the way ahead.
+float HumanDriver::avoidMines(vec3 pos, vec3 fwd, float vF, float steer, Keys& k) const {
+  const vec3 f = glm::normalize(fwd + vec3(1e-5f, 0, 0));
+  for (const vec3& m : minesSeen_) {
+    if (m.x > 1e8f) continue;
+    const vec3 d = flat(m - pos);
+    const float along = glm::dot(d, f);
+    const float lat = glm::dot(glm::cross(f, d), kUp);
+    if (along > -4 && along < 14 + 2 * std::max(vF, 0.0f) && std::abs(lat) < 15) {
+      steer = lat > 0 ? -60.0f : 60.0f;
+      k.boost = false;
+    }
+  }
+  return steer;
+}
+
+// Big corrections hold the key; small ones are taps, longer the further off the bow is, the
+// way a person feathers a digital key. Tiny ones are left alone.
+void HumanDriver::steerKeys(float steer, Keys& k) {
+  tap_ = std::fmod(tap_ + world_.time().deltaTime, 0.3f);
+  const float duty = std::clamp((std::abs(steer) - 3.0f) / 30.0f, 0.0f, 1.0f);
+  const bool on = tap_ < duty * 0.3f;
+  k.right = steer > 0 && on;
+  k.left = steer < 0 && on;
+}
+
 HumanDriver::Keys HumanDriver::decide(double now, BoatController& boat) {
   Keys k;
   const Entity& me = boat.entity();
@@ -105,85 +198,19 @@ HumanDriver::Keys HumanDriver::decide(double now, BoatController& boat) {
   const float vF = boat.forwardSpeed();
   float yawRate = 0;
   if (Rigidbody* rb = boat.body()) yawRate = glm::degrees(rb->angularVelocity().y);
-  const float dt = world_.time().deltaTime;
-
-  // Stuck against something: back off and turn, as anyone would.
-  if (unstick_ > 0) {
-    unstick_ -= dt;
-    k.back = true;
-    k.left = true;
-    return k;
-  }
-  stuck_ = pressed_.ahead && std::abs(vF) < 1.5f ? stuck_ + dt : 0.0f;
-  if (stuck_ > 2.0f) {
-    stuck_ = 0;
-    unstick_ = 1.2f;
-  }
-
-  // The nearest enemy it knows of, where it has probably got to since.
-  const Memory* target = nullptr;
+  if (unstick(world_.time().deltaTime, vF, k)) return k;
   vec3 est(0);
-  float best = 1e9f;
-  for (const Memory& m : memory_) {
-    const double age = now - m.seenTime;
-    if (age > 8.0) continue;
-    const vec3 p = m.seenAt + m.velocity * float(std::min(age, 1.0));
-    const float d = glm::length(flat(p - pos));
-    if (d < best) {
-      best = d;
-      target = &m;
-      est = p;
-    }
-  }
-
+  float dist = 0;
+  const Memory* target = nearestKnown(now, pos, est, dist);
   k.ahead = true;
   float steer = 0;  // wanted turn in degrees, + right
   if (target) {
-    const float dist = best;
-    const vec3 aim = est + target->velocity * (std::clamp(dist / std::max(vF, 10.0f), 0.0f, 1.0f) * 0.7f);
-    const float a = signedTurn(fwd, aim - pos);
-    // Leads the swing by what the bow will still turn before a key takes effect (the reaction
-    // time and the controls' ramp), as a practised driver does, so the course settles.
-    steer = a - yawRate * 0.6f;
-    // Well off the line at speed: lift off the throttle to turn tighter; close to a target
-    // that is off to the side, slow right down, or the boat circles it for ever.
-    if (std::abs(a) > 60 && vF > 18) k.ahead = false;
-    if (dist < 45 && std::abs(a) > 30 && vF > 12) k.ahead = false;
-    // Closing in: come in at a speed it can still aim at, then boost into the hit once lined up.
-    if (dist < 40 && std::abs(a) > 8 && vF > 18) k.ahead = false;
-    if (dist < 30 && std::abs(a) > 70 && vF > 8) k.back = true;
-    k.boost = std::abs(a) < 8 && dist < 70 && dist > 8 && now - target->seenTime < 0.5;
+    steer = chase(now, *target, est, dist, me, vF, yawRate, k);
     search_ = 0;
   } else {
-    // Nobody in sight: head back to the middle of the bay, sweeping the view round.
-    const float fromCentre = glm::length(flat(pos));
-    if (fromCentre > 120) {
-      steer = signedTurn(fwd, -pos);
-    } else {
-      search_ += dt;
-      steer = std::fmod(search_, 2.0f) < 0.8f ? 40.0f : 0.0f;
-    }
+    steer = search(pos, fwd);
   }
-
-  // Mines it has seen: keep well clear of any in the way ahead.
-  for (const vec3& m : minesSeen_) {
-    if (m.x > 1e8f) continue;
-    const vec3 d = flat(m - pos);
-    const float along = glm::dot(d, glm::normalize(fwd + vec3(1e-5f, 0, 0)));
-    const float lat = glm::dot(glm::cross(glm::normalize(fwd + vec3(1e-5f, 0, 0)), d), kUp);
-    if (along > -4 && along < 14 + 2 * std::max(vF, 0.0f) && std::abs(lat) < 15) {
-      steer = lat > 0 ? -60.0f : 60.0f;
-      k.boost = false;
-    }
-  }
-
-  // Big corrections hold the key; small ones are taps, longer the further off the bow is, the
-  // way a person feathers a digital key. Tiny ones are left alone.
-  tap_ = std::fmod(tap_ + dt, 0.3f);
-  const float duty = std::clamp((std::abs(steer) - 3.0f) / 30.0f, 0.0f, 1.0f);
-  const bool on = tap_ < duty * 0.3f;
-  k.right = steer > 0 && on;
-  k.left = steer < 0 && on;
+  steerKeys(avoidMines(pos, fwd, vF, steer, k), k);
   return k;
 }
 
@@ -201,7 +228,7 @@ void HumanDriver::beforeFrame() {
         minesSeen_.push_back(vec3(1e9f));
       }
       releaseAll();
-      stuck_ = unstick_ = search_ = 0;
+      stuck_ = unstick_ = search_ = runOut_ = 0;
     }
     boat_ = found;
     b = found;

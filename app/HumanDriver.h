@@ -49,6 +49,12 @@ class HumanDriver {
   };
   void look(double now);
   Keys decide(double now, BoatController& boat);
+  bool unstick(float dt, float vF, Keys& k);
+  const Memory* nearestKnown(double now, vec3 pos, vec3& est, float& dist) const;
+  float chase(double now, const Memory& target, vec3 est, float dist, const Entity& me, float vF, float yawRate, Keys& k);
+  float search(vec3 pos, vec3 fwd);
+  float avoidMines(vec3 pos, vec3 fwd, float vF, float steer, Keys& k) const;
+  void steerKeys(float steer, Keys& k);
   void press(const Keys& k);
   bool visible(vec3 p) const;
 
@@ -64,7 +70,7 @@ class HumanDriver {
   Keys pressed_;
   Ref<Entity> boat_;
   int inSight_ = 0;
-  float stuck_ = 0, unstick_ = 0, search_ = 0, tap_ = 0;
+  float stuck_ = 0, unstick_ = 0, search_ = 0, tap_ = 0, runOut_ = 0;
   double lastLook_ = -1;
 };
 

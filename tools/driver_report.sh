@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures how the levels play, headless, over seeds 1..SEEDS (default 20), JOBS runs at a time
-# (default 4), and prints each figure against its goal:
+# (default 4, at most 8), and prints each figure against its goal:
 #   human driver, levels 0-2 from level 0, no retries: share of the level runs won (>= 90 %), and
 #     the median time of the level-0 wins (<= 60 game s);
 #   expert driver, all ten levels: every level won in every seed, no restart on levels 0-4;

@@ -67,6 +67,10 @@ void LevelEnemies::refreshHazards() {
   }
   for (const Ref<ComputerDriver>& r : drivers_)
     if (ComputerDriver* d = r.get()) d->hazards = hazards_;
+  // The player's computer driver may arrive after the first frame, and it has to know the
+  // mines as well as the enemies do.
+  if (Entity* p = world().findWithTag(tags::Player))
+    if (ComputerDriver* d = p->getComponent<ComputerDriver>()) d->hazards = hazards_;
 }
 
 void LevelEnemies::describe() {

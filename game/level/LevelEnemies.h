@@ -19,8 +19,10 @@ class LevelEnemies : public Component {
   std::vector<float> healthScale;  // times the template's health
   std::vector<float> aggression;   // 0..1, the drivers' aggression
   std::vector<float> windUpTime;   // seconds of wind-up before each ram
-  float mineKeepOut = 18;          // keep-out radius round a mine (its trigger reaches 7, plus the hull)
-  float blastKeepOut = 13;         // and round a blast while it burns
+  // Keep-out radii, measured to a boat's centre: the trigger's reach, half a hull (the bow
+  // meets it first) and room for the slide of a hull that turns away at speed.
+  float mineKeepOut = 22;          // round a mine (its trigger reaches 7)
+  float blastKeepOut = 19;         // round a blast while it burns (it reaches 9)
 
   // The level the settings were taken for (-1 before the first frame).
   int32_t appliedLevel() const { return applied_; }

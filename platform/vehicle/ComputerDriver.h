@@ -63,16 +63,43 @@ class ComputerDriver : public Component {
   void onContactEnter(const Contact& c) override;
 
  private:
+  struct Controls {
+    float thr = 0, steer = 0;
+    bool boost = false;
+  };
+  // What a mode looks at, worked out once a frame.
+  struct View {
+    vec3 me{0}, tp{0}, tv{0}, to{0};
+    float tw = 0;  // the target's turn rate, radians/s about up
+    float dist = 0, vF = 0, angle = 0, off = 0, yawRate = 0, cruise = 1, aggr = 0, windUpRange = 0;
+  };
   Entity* findTarget();
   float angleTo(vec3 point) const;
   float steerTowards(vec3 point) const;
+  float steerAt(const View& v, vec3 p, float damping) const;
   float random01() { return std::uniform_real_distribution<float>(0, 1)(rng_); }
   void enter(Mode m, float seconds);
   bool isTargetPart(const Entity* e, const Entity* t) const;
-  void driveDirect(const Entity& t, vec3 tv, float dt, float& thr, float& steer, bool& boost);
-  void driveEnemy(const Entity& t, vec3 tv, float dt, float& thr, float& steer, bool& boost);
-  float hazardSteer(float speed, float& thr, bool& urgent) const;
+  View look(const Entity& t, vec3 tv) const;
+  void drive(Entity* t, float dt, Controls& c);
+  void driveDirect(const View& v, float dt, Controls& c);
+  vec3 intercept(const View& v) const;
+  // An enemy's modes, one step each.
+  void hunt(const View& v, Controls& c);
+  void windUp(const View& v, Controls& c);
+  void ram(const View& v, Controls& c);
+  void turnBack(const View& v, Controls& c);
+  void backOff(Controls& c);
+  void extend(const View& v, Controls& c);
+  // Safety layers over what the mode asked for.
+  void keepInArena(Entity* t, Controls& c) const;
+  void avoidHazards(Controls& c) const;
+  void avoidBoats(Entity* t, Controls& c) const;
+  void checkStuck(float dt, const Controls& c);
+  vec3 clearAim(vec3 aim) const;
+  bool headingBlocked(vec3 dir, float reach) const;
   bool lineClear(vec3 to) const;
+  bool mayWindUp(const View& v) const;
   bool mayAttack(const Entity& t) const;
 
   BoatController* boat_ = nullptr;

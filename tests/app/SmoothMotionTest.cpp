@@ -10,6 +10,8 @@
 
 #include "app/GameSession.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/vehicle/ComputerDriver.h"
 #include "platform/render/Camera.h"
 
 namespace iw {
@@ -42,6 +44,11 @@ TEST(SmoothMotion, BoatAndSeaMoveEvenlyOnScreenAtTwentyFps) {
     Entity* boat = w.findWithTag("Player");
     Camera* cam = Camera::main();
     ASSERT_TRUE(boat && cam);
+    // Measured on a straight run at full throttle: wherever the autopilot's hunt has led, a
+    // hard turn moves the picture unevenly whatever the frame pacing does.
+    if (auto* driver = boat->getComponent<ComputerDriver>()) driver->setEnabled(false);
+    Input::injectKey("W", true);
+    for (int i = 0; i < 30; ++i) session.frame(0.05f);
 
     const vec3 mark = boat->position() + boat->forward() * 300.0f;  // a fixed point on the sea far ahead
     std::vector<vec2> drawn, stepped, sea;
@@ -55,6 +62,7 @@ TEST(SmoothMotion, BoatAndSeaMoveEvenlyOnScreenAtTwentyFps) {
       travelled += glm::distance(boat->position(), last);
       last = boat->position();
     }
+    Input::injectKey("W", false);
     ASSERT_GT(travelled, 20.0f) << "the boat must be under way";
     const float jitterDrawn = unevenness(drawn), jitterStepped = unevenness(stepped), jitterSea = unevenness(sea);
     // Drawn at the stepped pose, the boat would shake by a step's travel every other frame.

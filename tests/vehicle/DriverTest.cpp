@@ -271,6 +271,33 @@ TEST_F(ComputerDriverTest, KeepsClearOfHazardsOnItsWay) {
   }
 }
 
+// Layouts where a late swerve is not enough: a gap between two mines on the way in, and a mine
+// just behind the target, where a missed ram would run on into it.
+TEST_F(ComputerDriverTest, PlansRoundMinesAndNeverRamsTowardsOne) {
+  const std::vector<std::vector<vec3>> layouts = {
+      {vec3(-13, 0, 45), vec3(13, 0, 45)},
+      {vec3(0, 0, -22)},
+      {vec3(-10, 0, 60), vec3(12, 0, 30), vec3(0, 0, -24)},
+  };
+  for (size_t i = 0; i < layouts.size(); ++i) {
+    BoatController* player = boat({0, 0, 0}, vec3(0), "Player");
+    player->entity().tag = "Player";
+    BoatController* enemy = boat({0, 0, 90}, {0, 180, 0}, "Enemy", [](BoatController& c) { c.topSpeed = 30; });
+    auto* ai = enemy->entity().addComponent<ComputerDriver>();
+    ai->seed = 5;
+    for (vec3 m : layouts[i]) ai->hazards.push_back(vec4(m, 16.0f));
+    float closest = 1e9f;
+    run(80, [&] {
+      if (ai->hits() > 0) return;
+      for (vec3 m : layouts[i]) closest = std::min(closest, glm::length(flat(enemy->entity().position() - m)));
+    });
+    EXPECT_GT(closest, 9.0f) << "layout " << i;  // the trigger reaches 7, the bow leads the centre
+    EXPECT_GE(ai->hits(), 1) << "layout " << i;
+    world->destroyImmediate(&player->entity());
+    world->destroyImmediate(&enemy->entity());
+  }
+}
+
 // ---- drive controls ----
 
 class DriveControlsTest : public BoatWorld {
