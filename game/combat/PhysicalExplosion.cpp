@@ -28,6 +28,9 @@ void PhysicalExplosion::update() {
     if (e.tag != tags::CanDestroy) continue;
     Rigidbody* body = e.getComponent<Rigidbody>();
     if (!body) body = e.addComponent<Rigidbody>();
+    // A flingable object may carry its body from the start, held still until a blast sets it
+    // free: a body made in the middle of a fight costs allocations in that frame.
+    else if (body->isKinematic()) body->setIsKinematic(false);
     body->addExplosionForce(Force, centre, Radius, 0.0f, ForceMode::Force);
   }
   // One request does it: the first one made is the first to fall due.

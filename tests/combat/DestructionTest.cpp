@@ -94,6 +94,11 @@ TEST_F(DestructionTest, PhysicalExplosionFlingsCanDestroyObjectsForAFifthOfASeco
   far->tag = "CanDestroy";
   far->setPosition(vec3(40, 0, 0));
   far->addComponent<BoxCollider>();
+  Entity* held = world.createEntity("HeldBuoy");  // carries its body, held still until a blast
+  held->tag = "CanDestroy";
+  held->setPosition(vec3(0, 0, 3));
+  held->addComponent<BoxCollider>();
+  held->addComponent<Rigidbody>()->setIsKinematic(true);
   frames(1);
 
   Entity* fx = world.createEntity("Explosion");
@@ -105,6 +110,8 @@ TEST_F(DestructionTest, PhysicalExplosionFlingsCanDestroyObjectsForAFifthOfASeco
   ASSERT_NE(body, nullptr) << "given a rigid body";
   frames(1);
   EXPECT_GT(body->velocity().x, 0.0f) << "flung away from the centre";
+  EXPECT_FALSE(held->getComponent<Rigidbody>()->isKinematic()) << "set free";
+  EXPECT_GT(held->getComponent<Rigidbody>()->velocity().z, 0.0f);
   EXPECT_EQ(buoy->getComponent<Rigidbody>(), nullptr);
   EXPECT_EQ(far->getComponent<Rigidbody>(), nullptr);
 
