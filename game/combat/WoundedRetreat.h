@@ -16,13 +16,14 @@ class BoatController;
 class WoundedRetreat : public Component {
  public:
   static void describe();  // registers this type, its fields and its operations
-  float threshold = 0.4f;         // share of the maximum health below which it breaks off
-  float fleeSpeed = 0.7f;         // share of its top speed left once wounded
-  float corneredDistance = 22;    // the player this close and coming on: it turns and rams
+  float threshold = 0.6f;         // share of the maximum health below which it breaks off
+  float fleeSpeed = 0.85f;        // share of its top speed left once wounded
+  float corneredDistance = 30;    // the player this close and coming on: it turns and rams
   float chaseSpeed = 4;           // m/s the player must close at to count as coming on
   float giveUpTime = 1.5f;        // seconds of a player at rest before a cornered boat runs again
   float breakAwayDistance = 45;   // and runs again once the player is this far
   float runAhead = 40;            // how far ahead of itself it aims while running
+  float holdDistance = 55;        // it runs only this far, then circles the player there
 
   enum class State { Fighting, Fleeing, Cornered };
   State state() const { return state_; }
@@ -35,6 +36,9 @@ class WoundedRetreat : public Component {
 
  private:
   vec3 runTo(vec3 self, vec3 from) const;
+  vec3 circle(vec3 self, vec3 from) const;
+  vec3 insideArena(vec3 self, vec3 p, vec3 away) const;
+  void run(ComputerDriver& d) const;
   Ref<ComputerDriver> driver_;
   Ref<HealthBar> bar_;
   Ref<Entity> marker_;  // the point the driver chases while running
@@ -43,6 +47,7 @@ class WoundedRetreat : public Component {
   vec3 lastPlayer_{0};
   bool seenPlayer_ = false;
   float restTime_ = 0;
+  float ramDistance_ = 30, avoidRadius_ = 14;  // the driver's own, given back when cornered
   bool looked_ = false;
 };
 

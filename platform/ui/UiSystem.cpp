@@ -84,6 +84,9 @@ bool hasCanvasGroup(const Entity& e) {
 
 UiSystem::UiSystem(World& world, Window* window) : world_(world), window_(window) {
   nodes_.reserve(2048);
+  // Canvases come and go with panels and world-space bars: room for them all up front.
+  enabledCanvases_.reserve(64);
+  canvases_.reserve(64);
   if (window_ && !painter_.initGpu(window_->sdlWindow(), window_->glContext())) {
     log::error("GUI could not start on the window; widgets are laid out but not drawn");
     window_ = nullptr;

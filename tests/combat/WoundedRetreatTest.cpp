@@ -52,7 +52,7 @@ TEST_F(Retreat, HealthyEnemyFightsWoundedOneRunsFromAStillPlayer) {
   EXPECT_EQ(hurt->state(), WoundedRetreat::State::Fleeing);
   EXPECT_LT(hurtBoat->topSpeed, top) << "a wounded boat is slower";
   EXPECT_GT(nearest, 30.0f) << "it never came back to ram a player at rest";
-  EXPECT_GT(flatDistance(hurt->entity(), p->entity()), 50.0f);
+  EXPECT_GT(flatDistance(hurt->entity(), p->entity()), 40.0f) << "it keeps its distance";
   EXPECT_LE(glm::length(vec3(hurt->entity().position().x, 0, hurt->entity().position().z)), 110.0f)
       << "it runs inside the play area";
 }
@@ -64,6 +64,7 @@ TEST_F(Retreat, CorneredByAPlayerComingOnItTurnsAndRams) {
   bool cornered = false;
   // The player drives straight at it, fast, each frame.
   run(10, [&] {
+    p->throttle = 1;
     const vec3 to = hurt->entity().position() - p->entity().position();
     const vec3 step = glm::normalize(vec3(to.x, 0, to.z)) * 30.0f * kStep;
     p->entity().setPosition(p->entity().position() + step);
