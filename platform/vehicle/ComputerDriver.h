@@ -18,6 +18,7 @@ class BoatController;
 
 class ComputerDriver : public Component {
  public:
+  static void describe();  // registers this type, its fields and its operations
   enum class Mode { Hunt, Ram, BackOff, Circle, Unstick, Extend, WindUp, TurnBack };
 
   // ---- template settings ----
