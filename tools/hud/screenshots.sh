@@ -12,6 +12,8 @@ for s in hit offscreen_arrow kill wounded; do
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$GAME" --data-dir "$OUT/data" --fresh --width 1280 --height 720 \
     --seed 3 --script "$ROOT/tools/hud/shots/$s.json"
 done
+# Screenshots land in the data folder: collect them here.
+for f in "$OUT"/data/*.png; do [ -e "$f" ] && mv "$f" "$OUT/"; done
 # The renderer writes plain PNGs of about 1 MB; a palette version is a quarter of that.
 if command -v pngquant >/dev/null; then
   for s in hit offscreen_arrow kill wounded; do pngquant --quality 70-95 --force --output "$s.png" "$s.png"; done
