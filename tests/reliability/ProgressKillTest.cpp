@@ -197,6 +197,8 @@ TEST(ProgressKill, ReadOnlyFolderAfterAKillStillShowsTheNewestProgress) {
   ASSERT_GE(reader, 0);
   if (reader == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+    // The build tree may sit under a folder only its owner may enter (a private temp folder).
+    if (access(path.c_str(), R_OK) != 0) _exit(124);
     if (FILE* f = std::fopen((data / "probe").c_str(), "w")) {
       std::fclose(f);
       _exit(125);
@@ -207,6 +209,7 @@ TEST(ProgressKill, ReadOnlyFolderAfterAKillStillShowsTheNewestProgress) {
   }
   const int rc = waitChild(reader);
   if (rc == 125 || rc == 126) GTEST_SKIP() << "cannot make the folder read-only here";
+  if (rc == 124) GTEST_SKIP() << "an unprivileged reader cannot reach the build tree here";
   EXPECT_EQ(rc, 0) << "10: claimed to save into a read-only folder, 11: showed older progress than was saved";
   EXPECT_EQ(readFile(path + "-wal"), walBefore);
 }
