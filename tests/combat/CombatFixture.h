@@ -41,7 +41,8 @@ class CombatTest : public ::testing::Test {
     registerAllTypes();
     if (!TypeRegistry::get().find("HealthBar")) registerHealthBarTypes();
     world.setStore(&store);
-    world.addSystem(physics, SystemPhase::Physics);
+    // Some cases start over with SetUp inside one test: the world keeps its one physics system.
+    if (!world.system<PhysicsSystem>()) world.addSystem(physics, SystemPhase::Physics);
   }
 
   // The level manager of the arena scene.

@@ -41,9 +41,10 @@ class ControlsSettingsTest : public ::testing::Test {
     frames(1);
   }
 
+  // The store outlives the world: the controls read it as they are disabled on the way out.
+  Store store;
   World world{IW_ASSET_DIR};
   InputSystem input{false};
-  Store store;
   ControlsSettings* controls = nullptr;
   ui::Text* boostPad = nullptr;
 };
