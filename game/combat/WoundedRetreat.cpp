@@ -62,7 +62,10 @@ void WoundedRetreat::update() {
   ComputerDriver* d = driver_.get();
   HealthBar* bar = bar_.get();
   if (!d || !bar || !d->enabled()) return;
-  Entity* player = world().findWithTag(tags::Player);
+  // Looked up again only when it is gone (a new boat after a respawn): a tag search walks every entity.
+  if (!player_ || !player_->activeInHierarchy() || player_->isBeingDestroyed())
+    player_ = world().findWithTag(tags::Player);
+  Entity* player = player_.get();
   if (!player) return;
   const vec3 self = entity().position();
   const vec3 pp = player->position();

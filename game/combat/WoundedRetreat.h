@@ -41,6 +41,7 @@ class WoundedRetreat : public Component {
   void run(ComputerDriver& d) const;
   Ref<ComputerDriver> driver_;
   Ref<HealthBar> bar_;
+  Ref<Entity> player_;
   Ref<Entity> marker_;  // the point the driver chases while running
   State state_ = State::Fighting;
   vec3 point_{0};
