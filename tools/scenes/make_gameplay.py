@@ -116,7 +116,7 @@ def build():
     ents.append(node("Enemies", [
         {"type": "LevelEnemies", "speedScale": SPEED, "healthScale": HEALTH, "aggression": AGGRESSION,
          "windUpTime": WIND_UP},
-        {"type": "RamWarning", "marker": "RamWarningMarker"},
+        {"type": "RamWarning"},
     ], id="enemies"))
     return {"entities": ents}
 
