@@ -87,15 +87,16 @@ bool RamWarning::badgeOf(const Entity& e, vec2* centre, float* diameter) const {
   return true;
 }
 
-bool RamWarning::place(vec3 enemy, vec3 anchor, vec2 screen, float diameter, vec2& centre) {
+bool RamWarning::place(vec3 enemy, vec3 anchor, vec2 screen, float diameter, float clear, vec2& centre) {
   // An enemy beside or behind the camera projects to nonsense (a point behind the camera lands
   // mirrored on the screen): its edge arrow shows the cue.
   if (!(enemy.z > 0 && enemy.x >= 0 && enemy.x <= 1 && enemy.y >= 0 && enemy.y <= 1)) return false;
   // The anchor over a boat right under the camera may lie behind it: fall back to the boat.
   const vec2 v = anchor.z > 0 ? vec2(anchor) : vec2(enemy);
   const float r = diameter * 0.5f + 4;
+  const float bottom = std::min((1 - v.y) * screen.y, (1 - enemy.y) * screen.y - clear);
   centre.x = std::clamp(v.x * screen.x, r, std::max(r, screen.x - r));
-  centre.y = std::clamp((1 - v.y) * screen.y, r, std::max(r, screen.y - r));
+  centre.y = std::clamp(bottom - diameter * 0.5f, r, std::max(r, screen.y - r));
   return true;
 }
 
@@ -150,7 +151,7 @@ void RamWarning::onGui() {
     const vec3 p = d->entity().renderPosition();
     vec2 c;
     if (!place(cam->worldToViewportPoint(d->entity().position()), cam->worldToViewportPoint(p + vec3(0, height, 0)),
-               screen, dia, c))
+               screen, dia, clear * k, c))
       continue;
     w.drawn = true;
     w.centre = c;
@@ -174,6 +175,7 @@ void RamWarning::describe() {
   TypeBuilder<RamWarning>::component("RamWarning")
       .field("height", &RamWarning::height)
       .field("size", &RamWarning::size)
+      .field("clear", &RamWarning::clear)
       .field("toneLow", &RamWarning::toneLow)
       .field("toneHigh", &RamWarning::toneHigh)
       .field("flashLow", &RamWarning::flashLow)

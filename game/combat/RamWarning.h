@@ -21,6 +21,7 @@ class RamWarning : public Component {
   static void describe();  // registers this type, its fields and its operations
   float height = 8.5f;      // of the badge's anchor over the enemy's origin, above its health bar and lock marker
   float size = 44;          // badge diameter, pixels on a 720-pixel-high screen
+  float clear = 128;        // least gap between the boat and the badge's bottom, same pixels
   float toneLow = 0.7f;     // pitch at the start of the wind-up
   float toneHigh = 1.9f;    // pitch as the ram is launched
   float flashLow = 3;       // flashes per second at the start of the wind-up
@@ -29,8 +30,10 @@ class RamWarning : public Component {
 
   // Where the badge of an enemy goes on a screen of `screen` GUI pixels (top-left origin), from
   // the viewport points (x, y from the bottom-left in 0..1, z = depth) of the enemy and of the
-  // anchor over it. False when the enemy itself is out of view: its edge arrow carries the cue.
-  static bool place(vec3 enemyViewport, vec3 anchorViewport, vec2 screen, float diameter, vec2& centre);
+  // anchor over it: its bottom on the anchor, and at least `clear` pixels over the boat (its lock
+  // marker and health bar keep a fixed size on screen too). False when the enemy itself is out
+  // of view: its edge arrow carries the cue.
+  static bool place(vec3 enemyViewport, vec3 anchorViewport, vec2 screen, float diameter, float clear, vec2& centre);
 
   // Enemies watched, and how many of them show the cue this frame.
   int watched() const { return int(watch_.size()); }

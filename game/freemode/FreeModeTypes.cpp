@@ -26,6 +26,7 @@ void registerFreeModeTypes() {
   CustomizedRampHolder::describe();
   FreeModeTrack::describe();
   SavedTrackList::describe();
+  FreeModePause::describe();
   FreeModeHud::describe();
   FreeModeNavigation::describe();
   TrackCountDown::describe();
