@@ -5,6 +5,7 @@
 #include "game/freemode/CustomizedRampHolder.h"
 #include "game/freemode/FirstTrack.h"
 #include "game/freemode/FreeModeTrack.h"
+#include "game/freemode/RampDeck.h"
 #include "game/freemode/RampEditorHud.h"
 #include "game/freemode/TrackCodes.h"
 #include "game/freemode/TrackCountDown.h"
@@ -32,6 +33,7 @@ void registerFreeModeTypes() {
   TrackCountDown::describe();
   TrackEditorCamera::describe();
   RampEditorHud::describe();
+  RampDeck::describe();
 }
 
 }  // namespace iw

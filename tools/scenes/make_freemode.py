@@ -65,7 +65,8 @@ def piece_parts(p, checkpoint="Score"):
     L, W, T = PIECE_LENGTH, PIECE_WIDTH, DECK
     comps = [{"type": "TrackSocketHolder", "NextPointRef": f"{p}next", "PrevPointRef": f"{p}prev"}]
     kids = [
-        e("Deck", [mesh("cube", DECK_COLOR), solid()], pos=[0, -T / 2, L / 2], scale=[W, T, L]),
+        # The deck drives the boat up it: out of the water its propeller pushes nothing.
+        e("Deck", [mesh("cube", DECK_COLOR), solid(), {"type": "RampDeck"}], pos=[0, -T / 2, L / 2], scale=[W, T, L]),
         e("Keel", [mesh("cube", "#264653")], pos=[0, -T - 0.35, L / 2], scale=[W * 0.55, 0.7, L * 0.98]),
         e("StripeLeft", [mesh("cube", STRIPE_COLOR)], pos=[-W / 2 + 0.45, 0.012, L / 2], scale=[0.25, 0.03, L]),
         e("StripeRight", [mesh("cube", STRIPE_COLOR)], pos=[W / 2 - 0.45, 0.012, L / 2], scale=[0.25, 0.03, L]),
@@ -299,7 +300,7 @@ def ramp_editor_scene():
                               "Ramp": "track", "MaxTrackLimit": 30, "PlusBtn": "plus_button",
                               "MinusBtn": "minus_button", "AttachBtn": "attach_button", "OtherCamTarget": "camtarget"},
                              {"type": "RampEditorHud", "Editor": "editor", "PiecesText": "pieces_text",
-                              "TiltText": "tilt_text"},
+                              "TiltText": "tilt_text", "HintText": "hint_text"},
                              {"type": "FreeModeNavigation"},
                              {"type": "TrackCodes", "Editor": "editor", "MessageText": "track_message",
                               "NameField": "name_field"}], id="editor"))
@@ -333,7 +334,7 @@ def ramp_editor_scene():
         readout("TiltBox", "TILT", "tilt_text", -96, "#8ecae6", "#2a9d8f"),
         node("Hint", [rect((0.5, 0), (760, 44), (0, 24), pivot=(0.5, 0)), image("#0d1b2a99", 14, shadow=False)],
              [node("Text", [stretch(), text("Tilt the newest piece, attach the next one, DONE to ride it", 20,
-                                            "#ffffffcc")])]),
+                                            "#ffffffcc")], id="hint_text")]),
         # The arrow keys and Return walk and press the buttons (the canvas is one focus group), so
         # the tilt and done keys are keys of their own.
         side_button("Plus", "\u25b2 TILT UP", "Plus", 190, "#2a9d8f", "#1f776c", "plus_button", "PageUp"),
