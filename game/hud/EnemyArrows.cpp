@@ -131,6 +131,23 @@ void EnemyArrows::layout(std::span<const Target> targets, vec2 screen, float mar
   emit(s, c, count, nearest, warn, lit);
 }
 
+void EnemyArrows::scaleBoxes(std::span<const vec4> authored, vec2 screen, std::vector<vec4>& out) {
+  const float k = screen.y / 720.0f;
+  out.clear();
+  for (const vec4& b : authored) {
+    // Anchored to the nearer side of a 1280 x 720 layout, as the canvas anchors the HUD boxes.
+    const float x = b.x + b.z * 0.5f < 640 ? b.x * k : screen.x - (1280 - b.x) * k;
+    const float y = b.y + b.w * 0.5f < 360 ? b.y * k : screen.y - (720 - b.y) * k;
+    out.push_back(vec4(x, y, b.z * k, b.w * k));
+  }
+}
+
+bool EnemyArrows::overlaps(vec4 r, std::span<const vec4> boxes) {
+  for (const vec4& b : boxes)
+    if (r.x < b.x + b.z && b.x < r.x + r.z && r.y < b.y + b.w && b.y < r.y + r.w) return true;
+  return false;
+}
+
 std::string EnemyArrows::label(const Arrow& a) {
   std::string s = std::to_string(int32_t(std::lround(std::max(0.0f, a.distance)))) + " m";
   if (a.count > 1) s += " \u00d7" + std::to_string(a.count);
@@ -167,13 +184,7 @@ void EnemyArrows::onGui() {
   }
   const vec2 screen{float(Gui::screenWidth()), float(Gui::screenHeight())};
   const float k = screen.y / 720.0f;  // sizes are authored for a 720-pixel-high screen
-  keepOut_.clear();
-  for (const vec4& b : KeepOut) {
-    // Anchored to the nearer side of a 1280 x 720 layout, as the canvas anchors the HUD boxes.
-    const float x = b.x + b.z * 0.5f < 640 ? b.x * k : screen.x - (1280 - b.x) * k;
-    const float y = b.y + b.w * 0.5f < 360 ? b.y * k : screen.y - (720 - b.y) * k;
-    keepOut_.push_back(vec4(x, y, b.z * k, b.w * k));
-  }
+  scaleBoxes(KeepOut, screen, keepOut_);
   layout(targets_, screen, Margin * k, MergeAngle, arrows_, keepOut_);
 
   GuiStyle text = GuiStyle::label();

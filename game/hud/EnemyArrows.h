@@ -50,6 +50,10 @@ class EnemyArrows : public Component {
   // The arrows for these targets on a screen of `screen` pixels; targets in view get none.
   static void layout(std::span<const Target> targets, vec2 screen, float margin, float mergeDegrees,
                      std::vector<Arrow>& out, std::span<const vec4> keepOut = {});
+  // The KeepOut boxes on a screen of `screen` GUI pixels (the other HUD drawings keep clear of them too).
+  static void scaleBoxes(std::span<const vec4> authored, vec2 screen, std::vector<vec4>& out);
+  // Whether a GUI rectangle (x, y, width, height) touches any of the boxes.
+  static bool overlaps(vec4 rect, std::span<const vec4> boxes);
   // "41 m", or "41 m ×3" for an arrow that stands for three enemies (the nearest one's distance).
   static std::string label(const Arrow& a);
 

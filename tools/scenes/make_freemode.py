@@ -166,8 +166,16 @@ def pads():
                     [node("Glyph", [stretch(), text(glyph, 54, "#ffffffdd", bold=True)])], id=f"ctl_{name.lower()}")
     kids = [pad("Left", "\u25c0", (0, 0), (40, 40)), pad("Right", "\u25b6", (0, 0), (200, 40)),
             pad("Accelerate", "\u25b2", (1, 0), (-40, 190)), pad("Reverse", "\u25bc", (1, 0), (-40, 40))]
+    # Boost, as in a level: beside the throttle, in the thumb's reach.
+    boost = pad("Boost", "BOOST", (1, 0), (-190, 115))
+    boost["components"][0]["sizeDelta"] = [120, 120]
+    boost["children"][0]["components"][1]["fontSize"] = 24
+    kids.append(boost)
+    # Faded back on a desktop, where the keys or a pad drive, like a level's pads.
     return node("DriveControls", [stretch(), {"type": "DriveControls", "accelerate": "ctl_accelerate",
-                                              "reverse": "ctl_reverse", "left": "ctl_left", "right": "ctl_right"}],
+                                              "reverse": "ctl_reverse", "left": "ctl_left", "right": "ctl_right",
+                                              "boostButton": "ctl_boost"},
+                                  {"type": "CanvasGroup"}, {"type": "TouchControlsFade"}],
                 kids, id="controls")
 
 
@@ -246,6 +254,10 @@ def free_mode_scene():
               pos=[side * 12, 0.3, 110 + (i // 2) * 30], scale=[1.4, 1.6, 1.4])
         buoys.append(b)
     ents.append(e("LandingLane", [], buoys))
+    # Edge arrows toward enemies out of view; they and the lock markers keep clear of the HUD boxes
+    # (readouts top left, the ride's buttons top right).
+    ents.append(e("EnemyArrows", [{"type": "EnemyArrows", "KeepOut": [[0, 0, 340, 170], [990, 0, 290, 270]]}],
+                  id="enemy_arrows"))
     ents.append(e("GameManager", [{"type": "Free_Mode_GameManager", "Player_Spawn": ["pspawn0"],
                                    "Player_Vehicles": [f"PlayerBoat_{i}" for i in range(4)],
                                    "Enemy_Vehicles": [f"EnemyBoat_{k % 4}" for k in range(10)],

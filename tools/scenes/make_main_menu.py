@@ -103,7 +103,7 @@ showroom=panel("ShowroomPanel","showroom",[
             button("PlayLevel","START LEVEL",(360,76),(0,110),[call("SelectCarAndGo")],id="playLevel",fsize=28),
             ent("EnemyRow",[rt((360,70),(0,20)),img("#0a1729d8",14)],[
                 ent("Caption",[rt((170,26),(-80,12)),txt("FREE MODE ENEMIES",13,MUTED,"MiddleLeft",bold=True)]),
-                ent("Hint",[rt((170,22),(-80,-12)),txt("press + for a bigger fight",12,MUTED,"MiddleLeft")]),
+                ent("Hint",[rt((170,22),(-80,-12)),txt("1 enemy boat",12,MUTED,"MiddleLeft")],id="enemiesHint"),
                 ghost("Minus","-",(48,48),(46,0),[call("EnemyNegativeCarIndex")],fsize=30),
                 ent("Count",[rt((56,48),(100,0)),txt("0",30,WHITE,bold=True)],id="count"),
                 ghost("Plus","+",(48,48),(152,0),[call("EnemyPositiveCarIndex")],fsize=30),
@@ -280,10 +280,11 @@ loadingPanel=ent("LoadingScreen",[stretch(),img("#06101c",0,grad="#0f2a4a")],[
 ],id="loading",active=False)
 
 # ---------------- top bar ----------------
-topbar=ent("TopBar",[rt((360,56),(-24,-20),(1,1),pivot=(1,1)),img("#07111fd0",28,outline=(1.5,"#ffffff1f"))],[
-    ent("Coin",[rt((34,34),(-140,0)),img("#ffc93c",17,grad="#e08a00",outline=(2,"#fff1b0"))]),
-    ent("Caption",[rt((120,20),(-60,10)),txt("BALANCE",12,MUTED,"MiddleLeft",bold=True)]),
-    ent("Currency",[rt((200,30),(0,-8)),txt("0",26,WHITE,"MiddleLeft",bold=True)],id="currency"),
+# Sized for a balance of up to seven digits, the coin and the caption to its left.
+topbar=ent("TopBar",[rt((240,56),(-24,-20),(1,1),pivot=(1,1)),img("#07111fd0",28,outline=(1.5,"#ffffff1f"))],[
+    ent("Coin",[rt((34,34),(-88,0)),img("#ffc93c",17,grad="#e08a00",outline=(2,"#fff1b0"))]),
+    ent("Caption",[rt((150,20),(18,10)),txt("BALANCE",12,MUTED,"MiddleLeft",bold=True)]),
+    ent("Currency",[rt((150,30),(18,-8)),txt("0",26,WHITE,"MiddleLeft",bold=True)],id="currency"),
 ])
 
 slider_comp=levels["components"].pop()
@@ -327,7 +328,7 @@ world=[
 menu=ent("MenuManager",[{"type":"MainMenuHandler",
     "Menus":["main","showroom","exit","levels","settingsPanel","wait","controlsPanel"],
     "loadingScreen":"loading","carSpawnLocation":"carSpawn","buyCarButton":"buy","selectCarButton":"select",
-    "currency":"currency","Count_Text":"count","loadingBar":"loadingBar",
+    "currency":"currency","Count_Text":"count","EnemiesHint":"enemiesHint","loadingBar":"loadingBar",
     "notEnoughPanel":"notEnough","notEnoughText":"notEnoughText"}],id="menu")
 scene={"entities":[menu]+world+[canvas]}
 s=json.dumps(scene,indent=1,ensure_ascii=False)
