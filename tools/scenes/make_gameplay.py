@@ -257,7 +257,8 @@ def controls_children():
 CONTROLS = [
     ("KEYBOARD", ["W / S or \u2191 \u2193  throttle", "A / D or \u2190 \u2192  steer", "Space / Left Shift  boost",
                   "Esc  pause"]),
-    ("GAMEPAD", ["Right trigger  throttle", "Left trigger  reverse", "Left stick / d-pad  steer", "A  boost"]),
+    ("GAMEPAD", ["Right trigger  throttle", "Left trigger  reverse", "Left stick / d-pad  steer", "A  boost",
+                 "Start  pause"]),
     ("TOUCH", ["\u25b2 \u25bc  throttle", "\u25c0 \u25b6  steer", "BOOST pad  boost", "II  pause"]),
 ]
 
@@ -267,15 +268,15 @@ def controls_card():
     keys and pad on a desktop, the touch pads on a touch screen (ControlsHint picks one and
     fades the card once the player has driven and steered)."""
     def section(title, lines, y):
-        return node(title.title(), [rect((0, 1), (230, 128), (16, y), pivot=(0, 1))], [
+        return node(title.title(), [rect((0, 1), (230, 128 + 20 * (len(lines) > 4)), (16, y), pivot=(0, 1))], [
             node("Title", [rect((0, 1), (230, 28), (0, 0), pivot=(0, 1)), text(title, 19, "#ffd166", "MiddleLeft", True)]),
-            node("Keys", [rect((0, 1), (230, 96), (0, -30), pivot=(0, 1)),
+            node("Keys", [rect((0, 1), (230, 96 + 20 * (len(lines) > 4)), (0, -30), pivot=(0, 1)),
                           text("\n".join(lines), 16, "#ffffff", "UpperLeft", lineSpacing=1.2)]),
         ])
     (kt, kl), (gt, gl), (tt, tl) = CONTROLS
     desktop = node("Desktop", [stretch()], [section(kt, kl, -12), section(gt, gl, -138)], id="controls_desktop")
     touch = node("Touch", [stretch()], [section(tt, tl, -12)], id="controls_touch", active=False)
-    return node("ControlsCard", [rect((0, 1), (262, 272), (24, -256), pivot=(0, 1)), image("#0d1b2ad9", 18),
+    return node("ControlsCard", [rect((0, 1), (262, 290), (24, -256), pivot=(0, 1)), image("#0d1b2ad9", 18),
                                  {"type": "CanvasGroup"},
                                  {"type": "ControlsHint", "desktop": "controls_desktop", "touch": "controls_touch"}],
                 [desktop, touch], id="controls_card", active=False)

@@ -141,7 +141,9 @@ for i in range(10):
     locks.append(f"lock{i}")
     hue=["#1e6fd9","#1fa1c7","#17b08a","#6cb33f","#d9a21e","#e0762a","#d9463b","#b8327a","#7d3fc2","#4a4fd0"][i]
     cards.append(ent(f"Level{i}",[rt((CW,CH),(x,0),(0,0.5),pivot=(0,0.5)),img(hue,20,grad="#0b1626",shadow="#00000070"),
-        {"type":"Button","onClick":[click(),call("SelectLevel",i),call("EnableMenu",ref("showroom"))]}],[
+        # A locked card is a button that takes no press; it stays opaque, the lock says why.
+        {"type":"Button","onClick":[click(),call("SelectLevel",i),call("EnableMenu",ref("showroom"))],
+         "colors":{"disabledColor":[0.8,0.8,0.8,1]}}],[
         ent("Number",[rt((CW,120),(0,50)),txt(str(i+1),96,WHITE,bold=True,outline=True,outlineColor="#00000044")]),
         ent("Caption",[rt((CW,30),(0,-30)),txt("LEVEL",20,"#ffffffcc",bold=True)]),
         ent("Enemies",[rt((CW-20,44),(0,-104)),txt(card_text(i),15,"#ffffffb0")]),
