@@ -84,8 +84,9 @@ def build():
     ents.append(node("HitFeedback", [{"type": "HitFeedback", "lightClip": "hit_light", "heavyClip": "hit_heavy"}],
                      id="hit_feedback"))
     # Edge arrows toward enemies out of view (drawn in the GUI pass, over the canvas).
-    # They keep clear of the opaque HUD boxes: the readouts on the left, pause, the minimap.
-    ents.append(node("EnemyArrows", [{"type": "EnemyArrows", "KeepOut": [[0, 0, 260, 350], [1150, 0, 130, 124],
+    # They keep clear of the opaque HUD boxes: the readouts on the left, pause and the boost and
+    # shield bars under it, the minimap.
+    ents.append(node("EnemyArrows", [{"type": "EnemyArrows", "KeepOut": [[0, 0, 260, 250], [1020, 0, 260, 222],
                                                                          [1020, 460, 260, 260]]}], id="enemy_arrows"))
 
     gm = node("GameManager", [
@@ -184,15 +185,16 @@ def hud():
     top[-1]["components"].append({"type": "PadShortcut", "Button": "pause_button", "Control": "Start"})
 
     def effect_bar(name, caption, color, y, bar_id, fill_id):
-        return node(name, [rect((0, 1), (220, 44), (24, y), pivot=(0, 1)), image("#0d1b2acc", 14)], [
+        # Under the pause button: the first level's controls card takes the left column below the readouts.
+        return node(name, [rect((1, 1), (220, 44), (-24, y), pivot=(1, 1)), image("#0d1b2acc", 14)], [
             node("Caption", [rect((0, 0.5), (86, 30), (12, 0), pivot=(0, 0.5)), text(caption, 18, color, "MiddleLeft", True)]),
             node("Track", [rect((1, 0.5), (112, 16), (-12, 0), pivot=(1, 0.5)), image("#ffffff22", 8, shadow=False)], [
                 node("Fill", [stretch(), image(color, 8, shadow=False, imageType="Filled", fillMethod="Horizontal",
                                                fillAmount=0)], id=fill_id)]),
         ], id=bar_id, active=False)
 
-    top.append(effect_bar("BoostBar", "BOOST", "#ff7a3d", -248, "boost_bar", "boost_fill"))
-    top.append(effect_bar("ShieldBar", "SHIELD", "#4fd1ff", -300, "shield_bar", "shield_fill"))
+    top.append(effect_bar("BoostBar", "BOOST", "#ff7a3d", -116, "boost_bar", "boost_fill"))
+    top.append(effect_bar("ShieldBar", "SHIELD", "#4fd1ff", -168, "shield_bar", "shield_fill"))
 
     brief = node("Briefing", [rect((0.5, 1), (760, 70), (0, -24), pivot=(0.5, 1)), image("#0d1b2ad9", 20)], [
         node("Line", [rect((0.5, 0.5), (720, 60)), text("", 28, "#ffffff", "MiddleCenter"), {"type": "Typing"}], id="brief_line"),
