@@ -91,6 +91,7 @@ void ComputerDriver::start() {
   rng_.seed(s);
   // Room for every run under way, taken before play so a run never allocates mid-fight.
   if (attacking.capacity() < 64) attacking.reserve(64);
+  hazards.reserve(32);  // the level's mines and a boat to keep clear of, without growing in play
   flank_ = (random01() * 2 - 1) * 20.0f;  // degrees off the direct line on the run in
   lead_ = 0.6f + random01() * 0.6f;
   circleDir_ = random01() < 0.5f ? -1.0f : 1.0f;
@@ -416,10 +417,14 @@ void ComputerDriver::update() {
   modeLeft_ -= dt;
   Entity* t = findTarget();
   Controls c;
+  // The boat to keep clear of counts as one more mine for this frame's steering.
+  Entity* clear = keepClearRadius > 0 ? keepClear.get() : nullptr;
+  if (clear) hazards.push_back(vec4(clear->position(), keepClearRadius));
   drive(t, dt, c);
   keepInArena(t, c);
   if (mode_ != Mode::BackOff && mode_ != Mode::Unstick) avoidBoats(t, c);
   avoidHazards(c);
+  if (clear) hazards.pop_back();
   checkStuck(dt, c);
   boat_->setInput(c.thr, c.steer, c.boost);
 }
