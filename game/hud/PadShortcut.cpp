@@ -10,13 +10,17 @@ void PadShortcut::update() {
   const bool held = Input::gamepadConnected() && Input::gamepadControlHeld(Control);
   const bool down = held && !held_;
   held_ = held;
-  ui::Button* b = Button.get();
-  if (down && b && b->entity().activeInHierarchy()) b->press();
+  if (!down) return;
+  for (const Ref<ui::Button>& r : Buttons)
+    if (ui::Button* b = r.get(); b && b->entity().activeInHierarchy()) {
+      b->press();
+      return;
+    }
 }
 
 void PadShortcut::describe() {
   TypeBuilder<PadShortcut>::component("PadShortcut")
-      .field("Button", &PadShortcut::Button)
+      .field("Buttons", &PadShortcut::Buttons)
       .field("Control", &PadShortcut::Control);
 }
 

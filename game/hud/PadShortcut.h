@@ -1,7 +1,8 @@
 #pragma once
 // A gamepad button that presses a scene button, as a hotkey does for a key: Start pauses a level
-// and opens the free ride's menu, where the pad then walks the panel's buttons.
+// and resumes it, and opens the free ride's menu, where the pad then walks the panel's buttons.
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
@@ -15,7 +16,9 @@ class Button;
 class PadShortcut : public Component {
  public:
   static void describe();  // registers this type, its fields and its operations
-  Ref<ui::Button> Button;
+  // The first of these that is shown takes the press (RESUME while the pause panel is up, else
+  // the pause button).
+  std::vector<Ref<ui::Button>> Buttons;
   std::string Control = "Start";  // a gamepad control name, as the controls settings spell them
   void update() override;
 

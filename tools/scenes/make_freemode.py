@@ -268,7 +268,7 @@ def free_mode_scene():
                                 "Rows": [f"track_row{i}" for i in range(10)], "EmptyText": "tracks_empty",
                                 "NowText": "riding_text", "Hud": "hud_buttons"},
                                {"type": "FreeModePause", "Panel": "menu_panel", "Hud": "hud_buttons"},
-                               {"type": "PadShortcut", "Button": "menu_button", "Control": "Start"},
+                               {"type": "PadShortcut", "Buttons": ["menu_resume", "menu_button"], "Control": "Start"},
                                {"type": "FreeModeHud", "CurrencyText": "currency_text", "SessionText": "session_text"}],
                   id="freemode"))
     hud_buttons = node("HudButtons", [stretch()], [

@@ -181,8 +181,8 @@ def hud():
     top.append(button("Pause", "II", rect((1, 1), (84, 84), (-24, -20), pivot=(1, 1)),
                       [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "PauseGame")],
                       color="#0d1b2acc", gradient="#0d1b2aee", size=36, hotkey="Escape", id="pause_button"))
-    # Pad Start pauses as Escape does; the pad then walks the pause panel.
-    top[-1]["components"].append({"type": "PadShortcut", "Button": "pause_button", "Control": "Start"})
+    # Pad Start pauses as Escape does (the pad then walks the pause panel) and resumes.
+    top[-1]["components"].append({"type": "PadShortcut", "Buttons": ["pause_resume", "pause_button"], "Control": "Start"})
 
     def effect_bar(name, caption, color, y, bar_id, fill_id):
         # Under the pause button: the first level's controls card takes the left column below the readouts.
@@ -232,6 +232,8 @@ def hud():
             ("HOME", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "MainMenuPannel")], "#7f8c8d", "#5d6d6e"),
         ], "fail_panel", summary="fail_summary"),
     ]
+    resume = next(b for b in panels[0]["children"][0]["children"] if b["name"] == "Resume")
+    resume["id"] = "pause_resume"
     canvas = node("Canvas", [{"type": "Canvas", "sortingOrder": 0},
                              {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                               "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}, stretch()],
