@@ -116,7 +116,7 @@ def build():
     ents.append(node("Enemies", [
         {"type": "LevelEnemies", "speedScale": SPEED, "healthScale": HEALTH, "aggression": AGGRESSION,
          "windUpTime": WIND_UP},
-        {"type": "RamWarning", "marker": "RamWarningMarker"},
+        {"type": "RamWarning"},
     ], id="enemies"))
     return {"entities": ents}
 
@@ -180,6 +180,8 @@ def hud():
     top.append(button("Pause", "II", rect((1, 1), (84, 84), (-24, -20), pivot=(1, 1)),
                       [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "PauseGame")],
                       color="#0d1b2acc", gradient="#0d1b2aee", size=36, hotkey="Escape", id="pause_button"))
+    # Pad Start pauses as Escape does; the pad then walks the pause panel.
+    top[-1]["components"].append({"type": "PadShortcut", "Button": "pause_button", "Control": "Start"})
 
     def effect_bar(name, caption, color, y, bar_id, fill_id):
         return node(name, [rect((0, 1), (220, 44), (24, y), pivot=(0, 1)), image("#0d1b2acc", 14)], [

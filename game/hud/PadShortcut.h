@@ -1,0 +1,26 @@
+#pragma once
+// A gamepad button that presses a scene button, as a hotkey does for a key: Start pauses a level
+// and opens the free ride's menu, where the pad then walks the panel's buttons.
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
+
+namespace iw {
+
+namespace ui {
+class Button;
+}
+
+class PadShortcut : public Component {
+ public:
+  static void describe();  // registers this type, its fields and its operations
+  Ref<ui::Button> Button;
+  std::string Control = "Start";  // a gamepad control name, as the controls settings spell them
+  void update() override;
+
+ private:
+  bool held_ = false;
+};
+
+}  // namespace iw
