@@ -160,6 +160,7 @@ TEST_F(ComputerDriverTest, AutopilotCatchesABoatCirclingTightly) {
     BoatController* circler = boat(st.pos, st.euler, "Circler");
     circler->entity().tag = "EnemyCollider";
     ComputerDriver* ai = ComputerDriver::enableAutopilot(player->entity());
+    ai->seed = 5;
     ai->turnSkill = 2.2f;
     ai->ramDistance = 50;
     float caught = -1, t = 0;
