@@ -8,6 +8,7 @@
 #include "game/hud/HudPalette.h"
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
+#include "platform/healthbar/HealthBar.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Gui.h"
 #include "game/GameTags.h"
@@ -159,6 +160,8 @@ Color EnemyArrows::colour() const {
   return pal.colourBlind ? Color(pal.enemy.r, pal.enemy.g, pal.enemy.b, ArrowColor.a) : ArrowColor;
 }
 
+void EnemyArrows::onDestroy() { HealthBar::setScreenKeepOut({}); }
+
 void EnemyArrows::onGui() {
   arrows_.clear();
   if (world().time().timeScale <= 0) return;  // a panel is up
@@ -185,6 +188,10 @@ void EnemyArrows::onGui() {
   const vec2 screen{float(Gui::screenWidth()), float(Gui::screenHeight())};
   const float k = screen.y / 720.0f;  // sizes are authored for a 720-pixel-high screen
   scaleBoxes(KeepOut, screen, keepOut_);
+  // The enemies' floating bars keep clear of the same boxes (next frame's 3D pass reads them).
+  barKeepOut_.clear();
+  for (const vec4& b : keepOut_) barKeepOut_.push_back(vec4(b.x / screen.x, b.y / screen.y, b.z / screen.x, b.w / screen.y));
+  HealthBar::setScreenKeepOut(barKeepOut_);
   layout(targets_, screen, Margin * k, MergeAngle, arrows_, keepOut_);
 
   GuiStyle text = GuiStyle::label();

@@ -58,6 +58,7 @@ class EnemyArrows : public Component {
   static std::string label(const Arrow& a);
 
   void onGui() override;
+  void onDestroy() override;
   // ArrowColor, or the enemy colour of the colour-blind-safe palette when that is in use.
   Color colour() const;
 
@@ -69,6 +70,7 @@ class EnemyArrows : public Component {
   std::vector<Target> targets_;
   std::vector<Arrow> arrows_;
   std::vector<vec4> keepOut_;
+  std::vector<vec4> barKeepOut_;  // keepOut_ as fractions of the screen
   Ref<RamWarning> cue_;
   bool cueLooked_ = false;
 
@@ -79,6 +81,7 @@ class EnemyArrows : public Component {
     targets_.reserve(128);
     arrows_.reserve(128);
     keepOut_.reserve(16);
+    barKeepOut_.reserve(16);
   }
 };
 

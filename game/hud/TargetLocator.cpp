@@ -1,5 +1,6 @@
 #include "game/hud/TargetLocator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/hud/EnemyArrows.h"
@@ -7,6 +8,7 @@
 #include "game/hud/HudTextures.h"
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
+#include "platform/healthbar/HealthBar.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Gui.h"
 #include "platform/render/RenderCodecs.h"
@@ -65,6 +67,11 @@ vec4 TargetLocator::centredRect(vec2 s, int w, int th, float h) {
   return {s.x - float(w / 2), h - s.y - float(th / 2), float(w), float(th)};
 }
 
+vec4 TargetLocator::clearOfBar(vec4 r, float barTop, float gap) {
+  r.y = std::min(r.y, barTop - gap - r.w);
+  return r;
+}
+
 std::string TargetLocator::lockedLabel(const std::string& name, float distance) {
   return name + " " + std::to_string(int32_t(std::floor(distance))) + "m.";
 }
@@ -94,7 +101,15 @@ void TargetLocator::drawMarker(Entity& e, Camera* cam, float h) {
   if (!inView(*cam, p)) return;
   const vec3 s = cam->worldToScreenPoint(p);
   if (Texture* t = lockOnTexture()) {
-    const vec4 r = markerRect(vec2(s), t->width(), t->height(), h);
+    vec4 r = markerRect(vec2(s), t->width(), t->height(), h);
+    // A far boat's marker point sits just above its bar: the chevron then points at the bar's
+    // number from above instead of covering it.
+    const Entity* root = e.parent() ? e.parent() : &e;
+    if (const HealthBar* bar = root->getComponent<HealthBar>(); bar && bar->visible && cam->pixelHeight() > 0) {
+      const vec3 vp = cam->worldToViewportPoint(root->renderPosition() + vec3(0, bar->offset, 0));
+      const vec4 box = bar->screenBox(vec2(vp), float(cam->pixelWidth()) / float(cam->pixelHeight()));
+      r = clearOfBar(r, box.y * h);
+    }
     if (EnemyArrows::overlaps(r, keepOut_)) return;
     Gui::DrawTexture(GuiRect(r.x, r.y, r.z, r.w), t);
   }
