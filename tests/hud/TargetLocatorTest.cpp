@@ -180,6 +180,27 @@ TEST_F(Locator, MarkerKeepsClearOfTheBoatsHealthNumber) {
   }
 }
 
+// From the chase camera the aim point may land on the boat's own bar: the crosshair is drawn
+// just above the number instead; elsewhere it stays where it eased to.
+TEST_F(Locator, CrosshairKeepsOffTheBoatsOwnHealthNumber) {
+  Entity& boat = loc->entity();
+  boat.setPosition({0, 0, 30});
+  auto* bar = boat.addComponent<HealthBar>();
+  bar->offset = 3.2f;
+  const float H = float(Screen::height());
+  loc->AimPoint = vec3(0, 3.2f, 30);  // on the bar
+  for (int i = 0; i < 80; ++i) frame();
+  auto recs = drawn(cross.get());
+  ASSERT_EQ(recs.size(), 1u);
+  const vec4 box = bar->screenBox(vec2(cam->worldToViewportPoint(vec3(0, 3.2f, 30))), 1280.0f / 720.0f);
+  EXPECT_NEAR(recs[0].rect.y + recs[0].rect.w, box.y * H - 3, 0.5f);
+  loc->AimPoint = vec3(0, 12, 30);  // well above it
+  for (int i = 0; i < 80; ++i) frame();
+  recs = drawn(cross.get());
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_FLOAT_EQ(recs[0].rect.y, H - loc->crosshairPos.y - 8);
+}
+
 TEST_F(Locator, CrosshairEasesAFifthOfTheWayFromTheScreenOrigin) {
   loc->AimPoint = vec3(5, -2, 30);
   const vec3 p = cam->worldToScreenPoint(loc->AimPoint);

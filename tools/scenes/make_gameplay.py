@@ -234,6 +234,8 @@ def hud():
     ]
     resume = next(b for b in panels[0]["children"][0]["children"] if b["name"] == "Resume")
     resume["id"] = "pause_resume"
+    # Escape (the phone's back button) and pad B leave the pause as they entered it.
+    resume["components"][2]["hotkey"] = "Escape"
     canvas = node("Canvas", [{"type": "Canvas", "sortingOrder": 0},
                              {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                               "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}, stretch()],
