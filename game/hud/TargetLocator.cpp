@@ -166,7 +166,7 @@ void TargetLocator::onGui() {
     keepOutLooked_ = true;
   }
   if (auto* arrows = static_cast<EnemyArrows*>(arrows_.get()))
-    EnemyArrows::scaleBoxes(arrows->KeepOut, vec2(float(Gui::screenWidth()), h), keepOut_);
+    arrows->hudBoxes(vec2(float(Gui::screenWidth()), h), keepOut_);
   else
     keepOut_.clear();
   if (Seeker) {

@@ -87,7 +87,9 @@ def build():
     # They keep clear of the opaque HUD boxes: the readouts on the left, pause and the boost and
     # shield bars under it, the minimap.
     ents.append(node("EnemyArrows", [{"type": "EnemyArrows", "KeepOut": [[0, 0, 260, 250], [1020, 0, 260, 222],
-                                                                         [1020, 460, 260, 260]]}], id="enemy_arrows"))
+                                                                         [1020, 460, 260, 260]],
+                                     # the first level's controls card, while it shows
+                                     "KeepOutPanels": ["controls_card"]}], id="enemy_arrows"))
 
     gm = node("GameManager", [
         {"type": "GameManager",
