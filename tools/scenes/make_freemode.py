@@ -302,12 +302,12 @@ def leave_prompt():
     """Asked before an unsaved track is thrown away. Staying is the bright, focused choice; Escape
     and pad B stay too."""
     g = ("editor", "EditorLeaveGuard")
-    dialog = node("Dialog", [rect((0.5, 0.5), (640, 300)), image("#0d1b2af2", 24, outline="#ffffff30")], [
-        node("Question", [rect((0.5, 1), (580, 56), (0, -26), pivot=(0.5, 1)),
+    dialog = node("Dialog", [rect((0.5, 0.5), (640, 330)), image("#0d1b2af2", 24, outline="#ffffff30")], [
+        node("Question", [rect((0.5, 1), (580, 56), (0, -24), pivot=(0.5, 1)),
                           text("Leave without saving your track?", 30, "#ffffff", bold=True)], id="leave_question"),
-        node("Sub", [rect((0.5, 1), (580, 30), (0, -84), pivot=(0.5, 1)),
+        node("Sub", [rect((0.5, 1), (580, 30), (0, -80), pivot=(0.5, 1)),
                      text("SAVE & LEAVE keeps it in MY TRACKS.", 20, "#ffffffb0")]),
-        button("Stay", "KEEP BUILDING", rect((0.5, 0), (560, 72), (0, 112), pivot=(0.5, 0)), [bind(*g, "KeepBuilding")],
+        button("Stay", "KEEP BUILDING", rect((0.5, 0), (560, 72), (0, 116), pivot=(0.5, 0)), [bind(*g, "KeepBuilding")],
                color="#27ae60", gradient="#1e8449", size=26, hotkey="Escape", id="leave_stay"),
         button("SaveLeave", "SAVE & LEAVE", rect((0.5, 0), (272, 64), (-144, 28), pivot=(0.5, 0)), [bind(*g, "SaveAndLeave")],
                color="#34495e", gradient="#22313f", size=22, id="leave_save"),
