@@ -8,6 +8,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/vehicle/BoatController.h"
 
 namespace iw {
@@ -22,6 +23,11 @@ void ControlsHint::showDevice() {
   const bool t = Input::touchSupported();
   if (Entity* d = desktop.get(); d && d->activeSelf() == t) d->setActive(!t);
   if (Entity* e = touch.get(); e && e->activeSelf() != t) e->setActive(t);
+  if (auto* rt = entity().getComponent<ui::RectTransform>()) {
+    if (authoredHeight_ < 0) authoredHeight_ = rt->sizeDelta.y;
+    const float h = t && touchHeight > 0 ? touchHeight : authoredHeight_;
+    if (rt->sizeDelta.y != h) rt->sizeDelta.y = h;
+  }
 }
 
 void ControlsHint::update() {
@@ -49,6 +55,7 @@ void ControlsHint::describe() {
       .field("steerSeconds", &ControlsHint::steerSeconds)
       .field("maxSeconds", &ControlsHint::maxSeconds)
       .field("fadeSeconds", &ControlsHint::fadeSeconds)
+      .field("touchHeight", &ControlsHint::touchHeight)
       .computed("learned", [](ControlsHint& h) { return h.learned(); });
 }
 

@@ -17,6 +17,9 @@ class ControlsHint : public Component {
   float steerSeconds = 0.8f; // of steering held
   float maxSeconds = 30;     // game seconds it stays at most
   float fadeSeconds = 0.6f;
+  // The card's height while the touch column shows (0: as authored). The touch column is
+  // shorter, and on a wide phone the card must end above the steering pads.
+  float touchHeight = 0;
 
   bool learned() const { return drove_ >= driveSeconds && steered_ >= steerSeconds; }
 
@@ -26,6 +29,7 @@ class ControlsHint : public Component {
  private:
   void showDevice();
   float drove_ = 0, steered_ = 0, shown_ = 0, fade_ = 0;
+  float authoredHeight_ = -1;
 };
 
 }  // namespace iw

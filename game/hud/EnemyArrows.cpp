@@ -10,6 +10,8 @@
 #include "platform/core/World.h"
 #include "platform/healthbar/HealthBar.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/RectTransform.h"
 #include "game/GameTags.h"
@@ -75,7 +77,7 @@ std::vector<ArrowItem>& arrowItems() { return g_arrowItems; }
 }  // namespace
 
 void EnemyArrows::layout(std::span<const Target> targets, vec2 screen, float margin, float mergeDegrees,
-                         std::vector<Arrow>& out, std::span<const vec4> keepOut) {
+                         std::vector<Arrow>& out, std::span<const vec4> keepOut, vec4 safe) {
   out.clear();
   // Off-screen targets as (angle, distance), sorted by angle; kept between frames.
   std::vector<ArrowItem>& items = arrowItems();
@@ -101,8 +103,10 @@ void EnemyArrows::layout(std::span<const Target> targets, vec2 screen, float mar
       start = i;
     }
   }
-  const vec2 centre = screen * 0.5f;
-  const vec2 half = glm::max(centre - vec2(margin), vec2(1));
+  // Inside the part of the screen a notch leaves free.
+  if (!(safe.z > 0 && safe.w > 0)) safe = vec4(0, 0, screen.x, screen.y);
+  const vec2 centre = vec2(safe.x, safe.y) + vec2(safe.z, safe.w) * 0.5f;
+  const vec2 half = glm::max(vec2(safe.z, safe.w) * 0.5f - vec2(margin), vec2(1));
   auto emit = [&](float sumSin, float sumCos, int count, float nearest, bool warn, bool lit) {
     const float a = std::atan2(sumSin, sumCos);
     const vec2 u(std::cos(a), std::sin(a));
@@ -133,19 +137,32 @@ void EnemyArrows::layout(std::span<const Target> targets, vec2 screen, float mar
   emit(s, c, count, nearest, warn, lit);
 }
 
-void EnemyArrows::scaleBoxes(std::span<const vec4> authored, vec2 screen, std::vector<vec4>& out) {
-  const float k = screen.y / 720.0f;
+vec4 EnemyArrows::safeArea(vec2 screen) {
+  float s[4];
+  Screen::safeRect(s);
+  // The screen's safe rectangle, unless it is of another size than the GUI's (no notch then).
+  if (int(screen.x) != Screen::width() || int(screen.y) != Screen::height()) return vec4(0, 0, screen.x, screen.y);
+  return vec4(s[0], s[1], s[2], s[3]);
+}
+
+float EnemyArrows::canvasScale(vec4 safe) {
+  return ui::CanvasScaler::scaleWithScreenSize(vec2(safe.z, safe.w), vec2(1280, 720), 0.5f);
+}
+
+void EnemyArrows::scaleBoxes(std::span<const vec4> authored, vec4 safe, std::vector<vec4>& out) {
+  // Scaled and placed as the HUD canvas places its boxes: inside the safe area, at the canvas scale.
+  const float k = canvasScale(safe);
   out.clear();
   for (const vec4& b : authored) {
     // Anchored to the nearer side of a 1280 x 720 layout, as the canvas anchors the HUD boxes.
-    const float x = b.x + b.z * 0.5f < 640 ? b.x * k : screen.x - (1280 - b.x) * k;
-    const float y = b.y + b.w * 0.5f < 360 ? b.y * k : screen.y - (720 - b.y) * k;
+    const float x = b.x + b.z * 0.5f < 640 ? safe.x + b.x * k : safe.x + safe.z - (1280 - b.x) * k;
+    const float y = b.y + b.w * 0.5f < 360 ? safe.y + b.y * k : safe.y + safe.w - (720 - b.y) * k;
     out.push_back(vec4(x, y, b.z * k, b.w * k));
   }
 }
 
 void EnemyArrows::hudBoxes(vec2 screen, std::vector<vec4>& out) const {
-  scaleBoxes(KeepOut, screen, out);
+  scaleBoxes(KeepOut, safeArea(screen), out);
   for (const Ref<Entity>& r : KeepOutPanels)
     if (const Entity* e = r.get(); e && e->activeInHierarchy())
       if (const auto* rt = e->getComponent<ui::RectTransform>()) out.push_back(rt->screenRect());
@@ -194,13 +211,14 @@ void EnemyArrows::onGui() {
     targets_.push_back(t);
   }
   const vec2 screen{float(Gui::screenWidth()), float(Gui::screenHeight())};
-  const float k = screen.y / 720.0f;  // sizes are authored for a 720-pixel-high screen
+  const vec4 safe = safeArea(screen);
+  const float k = canvasScale(safe);  // sizes are authored for the HUD canvas, as its boxes
   hudBoxes(screen, keepOut_);
   // The enemies' floating bars keep clear of the same boxes (next frame's 3D pass reads them).
   barKeepOut_.clear();
   for (const vec4& b : keepOut_) barKeepOut_.push_back(vec4(b.x / screen.x, b.y / screen.y, b.z / screen.x, b.w / screen.y));
   HealthBar::setScreenKeepOut(barKeepOut_);
-  layout(targets_, screen, Margin * k, MergeAngle, arrows_, keepOut_);
+  layout(targets_, screen, Margin * k, MergeAngle, arrows_, keepOut_, safe);
 
   GuiStyle text = GuiStyle::label();
   text.fontSize = 20 * k;

@@ -26,7 +26,8 @@ class EnemyArrows : public Component {
   float MergeAngle = 12;   // degrees: enemies closer together than this on the edge share an arrow
   Color ArrowColor{1.0f, 0.36f, 0.2f, 0.95f};
   // HUD boxes the arrows slide clear of along the edge (x, y, width, height from the top-left,
-  // pixels on a 1280 x 720 screen, scaled with the screen height and anchored to the nearer side).
+  // pixels on a 1280 x 720 canvas, scaled and anchored to the nearer side of the safe area as the
+  // HUD canvas is).
   std::vector<vec4> KeepOut;
   // HUD panels that come and go (the first level's controls card): kept clear of while shown.
   std::vector<Ref<Entity>> KeepOutPanels;
@@ -52,11 +53,15 @@ class EnemyArrows : public Component {
     bool warn = false;  // one of its enemies winds up a ram: the arrow carries the "!"
     bool lit = false;
   };
-  // The arrows for these targets on a screen of `screen` pixels; targets in view get none.
+  // The arrows for these targets on a screen of `screen` pixels; targets in view get none. They
+  // keep inside `safe` (x, y, width, height from the top-left; empty: the whole screen).
   static void layout(std::span<const Target> targets, vec2 screen, float margin, float mergeDegrees,
-                     std::vector<Arrow>& out, std::span<const vec4> keepOut = {});
-  // The KeepOut boxes on a screen of `screen` GUI pixels (the other HUD drawings keep clear of them too).
-  static void scaleBoxes(std::span<const vec4> authored, vec2 screen, std::vector<vec4>& out);
+                     std::vector<Arrow>& out, std::span<const vec4> keepOut = {}, vec4 safe = vec4(0));
+  // The KeepOut boxes in GUI pixels for a safe area `safe` (the other HUD drawings keep clear of them too).
+  static void scaleBoxes(std::span<const vec4> authored, vec4 safe, std::vector<vec4>& out);
+  // The part of a `screen`-sized GUI a notch leaves free, and the HUD canvas's scale on it.
+  static vec4 safeArea(vec2 screen);
+  static float canvasScale(vec4 safe);
   // Whether a GUI rectangle (x, y, width, height) touches any of the boxes.
   static bool overlaps(vec4 rect, std::span<const vec4> boxes);
   // "41 m", or "41 m ×3" for an arrow that stands for three enemies (the nearest one's distance).

@@ -275,18 +275,22 @@ def controls_card():
     """The how-to-drive card of the first level, in a column at the left below the HUD boxes:
     keys and pad on a desktop, the touch pads on a touch screen (ControlsHint picks one and
     fades the card once the player has driven and steered)."""
-    def section(title, lines, y):
-        return node(title.title(), [rect((0, 1), (230, 128 + 20 * (len(lines) > 4)), (16, y), pivot=(0, 1))], [
+    def section(title, lines, y, size=16):
+        keys = 96 + 20 * (len(lines) > 4) if size == 16 else round(size * 1.2 * len(lines)) + 8
+        return node(title.title(), [rect((0, 1), (230, keys + 32), (16, y), pivot=(0, 1))], [
             node("Title", [rect((0, 1), (230, 28), (0, 0), pivot=(0, 1)), text(title, 19, "#ffd166", "MiddleLeft", True)]),
-            node("Keys", [rect((0, 1), (230, 96 + 20 * (len(lines) > 4)), (0, -30), pivot=(0, 1)),
-                          text("\n".join(lines), 16, "#ffffff", "UpperLeft", lineSpacing=1.2)]),
+            node("Keys", [rect((0, 1), (230, keys), (0, -30), pivot=(0, 1)),
+                          text("\n".join(lines), size, "#ffffff", "UpperLeft", lineSpacing=1.2)]),
         ])
     (kt, kl), (gt, gl), (tt, tl) = CONTROLS
     desktop = node("Desktop", [stretch()], [section(kt, kl, -12), section(gt, gl, -138)], id="controls_desktop")
-    touch = node("Touch", [stretch()], [section(tt, tl, -12)], id="controls_touch", active=False)
+    # Bigger type on a phone, where the card is a hand's length away; the card shrinks to the one
+    # column so that on a wide phone (a canvas under 660 high) it ends above the steering pads.
+    touch = node("Touch", [stretch()], [section(tt, tl, -12, size=20)], id="controls_touch", active=False)
     return node("ControlsCard", [rect((0, 1), (262, 290), (24, -256), pivot=(0, 1)), image("#0d1b2ad9", 18),
                                  {"type": "CanvasGroup"},
-                                 {"type": "ControlsHint", "desktop": "controls_desktop", "touch": "controls_touch"}],
+                                 {"type": "ControlsHint", "desktop": "controls_desktop", "touch": "controls_touch",
+                                  "touchHeight": 12 + 32 + round(20 * 1.2 * len(tl)) + 8 + 14}],
                 [desktop, touch], id="controls_card", active=False)
 
 
