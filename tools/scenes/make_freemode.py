@@ -160,14 +160,15 @@ def readout(name, caption, value_id, y, color, dot):
 
 
 def pads():
-    def pad(name, glyph, anchor, pos):
+    # Pointer hold buttons, as in a level: a plain hold button takes no finger.
+    def pad(name, glyph, anchor, pos, sensitivity=3):
         return node(name, [rect(anchor, (130, 130), pos, pivot=anchor), image("#ffffff30", 65, outline="#ffffff80"),
-                           {"type": "HoldButton"}],
+                           {"type": "PointerHoldButton", "sensitivity": sensitivity}],
                     [node("Glyph", [stretch(), text(glyph, 54, "#ffffffdd", bold=True)])], id=f"ctl_{name.lower()}")
     kids = [pad("Left", "\u25c0", (0, 0), (40, 40)), pad("Right", "\u25b6", (0, 0), (200, 40)),
             pad("Accelerate", "\u25b2", (1, 0), (-40, 190)), pad("Reverse", "\u25bc", (1, 0), (-40, 40))]
     # Boost, as in a level: beside the throttle, in the thumb's reach.
-    boost = pad("Boost", "BOOST", (1, 0), (-190, 115))
+    boost = pad("Boost", "BOOST", (1, 0), (-190, 115), sensitivity=12)
     boost["components"][0]["sizeDelta"] = [120, 120]
     boost["children"][0]["components"][1]["fontSize"] = 24
     kids.append(boost)
@@ -348,11 +349,16 @@ def ramp_editor_scene():
     def side_button(name, caption, op, y, color, grad, id, hotkey, active=True, target=("editor", "AdditionalWorks")):
         return button(name, caption, rect((1, 0.5), (260, 76), (-28, y), pivot=(1, 0.5)), [bind(target[0], target[1], op)],
                       color=color, gradient=grad, size=26, hotkey=hotkey, id=id, active=active)
-    def track_button(name, caption, op, y, id, hotkey, width=300, x=24, size=24):
-        return button(name, caption, rect((0, 0.5), (width, 64), (x, y), pivot=(0, 0.5)), [bind("editor", "TrackCodes", op)],
+    # The track column hangs from the top, under the readouts, so that on a wide phone (a canvas
+    # under 660 high) it ends above HOME.
+    def row_top(row):
+        return -(172 + row * 76)
+    def track_button(name, caption, op, row, id, hotkey, width=300, x=24, size=24):
+        return button(name, caption, rect((0, 1), (width, 64), (x, row_top(row)), pivot=(0, 1)),
+                      [bind("editor", "TrackCodes", op)],
                       color="#34495e", gradient="#22313f", size=size, hotkey=hotkey, id=id)
     # The track's name: typed here, given by SAVE, changed by RENAME.
-    name_field = node("TrackName", [rect((0, 0.5), (300, 64), (24, 150), pivot=(0, 0.5)),
+    name_field = node("TrackName", [rect((0, 1), (300, 64), (24, row_top(0)), pivot=(0, 1)),
                                     image("#0d1b2ae6", 18, outline="#ffe8a380"), {"type": "RectMask2D"},
                                     {"type": "TextField", "placeholder": "TRACK NAME", "maxLength": 24, "upperCase": True,
                                      "allowed": "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -",
@@ -361,19 +367,20 @@ def ramp_editor_scene():
                       id="name_field")
     ui = [
         name_field,
-        track_button("Save", "SAVE", "Save", 72, "save_button", "S", width=144),
-        track_button("Rename", "RENAME", "RenameFromField", 72, "rename_button", None, width=144, x=180),
-        track_button("Tracks", "MY TRACKS", "NextSaved", -6, "tracks_button", "T"),
-        track_button("Share", "SHARE CODE", "Share", -84, "share_button", "C"),
-        track_button("Load", "PASTE CODE", "Load", -162, "load_button", "V"),
+        track_button("Save", "SAVE", "Save", 1, "save_button", "S", width=144),
+        track_button("Rename", "RENAME", "RenameFromField", 1, "rename_button", None, width=144, x=180),
+        track_button("Tracks", "MY TRACKS", "NextSaved", 2, "tracks_button", "T"),
+        track_button("Share", "SHARE CODE", "Share", 3, "share_button", "C"),
+        track_button("Load", "PASTE CODE", "Load", 4, "load_button", "V"),
         node("Message", [rect((0.5, 0), (760, 40), (0, 80), pivot=(0.5, 0))],
              [node("Text", [stretch(), text("", 22, "#ffe8a3")], id="track_message")]),
         node("Title", [rect((0.5, 1), (520, 64), (0, -20), pivot=(0.5, 1)), image("#0d1b2ab3", 20)],
              [node("Text", [stretch(), text("RAMP EDITOR", 34, "#ffffff", bold=True)])]),
         readout("PiecesBox", "PIECES", "pieces_text", -20, "#f4a261", "#f28c28"),
         readout("TiltBox", "TILT", "tilt_text", -96, "#8ecae6", "#2a9d8f"),
-        node("Hint", [rect((0.5, 0), (760, 44), (0, 24), pivot=(0.5, 0)), image("#0d1b2a99", 14, shadow=False)],
-             [node("Text", [stretch(), text("Tilt the newest piece, attach the next one, DONE to ride it", 20,
+        # Narrow enough to keep clear of HOME on a 4:3 tablet.
+        node("Hint", [rect((0.5, 0), (640, 44), (0, 24), pivot=(0.5, 0)), image("#0d1b2a99", 14, shadow=False)],
+             [node("Text", [stretch(), text("Tilt the newest piece, attach the next one, DONE to ride it", 19,
                                             "#ffffffcc")], id="hint_text")]),
         # The arrow keys and Return walk and press the buttons (the canvas is one focus group), so
         # the tilt and done keys are keys of their own.

@@ -64,7 +64,8 @@ mainPanel=panel("MainPanel","main",[
         ent("Title",[rt((420,90),(0,250)),txt("IRONWAKE",68,WHITE,bold=True,outline=True,outlineColor="#00000066",outlineWidth=2)]),
         ent("Tagline",[rt((420,30),(0,198)),txt("RAM  ·  WRECK  ·  RULE THE WAVES",17,ACCENT2,bold=True)]),
         ent("Rule",[rt((300,3),(0,176)),img(ACCENT,1.5)]),
-        ent("Buttons",[rt((420,420),(0,10))],mb),
+        # Raised so EXIT stays on a wide phone's canvas (under 660 high) with room below it.
+        ent("Buttons",[rt((420,420),(0,34))],mb),
     ]),
     ent("Hint",[rt((520,32),(-24,24),(1,0),pivot=(1,0)),txt("Drag to turn the boat  ·  scroll to zoom",16,MUTED,"LowerRight")]),
 ],active=True)
@@ -109,16 +110,17 @@ showroom=panel("ShowroomPanel","showroom",[
         ent("SelectGroup",[rt((400,330),(0,0))],[
             button("PlayLevel","START LEVEL",(360,76),(0,110),[call("SelectCarAndGo")],id="playLevel",fsize=28),
             ent("EnemyRow",[rt((360,70),(0,20)),img("#0a1729d8",14)],[
-                ent("Caption",[rt((170,26),(-80,12)),txt("FREE MODE ENEMIES",13,MUTED,"MiddleLeft",bold=True)]),
-                ent("Hint",[rt((170,22),(-80,-12)),txt("1 enemy boat",12,MUTED,"MiddleLeft")],id="enemiesHint"),
-                ghost("Minus","-",(48,48),(46,0),[call("EnemyNegativeCarIndex")],fsize=30),
-                ent("Count",[rt((56,48),(100,0)),txt("0",30,WHITE,bold=True)],id="count"),
-                ghost("Plus","+",(48,48),(152,0),[call("EnemyPositiveCarIndex")],fsize=30),
+                ent("Caption",[rt((190,26),(-75,12)),txt("FREE MODE ENEMIES",15,MUTED,"MiddleLeft",bold=True)]),
+                ent("Hint",[rt((190,22),(-75,-12)),txt("1 enemy boat",14,MUTED,"MiddleLeft")],id="enemiesHint"),
+                # Finger-sized: 60 canvas pixels are about 7 mm on a phone.
+                ghost("Minus","-",(60,60),(50,0),[call("EnemyNegativeCarIndex")],fsize=32),
+                ent("Count",[rt((40,48),(100,0)),txt("0",30,WHITE,bold=True)],id="count"),
+                ghost("Plus","+",(60,60),(150,0),[call("EnemyPositiveCarIndex")],fsize=32),
             ]),
             ghost("FreeRide","START FREE MODE",(360,60),(0,-60),[call("SelectCarAndGo_FreeMode")],fsize=20),
         ],id="select",active=False),
     ]),
-    ghost("Back","BACK",(150,50),(32,28),[call("BackButtonToLevelSelection"),call("Backstat1"),call("EnableMenu",ref("main"))],amin=(0,0),fsize=18,hotkey="Escape"),
+    ghost("Back","BACK",(160,64),(32,28),[call("BackButtonToLevelSelection"),call("Backstat1"),call("EnableMenu",ref("main"))],amin=(0,0),fsize=18,hotkey="Escape"),
 ])
 # Back button anchored bottom-left needs a pivot; fix afterwards
 showroom["children"][-1]["components"][0]["pivot"]=[0,0]
@@ -175,7 +177,7 @@ levels=panel("LevelPanel","levels",[
         button("Previous","<",(64,64),(0,0),[call("PreviousButton",comp="SliderMenu",target="slider")],fsize=34,color="#ffffff26",grad="#ffffff10",tcolor=WHITE,radius=32),
         button("Next",">",(64,64),(0,0),[call("NextButton",comp="SliderMenu",target="slider")],fsize=34,color="#ffffff26",grad="#ffffff10",tcolor=WHITE,radius=32),
     ],id="scrollButtons"),
-    ghost("Back","BACK",(150,50),(32,28),[call("Backstat"),call("EnableMenu",ref("main"))],amin=(0,0),fsize=18,hotkey="Escape"),
+    ghost("Back","BACK",(160,64),(32,28),[call("Backstat"),call("EnableMenu",ref("main"))],amin=(0,0),fsize=18,hotkey="Escape"),
 ],comps=[{"type":"SliderMenu","SliderMenuCanvas":"canvas","ScrollObject":"scroll","Slides":[f"card{i}" for i in range(10)],
           "Slide_Locks":locks,"Slide_Bests":[f"best{i}" for i in range(10)],"ScrollType":"Horizontal","ShowHorizontalScrollbar":True,"HorizontalScrollbar":"levelBar",
           "ScrollWithButtons":True,"ScrollButtons":"scrollButtons","NextButtonMargin":[0,20,0,0],"PreviousButtonMargin":[0,0,0,20],
