@@ -11,6 +11,7 @@
 #include "game/hud/HoldButton.h"
 #include "game/hud/LookAtCamera.h"
 #include "game/hud/MiniMapBehavior.h"
+#include "game/hud/NarrowPlacement.h"
 #include "game/hud/PadShortcut.h"
 #include "game/hud/TargetLocator.h"
 #include "game/hud/ControlsHint.h"
@@ -32,6 +33,7 @@ void registerHudTypes() {
   BarLookAtCamera::describe();
   ControlsHint::describe();
   TouchControlsFade::describe();
+  NarrowPlacement::describe();
   Animate_Crowd::describe();
   HoldButton::describe();
   PointerHoldButton::describe();

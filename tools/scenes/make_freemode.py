@@ -374,7 +374,8 @@ def ramp_editor_scene():
         track_button("Load", "PASTE CODE", "Load", 4, "load_button", "V"),
         node("Message", [rect((0.5, 0), (760, 40), (0, 80), pivot=(0.5, 0))],
              [node("Text", [stretch(), text("", 22, "#ffe8a3")], id="track_message")]),
-        node("Title", [rect((0.5, 1), (520, 64), (0, -20), pivot=(0.5, 1)), image("#0d1b2ab3", 20)],
+        # Narrow enough to keep clear of the readouts on a 4:3 tablet.
+        node("Title", [rect((0.5, 1), (440, 64), (0, -20), pivot=(0.5, 1)), image("#0d1b2ab3", 20)],
              [node("Text", [stretch(), text("RAMP EDITOR", 34, "#ffffff", bold=True)])]),
         readout("PiecesBox", "PIECES", "pieces_text", -20, "#f4a261", "#f28c28"),
         readout("TiltBox", "TILT", "tilt_text", -96, "#8ecae6", "#2a9d8f"),

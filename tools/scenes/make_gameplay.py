@@ -251,7 +251,7 @@ def controls_children():
         return node(name, [rect(anchor, (130, 130), pos, pivot=anchor), image(fill, 65, outline=outline),
                            {"type": "PointerHoldButton", "sensitivity": sensitivity}],
                     [node("Glyph", [stretch(), text(caption, size, "#ffffffdd", bold=True)])], id=f"ctl_{name.lower()}")
-    return [
+    kids = [
         pad("Left", "\u25c0", (0, 0), (40, 40), "Left"),
         pad("Right", "\u25b6", (0, 0), (200, 40), "Right"),
         pad("Accelerate", "\u25b2", (1, 0), (-300, 190), "Up"),
@@ -259,6 +259,10 @@ def controls_children():
         # Boost beside the throttle column, clear of the minimap; it acts the moment it is held.
         pad("Boost", "BOOST", (1, 0), (-450, 115), "Space", size=24, fill="#ff7a3d55", outline="#ffb08a", sensitivity=12),
     ]
+    # Narrower than 16:9 (a tablet, 16:10) the boost pad beside the throttle would sit on the
+    # boat: it goes on top of the throttle column there.
+    kids[-1]["components"].append({"type": "NarrowPlacement", "MaxAspect": 1.75, "NarrowPosition": [-300, 340]})
+    return kids
 
 
 # How to drive, under the first level's briefing; the objective step of level 0 shows it.
