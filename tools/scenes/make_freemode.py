@@ -286,7 +286,8 @@ def free_mode_scene():
     ui = [
         readout("CurrencyBox", "BALANCE", "currency_text", -20, "#ffd166", "#ffd166"),
         readout("PointsBox", "POINTS", "session_text", -96, "#8ecae6", "#2a9d8f"),
-        node("Title", [rect((0.5, 1), (460, 56), (0, -20), pivot=(0.5, 1)), image("#0d1b2ab3", 18)],
+        # Narrow enough to keep clear of the readouts on a 4:3 tablet.
+        node("Title", [rect((0.5, 1), (420, 56), (0, -20), pivot=(0.5, 1)), image("#0d1b2ab3", 18)],
              [node("Text", [stretch(), text("FREE RIDE", 30, "#ffffff", bold=True)])]),
         hud_buttons,
         node("Riding", [rect((0.5, 1), (460, 34), (0, -80), pivot=(0.5, 1))],

@@ -60,7 +60,8 @@ mb.append(ghost("MoreApps","MORE GAMES",(172,52),(-94,y-6),[call("moreapps")],fs
 mb.append(ghost("RateUs","RATE US",(172,52),(94,y-6),[call("rateus")],fsize=18))
 mb.append(ghost("Exit","EXIT",(360,52),(0,y-70),[call("EnableMenu",ref("exit")),call("ExitButton")],fsize=18,hotkey="Escape"))
 mainPanel=panel("MainPanel","main",[
-    ent("SideBar",[rt((460,720),(0,0),(0,0.5),pivot=(0,0.5)),img("#07111fd0",0,grad="#0c213ad0")],[
+    # Full height on any screen: a 4:3 tablet's canvas is taller than 720.
+    ent("SideBar",[rt((460,0),(0,0),(0,0),amax=(0,1),pivot=(0,0.5)),img("#07111fd0",0,grad="#0c213ad0")],[
         ent("Title",[rt((420,90),(0,250)),txt("IRONWAKE",68,WHITE,bold=True,outline=True,outlineColor="#00000066",outlineWidth=2)]),
         ent("Tagline",[rt((420,30),(0,198)),txt("RAM  ·  WRECK  ·  RULE THE WAVES",17,ACCENT2,bold=True)]),
         ent("Rule",[rt((300,3),(0,176)),img(ACCENT,1.5)]),
@@ -96,8 +97,10 @@ showroom=panel("ShowroomPanel","showroom",[
     ent("Header",[rt((600,60),(0,-28),(0.5,1),pivot=(0.5,1))],[
         ent("Title",[stretch(),txt("SHOWROOM",40,WHITE,bold=True)])]),
     ent("Specs",[rt((460,340),(0,0),(0,0.5),pivot=(0,0.5)),{"type":"PlayerCarsSpecUI","List":[f"spec{i}" for i in range(4)]}],specs,id="specs"),
-    button("PrevBoat","<",(76,76),(-150,-250),arrow_prev,fsize=40,color="#ffffff26",grad="#ffffff10",tcolor=WHITE,radius=38,hotkey="Left"),
-    button("NextBoat",">",(76,76),(150,-250),arrow_next,fsize=40,color="#ffffff26",grad="#ffffff10",tcolor=WHITE,radius=38,hotkey="Right"),
+    # Under the boat, from the bottom, near enough together to keep clear of the buttons on the
+    # right on a 4:3 tablet.
+    button("PrevBoat","<",(76,76),(-90,110),arrow_prev,amin=(0.5,0),fsize=40,color="#ffffff26",grad="#ffffff10",tcolor=WHITE,radius=38,hotkey="Left"),
+    button("NextBoat",">",(76,76),(90,110),arrow_next,amin=(0.5,0),fsize=40,color="#ffffff26",grad="#ffffff10",tcolor=WHITE,radius=38,hotkey="Right"),
     ent("Actions",[rt((400,330),(-32,40),(1,0),pivot=(1,0))],[
         button("BuyButton","BUY FOR\n3000",(360,96),(0,-100),[call("BuyCar")],id="buy",fsize=26,active=False),
         # Shown by a refused purchase, with how much is missing.
