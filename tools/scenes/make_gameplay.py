@@ -321,14 +321,15 @@ def summary_block(values_id, accent, badge=None):
 
 # RAM ASSIST can be switched mid-level from the pause panel; it reads ON or OFF, never both.
 def ram_assist_row():
-    toggle = node("Toggle", [rect((1, 0.5), (64, 36), (0, 0), pivot=(1, 0.5)), image("#ffffff22", 18, shadow=False),
+    # Finger-sized: a 36-high switch is under 4 mm on a phone.
+    toggle = node("Toggle", [rect((1, 0.5), (88, 52), (0, 0), pivot=(1, 0.5)), image("#ffffff22", 26, shadow=False),
                              {"type": "Toggle", "graphic": "pause_ram_check", "offGraphic": "pause_ram_off", "isOn": True,
                               "onValueChanged": [bind("pause_panel", "Settings", "OnRamAssistChange")]}], [
-        node("Off", [stretch(), text("OFF", 14, "#9fb3c8", bold=True)], id="pause_ram_off"),
-        node("Check", [rect((0.5, 0.5), (56, 28)), image("#1fc7c1", 14, gradient="#7ff0ea", shadow=False, raycastTarget=False)],
-             [node("Tick", [stretch(), text("ON", 14, "#06222a", bold=True)])], id="pause_ram_check"),
+        node("Off", [stretch(), text("OFF", 18, "#9fb3c8", bold=True)], id="pause_ram_off"),
+        node("Check", [rect((0.5, 0.5), (78, 42)), image("#1fc7c1", 21, gradient="#7ff0ea", shadow=False, raycastTarget=False)],
+             [node("Tick", [stretch(), text("ON", 18, "#06222a", bold=True)])], id="pause_ram_check"),
     ], id="pause_ram_toggle")
-    return node("RamAssist", [rect((0.5, 1), (340, 44), (0, 0), pivot=(0.5, 1))], [
+    return node("RamAssist", [rect((0.5, 1), (340, 52), (0, 0), pivot=(0.5, 1))], [
         node("Label", [rect((0, 0.5), (260, 36), (0, 0), pivot=(0, 0.5)), text("RAM ASSIST", 24, "#ffffff", "MiddleLeft", True)]),
         toggle])
 
@@ -347,7 +348,7 @@ def panel(name, title, accent, buttons, id, subtitle=None, summary=None, badge=N
     if extra:
         extra["components"][0]["anchoredPosition"] = [x, y - 6]
         kids.append(extra)
-        y -= 56
+        y -= 64
     height = -y + 20
     width = 620
     if summary:
