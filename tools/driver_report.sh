@@ -7,7 +7,10 @@
 #   idle player on level 0: rammed within 20 s in every seed;
 #   idle player, all ten levels: none won (enemies that ram a boat that never moves must not
 #     sink themselves on it before the clock runs out);
-#   no enemy dies in the first 10 s of a level without the player's boat having touched it.
+#   no enemy dies in the first 10 s of a level without the player's boat having touched it;
+#   human driver on each level alone (no retries): share won, median win time and how the
+#     losses happened (time up, boat rammed to pieces, mine); every level won at least once, and
+#     none much easier than the one before.
 # Usage: tools/driver_report.sh [BUILD_DIR]   (default build/default). Exit 1 if a goal is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,12 +31,13 @@ one() {  # one KIND SEED
     expert) args=(--demo --driver expert) ;;
     idle) args=(--demo --driver idle --level 0 --demo-levels 1 --demo-retries 0 --frames 1500) ;;
     idleall) args=(--demo --driver idle --level 0 --demo-levels 10 --demo-retries 0) ;;
+    level[0-9]) args=(--demo --driver human --level "${kind#level}" --demo-levels 1 --demo-retries 0) ;;
   esac
   "$BIN" --headless --seed "$s" --data-dir "$OUT/data-$kind-$s" --fresh "${args[@]}" >"$OUT/$kind-$s.log" 2>&1 || true
   rm -rf "$OUT/data-$kind-$s"
 }
 export -f one
-for kind in human expert idle idleall; do
+for kind in human expert idle idleall level{0..9}; do
   for s in $(seq 1 "$seeds"); do echo "$kind $s"; done
 done | xargs -P "$jobs" -n 2 bash -c 'one "$0" "$1"'
 
@@ -106,6 +110,26 @@ if idle_wins:
     by = {}
     for s, lv in idle_wins: by[lv] = by.get(lv, 0) + 1
     print("      idle wins by level:", dict(sorted(by.items())))
+
+print("     human, each level alone:  level  won    median win  losses: time up / rammed / mine")
+rates, never = [], []
+for lv in range(10):
+    wins, causes = [], {"time up": 0, "rammed": 0, "mine": 0}
+    for s in range(1, seeds + 1):
+        lines = log(f"level{lv}", s); scan_early("human", s, lines)
+        for l in lines:
+            if m := re.match(r"level \d complete at ([\d.]+) s", l): wins.append(float(m.group(1)))
+            elif m := re.match(r"level \d failed.*\((time up|boat lost)(?:: (\w+))?\)", l):
+                causes["time up" if m.group(1) == "time up" else (m.group(2) or "rammed")] += 1
+    rates.append(100.0 * len(wins) / seeds)
+    if not wins: never.append(lv)
+    med = f"{statistics.median(wins):.1f} s" if wins else "-"
+    print(f"                                {lv:>5}  {rates[-1]:>3.0f} %  {med:>10}  "
+          f"{causes['time up']:>3} / {causes['rammed']:>3} / {causes['mine']:>3}")
+report("human, each level alone: levels never won", str(len(never)) + (f" {never}" if never else ""), "0", not never)
+jumps = [lv for lv in range(1, 10) if rates[lv] > rates[lv - 1] + 25]
+report("human: levels won much more often than the one before", str(len(jumps)) + (f" {jumps}" if jumps else ""),
+       "0 (by > 25 points)", not jumps)
 report("enemies dead in a level's first 10 s, untouched", str(len(early)), "0", not early)
 for e in early[:10]: print("     ", e)
 if bad_seeds: print("      expert seeds with a level lost:", bad_seeds)
