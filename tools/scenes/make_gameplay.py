@@ -149,7 +149,7 @@ def level_group(lv):
     # Drifting crates to smash through.
     for i in range(3 + lv % 3):
         kids.append(placed("DriftCrate", polar(60 + 9 * i, spin + 15 + 47 * i, 0.2), yaw=i * 31.0))
-    # Mines from the seventh level on, and on two earlier ones as a taste.
+    # Mines from the seventh level on.
     for p in mines(lv):
         kids.append(placed("Bomb", p))
     # Push zones guard the far edge on the last levels.
