@@ -28,7 +28,7 @@ MESSAGES = [
     "Two raiders this time. Hit them hard and fast.",
     "Three boats are circling. Grab the red boost and ram.",
     "Four hunters. Pick up a shield before you charge.",
-    "Five raiders! Use the boost pickups and keep moving.",
+    "Five hunters! Use the boost pickups and keep moving.",
     "The veterans are back. Sink all four before time runs out.",
     "New waters, new hunters. Watch out for the mines.",
     "Five armoured boats. Shield up and strike.",
