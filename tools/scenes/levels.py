@@ -16,9 +16,9 @@ LIMITS = [180, 180, 210, 240, 270, 240, 270, 300, 300, 300]
 
 # Enemy settings per level: difficulty rises through speed, health, count (SLOTS) and
 # aggression, and the wind-up before a ram gets shorter; steering stays the same.
-SPEED = [0.55, 0.75, 0.8, 0.87, 0.9, 0.92, 0.92, 0.95, 0.97, 1.0]   # times the boat's top speed
+SPEED = [0.55, 0.75, 0.8, 0.87, 0.9, 0.94, 0.94, 0.95, 0.97, 1.0]   # times the boat's top speed
 HEALTH = [1.0, 0.9, 0.8, 1.0, 0.9, 1.0, 0.8, 0.8, 0.6, 0.8]       # times the boat's health
-AGGRESSION = [0.35, 0.4, 0.4, 0.45, 0.55, 0.6, 0.6, 0.65, 0.7, 0.75]
+AGGRESSION = [0.35, 0.4, 0.4, 0.45, 0.55, 0.65, 0.65, 0.65, 0.7, 0.75]
 WIND_UP = [1.6, 1.3, 1.2, 1.1, 1.05, 1.0, 0.95, 0.9, 0.85, 0.8]     # seconds
 
 SPAWN_RADIUS = 95.0
