@@ -7,6 +7,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeCast.h"
 
 namespace iw {
 
@@ -164,7 +165,7 @@ T* Entity::addComponent() {
 template <class T>
 T* Entity::getComponent() const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+    if (auto* t = cachedCast<T>(c.get()); t && !c->destroying_) return t;
   return nullptr;
 }
 
@@ -172,7 +173,7 @@ template <class T>
 std::vector<T*> Entity::getComponents() const {
   std::vector<T*> out;
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+    if (auto* t = cachedCast<T>(c.get()); t && !c->destroying_) out.push_back(t);
   return out;
 }
 
@@ -196,7 +197,7 @@ template <class T>
 void Entity::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy()) return;
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+    if (auto* t = cachedCast<T>(c.get()); t && !c->destroying_) out.push_back(t);
   for (auto& ch : children_) ch->getComponentsInChildren<T>(out, includeInactive);
 }
 

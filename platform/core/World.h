@@ -141,7 +141,7 @@ class World {
   template <class T>
   T* system() const {
     for (auto* s : systems_)
-      if (auto* t = dynamic_cast<T*>(s)) return t;
+      if (auto* t = cachedCast<T>(s)) return t;
     return nullptr;
   }
   // Runs every GUI-pass hook once; the GUI layer calls it between its begin and end.

@@ -81,4 +81,44 @@ TEST_F(FindAllWithTag, IntoABufferMatchesTheReturningForm) {
   EXPECT_EQ(out.size(), 4u);
 }
 
+// Component look-ups remember, per component type, where the asked-for type sits in it: an
+// interface as a second base sits at an offset, and the answer must stay right for every type.
+struct Speaks {
+  virtual ~Speaks() = default;
+  virtual int word() const = 0;
+};
+class Quiet : public Component {};
+class Talker : public Component, public Speaks {
+ public:
+  int word() const override { return 1; }
+};
+class LoudTalker : public Talker {
+ public:
+  int word() const override { return 2; }
+};
+
+TEST(ComponentLookup, FindsBasesAndInterfacesOfEveryTypeEveryTime) {
+  World world{std::string(IW_TEST_DIR) + "/fixtures/assets"};
+  Entity* plain = world.createEntity("Plain");
+  plain->addComponent<Quiet>();
+  Entity* talks = world.createEntity("Talks");
+  talks->addComponent<Quiet>();
+  auto* t = talks->addComponent<Talker>();
+  Entity* loud = world.createEntity("Loud");
+  auto* l = loud->addComponent<LoudTalker>();
+  for (int round = 0; round < 3; ++round) {  // the first look-up fills the table, later ones read it
+    EXPECT_EQ(plain->getComponent<Speaks>(), nullptr);
+    EXPECT_EQ(plain->getComponent<Talker>(), nullptr);
+    EXPECT_EQ(talks->getComponent<Speaks>(), static_cast<Speaks*>(t));
+    EXPECT_EQ(talks->getComponent<Speaks>()->word(), 1);
+    EXPECT_EQ(talks->getComponent<Talker>(), t);
+    EXPECT_EQ(loud->getComponent<Talker>(), l);
+    EXPECT_EQ(loud->getComponent<Speaks>(), static_cast<Speaks*>(l));
+    EXPECT_EQ(loud->getComponent<Speaks>()->word(), 2);
+    EXPECT_EQ(loud->getComponent<Quiet>(), nullptr);
+    EXPECT_EQ(loud->getComponent<Component>(), l);
+    EXPECT_EQ(loud->getComponents<Speaks>().size(), 1u);
+  }
+}
+
 }  // namespace
