@@ -24,6 +24,7 @@ void Entity::setActive(bool a) {
   if (active_ == a) return;
   const bool parentActive = !parent_ || parent_->activeInHierarchy();
   active_ = a;
+  world_->treeChanged();
   if (parentActive && scene_ && !prototype_) world_->onEntityActivationChanged(*this, a);
 }
 
@@ -55,6 +56,7 @@ void Entity::setParent(Entity* np, bool worldPositionStays) {
   if (np) np->children_.push_back(std::move(self));
   else if (target) target->roots.push_back(std::move(self));
   if (target != scene_) setSceneRecursive(*this, target, [](Entity& e, Scene* s) { e.scene_ = s; });
+  world_->treeChanged();
 
   if (worldPositionStays) {
     setPosition(wp);
@@ -81,6 +83,7 @@ void Entity::setSiblingIndex(size_t idx) {
   list.erase(list.begin() + long(cur));
   idx = std::min(idx, list.size());
   list.insert(list.begin() + long(idx), std::move(self));
+  world_->treeChanged();
 }
 
 Entity* Entity::find(std::string_view path) const {

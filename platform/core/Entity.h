@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +29,48 @@ struct PoseHistory {
   quat rotationAt(float alpha) const;
 };
 
+// An entity's tag: a string whose assignments are counted, so that the worlds' tag look-ups
+// know when an answer they keep may have changed (World::findAllWithTag).
+class Tag : public std::string {
+ public:
+  Tag() = default;
+  Tag(const Tag&) = default;
+  Tag(const std::string& s) : std::string(s) {}
+  Tag(std::string&& s) : std::string(std::move(s)) {}
+  Tag(const char* s) : std::string(s) {}
+  Tag& operator=(const Tag& o) { return set(o); }
+  Tag& operator=(const std::string& s) { return set(s); }
+  Tag& operator=(std::string&& s) {
+    std::string::operator=(std::move(s));
+    changes_.fetch_add(1, std::memory_order_relaxed);
+    return *this;
+  }
+  Tag& operator=(const char* s) { return set(std::string_view(s)); }
+  Tag& operator=(std::string_view s) { return set(s); }
+  // How many tags have been assigned in this process: a changed count means look again.
+  static uint64_t changes() { return changes_.load(std::memory_order_relaxed); }
+
+ private:
+  Tag& set(std::string_view s) {
+    std::string::assign(s.data(), s.size());
+    changes_.fetch_add(1, std::memory_order_relaxed);
+    return *this;
+  }
+  // Changing a tag in place would bypass the count: assign a new one instead.
+  using std::string::append;
+  using std::string::assign;
+  using std::string::clear;
+  using std::string::erase;
+  using std::string::insert;
+  using std::string::operator+=;
+  using std::string::pop_back;
+  using std::string::push_back;
+  using std::string::replace;
+  using std::string::resize;
+  using std::string::swap;
+  inline static std::atomic<uint64_t> changes_{0};
+};
+
 // A scene object: name, tag, active flag, a transform and components. Children are owned by
 // their parent, in order; root entities by their scene.
 class Entity : public Object {
@@ -35,7 +79,7 @@ class Entity : public Object {
   ~Entity() override;
 
   std::string name;
-  std::string tag;
+  Tag tag;
 
   World& world() const { return *world_; }
   Scene* scene() const { return scene_; }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
+#include "TestComponents.h"
 
 using namespace iw;
 
@@ -79,6 +84,56 @@ TEST_F(FindAllWithTag, IntoABufferMatchesTheReturningForm) {
   world.findAllWithTag("Enemy", out);
   EXPECT_EQ(out, world.findAllWithTag("Enemy"));
   EXPECT_EQ(out.size(), 4u);
+}
+
+// Tag look-ups are kept between changes: every kind of change must show in the next answer, in
+// tree order, the same as a fresh walk of the whole tree.
+TEST_F(FindAllWithTag, FollowsEveryChangeOfTheTreeAndOfTags) {
+  auto walked = [&] {
+    std::vector<Entity*> all;
+    world.forEachEntity([&](Entity& e) {
+      if (e.tag == "Enemy" && e.activeInHierarchy()) all.push_back(&e);
+    });
+    return all;
+  };
+  Entity* a = world.createEntity("A");
+  Entity* b = world.createEntity("B");
+  Entity* parked = world.createEntity("Parked");
+  parked->setActive(false);
+  Entity* proto = world.createEntity("Proto", parked);
+  proto->tag = "Enemy";
+  Entity* later = nullptr;
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"tag set", [&] { a->tag = "Enemy"; }},
+      {"tag set from a string", [&] { b->tag = std::string("Enemy"); }},
+      {"tag changed away", [&] { a->tag = "Friend"; }},
+      {"tag copied", [&] { a->tag = b->tag; }},
+      {"child created", [&] { world.createEntity("Kid", b)->tag = "Enemy"; }},
+      {"reordered", [&] { b->setSiblingIndex(0); }},
+      {"deactivated", [&] { b->setActive(false); }},
+      {"reactivated", [&] { b->setActive(true); }},
+      {"moved under an inactive parent", [&] { a->setParent(parked); }},
+      {"moved back", [&] { a->setParent(nullptr); }},
+      {"instantiated", [&] { later = world.instantiate(*proto, vec3(0), quat(1, 0, 0, 0)); }},
+      {"kept across loads", [&] { world.keepAcrossLoads(later); }},
+      {"destroyed at once", [&] { world.destroyImmediate(a); }},
+      {"destroyed at the end of a frame", [&] {
+         world.destroy(b);
+         world.step(0.02f);
+       }},
+      {"scene loaded", [&] {
+         test::registerTestTypes();
+         world.loadSceneNow("Fixture");
+       }},
+  };
+  for (auto& [what, change] : changes) {
+    world.findAllWithTag("Enemy");  // keep an answer from before the change
+    change();
+    SCOPED_TRACE(what);
+    EXPECT_EQ(world.findAllWithTag("Enemy"), walked());
+    const auto all = walked();
+    EXPECT_EQ(world.findWithTag("Enemy"), all.empty() ? nullptr : all.front());
+  }
 }
 
 // Component look-ups remember, per component type, where the asked-for type sits in it: an
