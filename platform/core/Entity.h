@@ -188,8 +188,18 @@ class Entity : public Object {
   mutable mat4 worldCache_{1};
   mutable uint64_t worldStamp_ = 0;
   mutable bool worldValid_ = false;
+  // rotation() on the same terms.
+  mutable quat rotationCache_{1, 0, 0, 0};
+  mutable uint64_t rotationStamp_ = 0;
+  mutable bool rotationValid_ = false;
   PoseHistory poseHistory_;
   bool hasPoseHistory_ = false;
+  // The drawn pose's shift at shiftAlpha_, kept until the history or the alpha changes: every
+  // marker, bar and camera that follows a body asks for it several times a frame.
+  mutable quat shiftRot_{1, 0, 0, 0};
+  mutable vec3 shiftPos_{0};
+  mutable float shiftAlpha_ = 0;
+  mutable bool shiftValid_ = false;
   bool active_ = true;
   bool destroying_ = false;
   bool prototype_ = false;  // part of a stored template: never receives hooks

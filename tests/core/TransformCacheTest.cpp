@@ -37,6 +37,11 @@ TEST_F(TransformCache, FollowsChangesAnywhereUpTheChain) {
   expectNear(c->position(), {5, 0, 1});
   b->setLocalEulerAngles({0, 90, 0});
   expectNear(c->position(), {6, 0, 0});
+  expectNear(c->forward(), {1, 0, 0});
+  a->setLocalEulerAngles({0, 90, 0});  // the world rotation is cached too
+  expectNear(c->forward(), {0, 0, -1});
+  a->setLocalEulerAngles({0, 0, 0});
+  expectNear(c->forward(), {1, 0, 0});
   a->setLocalScale({2, 2, 2});
   expectNear(c->position(), {7, 0, 0});
 
