@@ -107,15 +107,6 @@ struct Filter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
-// Bullet's world, refreshing only the bounds that can change inside a step: those of awake
-// bodies. Static colliders and triggers move only when sync() or writeBack() places them, and
-// placing them refreshes their bounds then (Impl::placeObject); the stock pass would recompute
-// every trigger's unchanged box on every step, since triggers are kept awake.
-struct DynamicsWorld : btDiscreteDynamicsWorld {
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  void updateAabbs() override;
-};
-
 struct Impl {
   Impl(PhysicsSystem& s, World& w);
   ~Impl();
@@ -126,7 +117,7 @@ struct Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  DynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
+  btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
   Filter filter;
 
   PhysicsSettings settings;

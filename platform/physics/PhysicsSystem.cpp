@@ -117,13 +117,6 @@ bool Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p
   return a.dynamic || b.dynamic;
 }
 
-void DynamicsWorld::updateAabbs() {
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-    btRigidBody* b = m_nonStaticRigidBodies[i];
-    if (b->isActive()) updateSingleAabb(b);
-  }
-}
-
 Impl::Impl(PhysicsSystem& s, World& w) : sys(&s), world(&w) {
   installGlobalCallbacks();
   filter.impl = this;
