@@ -237,8 +237,18 @@ void MainMenuHandler::EnemyNegativeCarIndex() {
   storeCount();
 }
 
+std::string MainMenuHandler::enemiesHint(int32_t count, int32_t slots) {
+  const int64_t n = std::min<int64_t>(int64_t(count) + 1, std::max(slots, 0));
+  if (n <= 0) return "no enemies: a quiet ride";
+  return std::to_string(n) + (n == 1 ? " enemy boat" : " enemy boats");
+}
+
 void MainMenuHandler::update() {
   setText(Count_Text, std::to_string(Count));
+  if (Count != shownHint_) {
+    shownHint_ = Count;
+    setText(EnemiesHint, enemiesHint(Count, FreeModeEnemySlots));
+  }
   if (Store* store = world().store()) setText(currency, std::to_string(store->getInt(keys::Currency, 0)));
   if (loadingStarted_ >= 0) {
     if (ui::Image* bar = loadingBar.get()) {
@@ -291,6 +301,8 @@ void MainMenuHandler::describe() {
       .field("selectCarButton", &M::selectCarButton)
       .field("currency", &M::currency)
       .field("Count_Text", &M::Count_Text)
+      .field("EnemiesHint", &M::EnemiesHint)
+      .field("FreeModeEnemySlots", &M::FreeModeEnemySlots)
       .field("WheelButton", &M::WheelButton)
       .field("steeringButton", &M::steeringButton)
       .field("ColorButton", &M::ColorButton)

@@ -27,6 +27,11 @@ class MainMenuHandler : public Component {
   Ref<Entity> selectCarButton;
   Ref<ui::Text> currency;
   Ref<ui::Text> Count_Text;
+  // Optional: says what the counter means ("1 enemy boat"): the count is the last enemy slot,
+  // so 0 is one enemy and -1 none. The free mode fills at most FreeModeEnemySlots.
+  Ref<ui::Text> EnemiesHint;
+  int32_t FreeModeEnemySlots = 10;
+  static std::string enemiesHint(int32_t count, int32_t slots);
   Ref<Entity> WheelButton;
   Ref<Entity> steeringButton;
   Ref<Entity> ColorButton;
@@ -85,6 +90,7 @@ class MainMenuHandler : public Component {
   void storeCount();
   static inline Ref<MainMenuHandler> _instance;
   double loadingStarted_ = -1;
+  int64_t shownHint_ = INT64_MIN;
 };
 
 }  // namespace iw

@@ -1,6 +1,7 @@
 #pragma once
 // Arrows at the screen edge toward every live enemy the main camera does not see, each with the
-// distance from the player's boat ("41 m"). Enemies that lie in nearly the same direction share
+// distance from the player's boat ("41 m"); an enemy winding up a ram adds a flashing "!" to its
+// arrow. Enemies that lie in nearly the same direction share
 // one arrow that shows how many they are. Drawn in the GUI pass; hidden while a panel stops time.
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@ namespace iw {
 
 class Camera;
 class Entity;
+class RamWarning;
 
 class EnemyArrows : public Component {
  public:
@@ -32,6 +34,8 @@ class EnemyArrows : public Component {
     vec3 viewport{0};
     vec3 view{0};
     float distance = 0;
+    bool warn = false;  // winding up a ram (RamWarning); `lit` while its flash is on
+    bool lit = false;
   };
   // One arrow: its centre in GUI pixels (top-left origin, y down), the direction it points
   // (radians, 0 = right, y down), how many enemies it stands for, and the nearest one's distance.
@@ -40,10 +44,16 @@ class EnemyArrows : public Component {
     float angle = 0;
     int count = 0;
     float distance = 0;
+    bool warn = false;  // one of its enemies winds up a ram: the arrow carries the "!"
+    bool lit = false;
   };
   // The arrows for these targets on a screen of `screen` pixels; targets in view get none.
   static void layout(std::span<const Target> targets, vec2 screen, float margin, float mergeDegrees,
                      std::vector<Arrow>& out, std::span<const vec4> keepOut = {});
+  // The KeepOut boxes on a screen of `screen` GUI pixels (the other HUD drawings keep clear of them too).
+  static void scaleBoxes(std::span<const vec4> authored, vec2 screen, std::vector<vec4>& out);
+  // Whether a GUI rectangle (x, y, width, height) touches any of the boxes.
+  static bool overlaps(vec4 rect, std::span<const vec4> boxes);
   // "41 m", or "41 m ×3" for an arrow that stands for three enemies (the nearest one's distance).
   static std::string label(const Arrow& a);
 
@@ -59,6 +69,8 @@ class EnemyArrows : public Component {
   std::vector<Target> targets_;
   std::vector<Arrow> arrows_;
   std::vector<vec4> keepOut_;
+  Ref<RamWarning> cue_;
+  bool cueLooked_ = false;
 
  public:
   EnemyArrows() {

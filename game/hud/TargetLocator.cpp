@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/hud/EnemyArrows.h"
 #include "game/hud/HudPalette.h"
 #include "game/hud/HudTextures.h"
 #include "platform/core/Entity.h"
@@ -22,7 +23,10 @@ vec3 direction(vec3 from, vec3 to) {
 }
 }  // namespace
 
-void TargetLocator::start() { instance = this; }
+void TargetLocator::start() {
+  instance = this;
+  keepOut_.reserve(16);  // sized before play: the GUI pass never grows it
+}
 
 void TargetLocator::onDestroy() {
   if (instance == this) instance = nullptr;
@@ -91,6 +95,7 @@ void TargetLocator::drawMarker(Entity& e, Camera* cam, float h) {
   const vec3 s = cam->worldToScreenPoint(p);
   if (Texture* t = lockOnTexture()) {
     const vec4 r = markerRect(vec2(s), t->width(), t->height(), h);
+    if (EnemyArrows::overlaps(r, keepOut_)) return;
     Gui::DrawTexture(GuiRect(r.x, r.y, r.z, r.w), t);
   }
 }
@@ -127,6 +132,14 @@ void TargetLocator::onGui() {
   if (panelUp()) return;
   Camera* cam = CurrentCamera.get();
   const float h = float(Gui::screenHeight());
+  if (!keepOutLooked_) {
+    arrows_ = world().findComponent<EnemyArrows>();  // one per HUD scene, there from the start
+    keepOutLooked_ = true;
+  }
+  if (auto* arrows = static_cast<EnemyArrows*>(arrows_.get()))
+    EnemyArrows::scaleBoxes(arrows->KeepOut, vec2(float(Gui::screenWidth()), h), keepOut_);
+  else
+    keepOut_.clear();
   if (Seeker) {
     if (Entity* t = target.get(); t && t->activeInHierarchy()) drawLocked(*t, cam, h);
     for (const std::string& tag : TargetTag) {

@@ -70,10 +70,10 @@ float LevelSummary::elapsed() const {
   return float(world().time().gameTimeExact - startTime_);
 }
 
-void LevelSummary::reportRam(int32_t contactSpeed, int32_t damageDealt) {
+void LevelSummary::reportRam(int32_t contactSpeed, int32_t damageDealt, bool bounce) {
   LevelSummary* t = instance;
   if (!t || t->finished || contactSpeed <= 0) return;
-  t->rams = addClamped(t->rams, 1);
+  if (!bounce) t->rams = addClamped(t->rams, 1);
   if (contactSpeed > t->bestRamSpeed) t->bestRamSpeed = contactSpeed;
   if (damageDealt > 0) t->damageDealt = addClamped(t->damageDealt, damageDealt);
 }

@@ -50,7 +50,8 @@ class LevelSummary : public Component {
 
   // Reports from the combat handlers and the level manager; without a level in play (free
   // mode, bare tests) they do nothing.
-  static void reportRam(int32_t contactSpeed, int32_t damageDealt);
+  // A bounce of the ram under way (`bounce`) adds its damage but is not another ram.
+  static void reportRam(int32_t contactSpeed, int32_t damageDealt, bool bounce = false);
   static void reportDamageTaken(int32_t damage);
   static void reportPay(int32_t amount);
   // Ends the tally: freezes the numbers, fills both panels and, for a win, saves the level's

@@ -207,6 +207,7 @@ namespace {
 TEST_F(Locator, AimAheadKeepsTheCrosshairInFrontOfTheBoat) {
   auto* aim = loc->entity().addComponent<AimAhead>();
   aim->distance = 30;
+  aim->height = 1.5f;
   loc->entity().setPosition({2, 0.5f, 1});
   loc->entity().setEulerAngles({-10, 90, 0});  // bow up, heading +x
   frame();

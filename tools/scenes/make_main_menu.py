@@ -103,7 +103,7 @@ showroom=panel("ShowroomPanel","showroom",[
             button("PlayLevel","START LEVEL",(360,76),(0,110),[call("SelectCarAndGo")],id="playLevel",fsize=28),
             ent("EnemyRow",[rt((360,70),(0,20)),img("#0a1729d8",14)],[
                 ent("Caption",[rt((170,26),(-80,12)),txt("FREE MODE ENEMIES",13,MUTED,"MiddleLeft",bold=True)]),
-                ent("Hint",[rt((170,22),(-80,-12)),txt("press + for a bigger fight",12,MUTED,"MiddleLeft")]),
+                ent("Hint",[rt((170,22),(-80,-12)),txt("1 enemy boat",12,MUTED,"MiddleLeft")],id="enemiesHint"),
                 ghost("Minus","-",(48,48),(46,0),[call("EnemyNegativeCarIndex")],fsize=30),
                 ent("Count",[rt((56,48),(100,0)),txt("0",30,WHITE,bold=True)],id="count"),
                 ghost("Plus","+",(48,48),(152,0),[call("EnemyPositiveCarIndex")],fsize=30),
@@ -141,7 +141,9 @@ for i in range(10):
     locks.append(f"lock{i}")
     hue=["#1e6fd9","#1fa1c7","#17b08a","#6cb33f","#d9a21e","#e0762a","#d9463b","#b8327a","#7d3fc2","#4a4fd0"][i]
     cards.append(ent(f"Level{i}",[rt((CW,CH),(x,0),(0,0.5),pivot=(0,0.5)),img(hue,20,grad="#0b1626",shadow="#00000070"),
-        {"type":"Button","onClick":[click(),call("SelectLevel",i),call("EnableMenu",ref("showroom"))]}],[
+        # A locked card is a button that takes no press; it stays opaque, the lock says why.
+        {"type":"Button","onClick":[click(),call("SelectLevel",i),call("EnableMenu",ref("showroom"))],
+         "colors":{"disabledColor":[0.8,0.8,0.8,1]}}],[
         ent("Number",[rt((CW,120),(0,50)),txt(str(i+1),96,WHITE,bold=True,outline=True,outlineColor="#00000044")]),
         ent("Caption",[rt((CW,30),(0,-30)),txt("LEVEL",20,"#ffffffcc",bold=True)]),
         ent("Enemies",[rt((CW-20,44),(0,-104)),txt(card_text(i),15,"#ffffffb0")]),
@@ -280,10 +282,11 @@ loadingPanel=ent("LoadingScreen",[stretch(),img("#06101c",0,grad="#0f2a4a")],[
 ],id="loading",active=False)
 
 # ---------------- top bar ----------------
-topbar=ent("TopBar",[rt((360,56),(-24,-20),(1,1),pivot=(1,1)),img("#07111fd0",28,outline=(1.5,"#ffffff1f"))],[
-    ent("Coin",[rt((34,34),(-140,0)),img("#ffc93c",17,grad="#e08a00",outline=(2,"#fff1b0"))]),
-    ent("Caption",[rt((120,20),(-60,10)),txt("BALANCE",12,MUTED,"MiddleLeft",bold=True)]),
-    ent("Currency",[rt((200,30),(0,-8)),txt("0",26,WHITE,"MiddleLeft",bold=True)],id="currency"),
+# Sized for a balance of up to seven digits, the coin and the caption to its left.
+topbar=ent("TopBar",[rt((240,56),(-24,-20),(1,1),pivot=(1,1)),img("#07111fd0",28,outline=(1.5,"#ffffff1f"))],[
+    ent("Coin",[rt((34,34),(-88,0)),img("#ffc93c",17,grad="#e08a00",outline=(2,"#fff1b0"))]),
+    ent("Caption",[rt((150,20),(18,10)),txt("BALANCE",12,MUTED,"MiddleLeft",bold=True)]),
+    ent("Currency",[rt((150,30),(18,-8)),txt("0",26,WHITE,"MiddleLeft",bold=True)],id="currency"),
 ])
 
 slider_comp=levels["components"].pop()
@@ -327,7 +330,7 @@ world=[
 menu=ent("MenuManager",[{"type":"MainMenuHandler",
     "Menus":["main","showroom","exit","levels","settingsPanel","wait","controlsPanel"],
     "loadingScreen":"loading","carSpawnLocation":"carSpawn","buyCarButton":"buy","selectCarButton":"select",
-    "currency":"currency","Count_Text":"count","loadingBar":"loadingBar",
+    "currency":"currency","Count_Text":"count","EnemiesHint":"enemiesHint","loadingBar":"loadingBar",
     "notEnoughPanel":"notEnough","notEnoughText":"notEnoughText"}],id="menu")
 scene={"entities":[menu]+world+[canvas]}
 s=json.dumps(scene,indent=1,ensure_ascii=False)
