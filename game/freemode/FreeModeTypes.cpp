@@ -3,6 +3,7 @@
 #include "game/freemode/AdditionalWorks.h"
 #include "game/freemode/CheckPoint.h"
 #include "game/freemode/CustomizedRampHolder.h"
+#include "game/freemode/EditorLeaveGuard.h"
 #include "game/freemode/FirstTrack.h"
 #include "game/freemode/FreeModeTrack.h"
 #include "game/freemode/RampDeck.h"
@@ -34,6 +35,7 @@ void registerFreeModeTypes() {
   TrackEditorCamera::describe();
   RampEditorHud::describe();
   RampDeck::describe();
+  EditorLeaveGuard::describe();
 }
 
 }  // namespace iw

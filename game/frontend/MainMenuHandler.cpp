@@ -126,6 +126,7 @@ void MainMenuHandler::SpawnCar() {
   if (store && !key.empty() && (car.price <= 0 || car.unlocked)) store->setInt(key, 1);
   const bool owned = store && !key.empty() && store->getInt(key, 0) == 1;
   ui::Text* label = firstChildText(buyCarButton.get());
+  setActive(notOwnedHint, !owned);
   if (owned) {
     car.unlocked = true;
     if (label) label->text = "";
@@ -181,6 +182,11 @@ void MainMenuHandler::BuyCar() {
 void MainMenuHandler::SelectCar() {
   if (Store* store = world().store()) store->setInt(keys::SelectedPlayerCarIndex, carIndex);
   for (auto& c : createdCars) setActive(c, false);
+}
+
+void MainMenuHandler::ReturnToSelectedCar() {
+  Store* store = world().store();
+  carIndex = store ? store->getInt(keys::SelectedPlayerCarIndex, 0) : 0;
 }
 
 void MainMenuHandler::BackButtonToLevelSelection() {
@@ -311,6 +317,7 @@ void MainMenuHandler::describe() {
       .field("loadingBar", &M::loadingBar)
       .field("notEnoughPanel", &M::notEnoughPanel)
       .field("notEnoughText", &M::notEnoughText)
+      .field("notOwnedHint", &M::notOwnedHint)
       .computed("createdCars", [](M& m) { return m.createdCars; })
       .computed("carIndex", [](M& m) { return m.carIndex; })
       .computed("Count", [](M& m) { return m.Count; })
@@ -321,6 +328,7 @@ void MainMenuHandler::describe() {
       .op("NegativeCarIndex", &M::NegativeCarIndex)
       .op("BuyCar", &M::BuyCar)
       .op("SelectCar", &M::SelectCar)
+      .op("ReturnToSelectedCar", &M::ReturnToSelectedCar)
       .op("BackButtonToLevelSelection", &M::BackButtonToLevelSelection)
       .op("SelectLevel", &M::SelectLevel)
       .op("SelectTrack", &M::SelectTrack)

@@ -43,6 +43,8 @@ class MainMenuHandler : public Component {
   // hidden again when another boat is shown or the boat is bought.
   Ref<Entity> notEnoughPanel;
   Ref<ui::Text> notEnoughText;
+  // Optional: shown beside BUY while the boat on show is not owned, saying how to ride one.
+  Ref<Entity> notOwnedHint;
 
   std::vector<Ref<Entity>> createdCars;
   int32_t carIndex = 0;
@@ -60,6 +62,9 @@ class MainMenuHandler : public Component {
   void NegativeCarIndex();
   void BuyCar();
   void SelectCar();
+  // Back to the boat the player rides (the stored selection), not shown yet: the showroom then
+  // opens on an owned boat, with its start buttons, after a browse that ended on one for sale.
+  void ReturnToSelectedCar();
   void BackButtonToLevelSelection();
   void SelectLevel(int32_t LevelIndex);
   void SelectTrack(int32_t TrackIndex);

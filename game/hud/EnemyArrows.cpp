@@ -8,8 +8,10 @@
 #include "game/hud/HudPalette.h"
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
+#include "platform/healthbar/HealthBar.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/RectTransform.h"
 #include "game/GameTags.h"
 
 namespace iw {
@@ -142,6 +144,13 @@ void EnemyArrows::scaleBoxes(std::span<const vec4> authored, vec2 screen, std::v
   }
 }
 
+void EnemyArrows::hudBoxes(vec2 screen, std::vector<vec4>& out) const {
+  scaleBoxes(KeepOut, screen, out);
+  for (const Ref<Entity>& r : KeepOutPanels)
+    if (const Entity* e = r.get(); e && e->activeInHierarchy())
+      if (const auto* rt = e->getComponent<ui::RectTransform>()) out.push_back(rt->screenRect());
+}
+
 bool EnemyArrows::overlaps(vec4 r, std::span<const vec4> boxes) {
   for (const vec4& b : boxes)
     if (r.x < b.x + b.z && b.x < r.x + r.z && r.y < b.y + b.w && b.y < r.y + r.w) return true;
@@ -158,6 +167,8 @@ Color EnemyArrows::colour() const {
   const HudPalette& pal = HudPalette::current();
   return pal.colourBlind ? Color(pal.enemy.r, pal.enemy.g, pal.enemy.b, ArrowColor.a) : ArrowColor;
 }
+
+void EnemyArrows::onDestroy() { HealthBar::setScreenKeepOut({}); }
 
 void EnemyArrows::onGui() {
   arrows_.clear();
@@ -184,7 +195,11 @@ void EnemyArrows::onGui() {
   }
   const vec2 screen{float(Gui::screenWidth()), float(Gui::screenHeight())};
   const float k = screen.y / 720.0f;  // sizes are authored for a 720-pixel-high screen
-  scaleBoxes(KeepOut, screen, keepOut_);
+  hudBoxes(screen, keepOut_);
+  // The enemies' floating bars keep clear of the same boxes (next frame's 3D pass reads them).
+  barKeepOut_.clear();
+  for (const vec4& b : keepOut_) barKeepOut_.push_back(vec4(b.x / screen.x, b.y / screen.y, b.z / screen.x, b.w / screen.y));
+  HealthBar::setScreenKeepOut(barKeepOut_);
   layout(targets_, screen, Margin * k, MergeAngle, arrows_, keepOut_);
 
   GuiStyle text = GuiStyle::label();
@@ -233,6 +248,7 @@ void EnemyArrows::describe() {
       .field("MergeAngle", &EnemyArrows::MergeAngle)
       .field("ArrowColor", &EnemyArrows::ArrowColor)
       .field("KeepOut", &EnemyArrows::KeepOut)
+      .field("KeepOutPanels", &EnemyArrows::KeepOutPanels)
       .computed("arrowCount", [](EnemyArrows& a) { return int32_t(a.arrows().size()); })
       .computed("warnings", [](EnemyArrows& a) {
         return int32_t(std::count_if(a.arrows().begin(), a.arrows().end(), [](const Arrow& r) { return r.warn; }));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Entity.h"
 #include "platform/core/Math.h"
 #include "game/GameTags.h"
 
@@ -27,6 +28,10 @@ class EnemyArrows : public Component {
   // HUD boxes the arrows slide clear of along the edge (x, y, width, height from the top-left,
   // pixels on a 1280 x 720 screen, scaled with the screen height and anchored to the nearer side).
   std::vector<vec4> KeepOut;
+  // HUD panels that come and go (the first level's controls card): kept clear of while shown.
+  std::vector<Ref<Entity>> KeepOutPanels;
+  // Every box kept clear of now, in GUI pixels: KeepOut scaled, and the panels shown.
+  void hudBoxes(vec2 screen, std::vector<vec4>& out) const;
 
   // Where one enemy lies for the camera: its viewport point (x, y from the bottom-left in 0..1,
   // z = depth along the view), its view-space position, and its distance from the player.
@@ -58,6 +63,7 @@ class EnemyArrows : public Component {
   static std::string label(const Arrow& a);
 
   void onGui() override;
+  void onDestroy() override;
   // ArrowColor, or the enemy colour of the colour-blind-safe palette when that is in use.
   Color colour() const;
 
@@ -69,6 +75,7 @@ class EnemyArrows : public Component {
   std::vector<Target> targets_;
   std::vector<Arrow> arrows_;
   std::vector<vec4> keepOut_;
+  std::vector<vec4> barKeepOut_;  // keepOut_ as fractions of the screen
   Ref<RamWarning> cue_;
   bool cueLooked_ = false;
 
@@ -79,6 +86,7 @@ class EnemyArrows : public Component {
     targets_.reserve(128);
     arrows_.reserve(128);
     keepOut_.reserve(16);
+    barKeepOut_.reserve(16);
   }
 };
 

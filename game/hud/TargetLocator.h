@@ -51,6 +51,9 @@ class TargetLocator : public Component {
   // screen of height h, for a texture of w x th pixels.
   static vec4 markerRect(vec2 screen, int w, int th, float h);
   static vec4 centredRect(vec2 screen, int w, int th, float h);
+  // A marker rectangle lifted, when need be, so its bottom stays `gap` pixels above `barTop`
+  // (the top of the boat's floating bar and number, GUI pixels from the top).
+  static vec4 clearOfBar(vec4 marker, float barTop, float gap = 3);
   // The locked label: name, a space, whole metres, "m.".
   static std::string lockedLabel(const std::string& name, float distance);
 

@@ -5,7 +5,9 @@
 #include "HudFixture.h"
 #include "game/combat/RamWarning.h"
 #include "game/hud/EnemyArrows.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/RectTransform.h"
 
 using namespace iw;
 
@@ -188,6 +190,33 @@ TEST_F(Arrows, HiddenWhileAPanelStopsTime) {
   world.setTimeScale(1);
   frame();
   EXPECT_EQ(labels().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A HUD panel that comes and goes (the first level's controls card) is kept clear of while it
+// shows, and only then.
+TEST_F(Arrows, APanelShownIsAHudBoxToo) {
+  Entity* canvas = world.createEntity("Canvas");
+  canvas->addComponent<ui::RectTransform>();
+  canvas->addComponent<ui::Canvas>();
+  Entity* card = world.createEntity("Card", canvas);
+  auto* rt = card->addComponent<ui::RectTransform>();
+  rt->anchorMin = rt->anchorMax = rt->pivot = vec2(0, 1);
+  rt->sizeDelta = vec2(262, 290);
+  rt->anchoredPosition = vec2(24, -256);
+  arrows->KeepOut = {vec4(0, 0, 260, 250)};
+  arrows->KeepOutPanels = {card};
+  frame();
+  std::vector<vec4> boxes;
+  arrows->hudBoxes(kScreen, boxes);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], vec4(24, 256, 262, 290));
+  card->setActive(false);
+  arrows->hudBoxes(kScreen, boxes);
+  EXPECT_EQ(boxes.size(), 1u);
 }
 
 }  // namespace

@@ -298,6 +298,29 @@ def free_mode_scene():
     return {"entities": ents}
 
 
+def leave_prompt():
+    """Asked before an unsaved track is thrown away. Staying is the bright, focused choice; Escape
+    and pad B stay too."""
+    g = ("editor", "EditorLeaveGuard")
+    dialog = node("Dialog", [rect((0.5, 0.5), (640, 330)), image("#0d1b2af2", 24, outline="#ffffff30")], [
+        node("Question", [rect((0.5, 1), (580, 56), (0, -24), pivot=(0.5, 1)),
+                          text("Leave without saving your track?", 30, "#ffffff", bold=True)], id="leave_question"),
+        node("Sub", [rect((0.5, 1), (580, 30), (0, -80), pivot=(0.5, 1)),
+                     text("SAVE & LEAVE keeps it in MY TRACKS.", 20, "#ffffffb0")]),
+        button("Stay", "KEEP BUILDING", rect((0.5, 0), (560, 72), (0, 116), pivot=(0.5, 0)), [bind(*g, "KeepBuilding")],
+               color="#27ae60", gradient="#1e8449", size=26, hotkey="Escape", id="leave_stay"),
+        button("SaveLeave", "SAVE & LEAVE", rect((0.5, 0), (272, 64), (-144, 28), pivot=(0.5, 0)), [bind(*g, "SaveAndLeave")],
+               color="#34495e", gradient="#22313f", size=22, id="leave_save"),
+        node("Leave", [rect((0.5, 0), (272, 64), (144, 28), pivot=(0.5, 0)), image("#ffffff1f", 12, gradient="#ffffff08",
+                                                                                     shadow=False, outline="#ffffff40"),
+                       {"type": "Button", "onClick": [bind(*g, "LeaveAnyway")]}],
+             [node("Text", [stretch(), text("LEAVE", 22, "#ffffff", bold=True)], id="leave_label")], id="leave_go"),
+    ])
+    return node("LeavePrompt", [stretch(), image("#000000a0", 0, shadow=False),
+                                {"type": "FocusGroup", "firstSelected": "leave_stay"}], [dialog],
+                id="leave_prompt", active=False)
+
+
 def ramp_editor_scene():
     ents = environment()
     ents.append(e("CamTarget", id="camtarget", pos=TRACK_ROOT))
@@ -315,7 +338,12 @@ def ramp_editor_scene():
                               "TiltText": "tilt_text", "HintText": "hint_text"},
                              {"type": "FreeModeNavigation"},
                              {"type": "TrackCodes", "Editor": "editor", "MessageText": "track_message",
-                              "NameField": "name_field"}], id="editor"))
+                              "NameField": "name_field"},
+                             {"type": "EditorLeaveGuard", "Editor": "editor", "Codes": "editor", "Prompt": "leave_prompt",
+                              "QuestionText": "leave_question", "LeaveLabel": "leave_label",
+                              "Behind": ["save_button", "rename_button", "tracks_button", "share_button", "load_button",
+                                         "plus_button", "minus_button", "attach_button", "done_button",
+                                         "restart_button", "home_button"]}], id="editor"))
 
     def side_button(name, caption, op, y, color, grad, id, hotkey, active=True, target=("editor", "AdditionalWorks")):
         return button(name, caption, rect((1, 0.5), (260, 76), (-28, y), pivot=(1, 0.5)), [bind(target[0], target[1], op)],
@@ -353,9 +381,12 @@ def ramp_editor_scene():
         side_button("Minus", "\u25bc TILT DOWN", "Minus", 100, "#2a9d8f", "#1f776c", "minus_button", "PageDown", active=False),
         side_button("Attach", "+ ATTACH", "AttachAnOther", 10, "#2b7de9", "#1d5fb8", "attach_button", "Space"),
         side_button("Done", "\u2714 DONE", "Done", -80, "#27ae60", "#1e8449", "done_button", "D"),
-        side_button("Restart", "RESTART", "Restart", -170, "#e67e22", "#ca6f1e", "restart_button", "R"),
-        button("Home", "HOME", rect((0, 0), (200, 68), (24, 24), pivot=(0, 0)), [bind("editor", "FreeModeNavigation", "Home")],
+        # RESTART and HOME (Escape, pad B) ask first when the track is not saved.
+        side_button("Restart", "RESTART", "RestartTrack", -170, "#e67e22", "#ca6f1e", "restart_button", "R",
+                    target=("editor", "EditorLeaveGuard")),
+        button("Home", "HOME", rect((0, 0), (200, 68), (24, 24), pivot=(0, 0)), [bind("editor", "EditorLeaveGuard", "Home")],
                color="#7f8c8d", gradient="#5d6d6e", size=26, hotkey="Escape", id="home_button"),
+        leave_prompt(),
     ]
     c = canvas(ui)
     c["components"].append({"type": "FocusGroup", "firstSelected": "attach_button"})

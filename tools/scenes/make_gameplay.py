@@ -87,7 +87,9 @@ def build():
     # They keep clear of the opaque HUD boxes: the readouts on the left, pause and the boost and
     # shield bars under it, the minimap.
     ents.append(node("EnemyArrows", [{"type": "EnemyArrows", "KeepOut": [[0, 0, 260, 250], [1020, 0, 260, 222],
-                                                                         [1020, 460, 260, 260]]}], id="enemy_arrows"))
+                                                                         [1020, 460, 260, 260]],
+                                     # the first level's controls card, while it shows
+                                     "KeepOutPanels": ["controls_card"]}], id="enemy_arrows"))
 
     gm = node("GameManager", [
         {"type": "GameManager",
@@ -234,6 +236,8 @@ def hud():
     ]
     resume = next(b for b in panels[0]["children"][0]["children"] if b["name"] == "Resume")
     resume["id"] = "pause_resume"
+    # Escape (the phone's back button) and pad B leave the pause as they entered it.
+    resume["components"][2]["hotkey"] = "Escape"
     canvas = node("Canvas", [{"type": "Canvas", "sortingOrder": 0},
                              {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                               "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}, stretch()],
