@@ -31,8 +31,9 @@ void main() {
   vec4 h = mix(bottom, top, uv.y);
   vec3 view = h.xyz / h.w;
   vec3 world = (qv_InvView * vec4(view, 1.0)).xyz;
-  world.y = qvWaveHeight(world.xz);
+  vec2 slope;
+  world.y = qvWaveHeightAndSlope(world.xz, slope);
   v_world = world;
-  v_slope = qvWaveSlope(world.xz);
+  v_slope = slope;
   gl_Position = iw_viewProj * vec4(world, 1.0);
 }

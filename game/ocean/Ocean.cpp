@@ -148,7 +148,10 @@ void Ocean::CreateQuadMesh() {
   std::vector<uint32_t> indices;
   // The lower graphics levels thin the grid out (the settings keep their stored values).
   const float gridScale = std::min(1.0f, Quality::level().oceanGridScale);
-  auto thinned = [gridScale](int32_t r) { return gridScale >= 1.0f ? r : std::max(2, int32_t(std::lround(float(r) * gridScale))); };
+  // A resolution of 1 or 2 stays as it is (1 has no cells at any level).
+  auto thinned = [gridScale](int32_t r) {
+    return gridScale >= 1.0f ? r : std::max(std::min(r, 2), int32_t(std::lround(float(r) * gridScale)));
+  };
   builtGridScale_ = gridScale;
   if (!ocean::buildGridArrays(thinned(meshResolutionX), thinned(meshResolutionY), positions, indices)) {
     log::error("Ocean on '{}': a {} x {} grid is too large (at most {} vertices); the previous mesh stays",
@@ -291,7 +294,9 @@ void Ocean::update() {
   // A render system added after the ocean was enabled still gets the hooks.
   if (!preCullHook_ || !postRenderHook_) registerHooks();
   if (meshRenderer && meshRenderer->sharedMaterial() != mat.material) meshRenderer->setSharedMaterial(mat.material);
-  if (meshFilter && meshFilter->mesh() && std::min(1.0f, Quality::level().oceanGridScale) != builtGridScale_) CreateQuadMesh();
+  // A new quality level rebuilds the grid the ocean made itself; a mesh it was given stays.
+  if (meshBuilds_ > 0 && meshFilter && meshFilter->mesh() && std::min(1.0f, Quality::level().oceanGridScale) != builtGridScale_)
+    CreateQuadMesh();
   UpdateParams();
   SendParamsToShader();
 }

@@ -17,7 +17,7 @@ std::vector<QualityLevel> builtInTable() {
   return {
       {"Lowest", 0.5f, 0, 0, 0, 0.5f, 1, false, 0.5f, 0},
       {"Low", 0.6f, 0, 0, 2, 0.7f, 1, false, 0.5f, 0},
-      {"Medium", 0.75f, 0, 1, 4, 1.0f, 2, true, 0.5f, 1},
+      {"Medium", 0.75f, 0, 1, 4, 0.6f, 2, true, 0.5f, 1},
       {"High", 1.0f, 0, 1, 6, 1.0f, 4, true, 1.0f, 1},
       {"Higher", 1.0f, 2, 2, 8, 1.0f, 8, true, 1.0f, 1},
       {"Ultra", 1.0f, 4, 2, 8, 1.0f, 16, true, 1.0f, 1},
