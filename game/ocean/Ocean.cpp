@@ -21,6 +21,7 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr float kTwoPi = 6.2831855f;
 
 // Property names live in statics so the per-frame and per-camera paths never build a string.
+const std::string kOceanShader = "ocean", kOceanCoarseShader = "ocean_coarse", kNoShader;
 const std::string kNormalMap0 = "qv_NormalMap0";
 const std::string kNormalMap1 = "qv_NormalMap1";
 const std::string kFoamMap = "qv_FoamMap";
@@ -297,6 +298,21 @@ void Ocean::update() {
   // A new quality level rebuilds the grid the ocean made itself; a mesh it was given stays.
   if (meshBuilds_ > 0 && meshFilter && meshFilter->mesh() && std::min(1.0f, Quality::level().oceanGridScale) != builtGridScale_)
     CreateQuadMesh();
+  if (Material* m = mat.get(); m && Quality::version() != filteredForQuality_) {
+    // The maps blend two mip levels only where the water's finest terms are drawn; a software
+    // renderer pays for every texel.
+    filteredForQuality_ = Quality::version();
+    const bool fine = Quality::level().shaderDetail > 0;
+    const FilterMode f = fine ? FilterMode::Trilinear : FilterMode::Bilinear;
+    for (const std::string* n : {&kNormalMap0, &kNormalMap1, &kFoamMap})
+      if (const std::shared_ptr<Texture> t = m->getTexture(*n)) t->filterMode = f;
+    // The water's own shader comes in a full and a coarse form; any other shader stays.
+    const std::string& has = m->shader() ? m->shader()->name() : kNoShader;
+    if (has == kOceanShader || has == kOceanCoarseShader) {
+      const std::string& want = fine ? kOceanShader : kOceanCoarseShader;
+      if (has != want) m->setShader(Shader::find(want));
+    }
+  }
   UpdateParams();
   SendParamsToShader();
 }

@@ -704,7 +704,12 @@ void RenderSystem::drawDepthNormals(Camera& cam, int sceneW, int sceneH) {
     return;
   }
   const int dw = std::max(1, int(std::lround(sceneW * dnScale))), dh = std::max(1, int(std::lround(sceneH * dnScale)));
-  if (!cam.depthNormals_) cam.depthNormals_ = std::make_shared<RenderTexture>(dw, dh, DepthBuffer::Depth24);
+  if (!cam.depthNormals_) {
+    cam.depthNormals_ = std::make_shared<RenderTexture>(dw, dh, DepthBuffer::Depth24);
+    // The depth is packed in two bytes: blending neighbours would mix the high byte of one with
+    // the low byte of another, so it is read texel by texel.
+    cam.depthNormals_->filterMode = FilterMode::Point;
+  }
   cam.depthNormals_->resize(dw, dh);
   if (!cam.depthNormals_->bindAsTarget()) return;
   glDisable(GL_SCISSOR_TEST);
