@@ -299,11 +299,11 @@ void Ocean::update() {
   if (meshBuilds_ > 0 && meshFilter && meshFilter->mesh() && std::min(1.0f, Quality::level().oceanGridScale) != builtGridScale_)
     CreateQuadMesh();
   if (Material* m = mat.get(); m && Quality::version() != filteredForQuality_) {
-    // The maps blend two mip levels only where the water's finest terms are drawn; a software
-    // renderer pays for every texel.
+    // The maps blend two mip levels only where the quality asks for it; a software renderer
+    // pays for every texel.
     filteredForQuality_ = Quality::version();
     const bool fine = Quality::level().shaderDetail > 0;
-    const FilterMode f = fine ? FilterMode::Trilinear : FilterMode::Bilinear;
+    const FilterMode f = Quality::level().trilinear ? FilterMode::Trilinear : FilterMode::Bilinear;
     for (const std::string* n : {&kNormalMap0, &kNormalMap1, &kFoamMap})
       if (const std::shared_ptr<Texture> t = m->getTexture(*n)) t->filterMode = f;
     // The water's own shader comes in a full and a coarse form; any other shader stays.

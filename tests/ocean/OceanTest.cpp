@@ -202,6 +202,28 @@ TEST_F(OceanTest, ALowerQualityThinsTheGridButKeepsASingleColumnEmpty) {
   EXPECT_EQ(r->mesh()->triangleCount(), 0u);
 }
 
+TEST_F(OceanTest, TheQualityPicksTheWatersShaderAndFilteringButLeavesAnyOtherShader) {
+  const FullGrid full;
+  Ocean* o = makeOcean();
+  auto custom = std::make_shared<Material>(Shader::find("unlit"));
+  custom->setTexture("qv_NormalMap0", ocean::waveNormalTexture(0));
+  struct Case {
+    const char* quality;
+    const char* shader;
+    FilterMode filter;
+  };
+  for (const Case& c : {Case{"low", "ocean_coarse", FilterMode::Bilinear}, Case{"high", "ocean", FilterMode::Trilinear}}) {
+    Quality::setAutomatic(Quality::parse(c.quality));
+    world.step(0.02f);
+    EXPECT_EQ(o->mat.get()->shader()->name(), c.shader) << c.quality;
+    EXPECT_EQ(o->mat.get()->getTexture("qv_FoamMap")->filterMode, c.filter) << c.quality;
+  }
+  o->mat.material = custom;
+  Quality::setAutomatic(Quality::parse("low"));
+  world.step(0.02f);
+  EXPECT_EQ(custom->shader()->name(), "unlit");
+}
+
 TEST_F(OceanTest, ARefusedOversizeGridLeavesTheSettingWithTheMesh) {
   const FullGrid full;
   Ocean* o = makeOcean();
