@@ -10,6 +10,7 @@
 #include "game/combat/HitFeedback.h"
 #include "platform/core/Entity.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 #include "platform/healthbar/HealthBar.h"
 #include "game/combat/PlayerCollision.h"
 #include "game/level/LevelSummary.h"
@@ -96,17 +97,20 @@ void EnemyCollision::onContactEnter(const Contact& c) {
   Entity* partner = c.partner;
   if (!partner || partner->tag != tags::EnemyCollider) return;
   const bool boosted = DoublePowerHit::instance && DoublePowerHit::instance->powerBoost;
-  const int32_t damage = enemyRamDamage(contactSpeed(c), boosted);
 
   HealthBar* bar = partner->getComponentInParent<HealthBar>();
   if (!bar) {
     log::warn("EnemyCollision: '{}' is tagged EnemyCollider but carries no health bar", partner->path());
     return;
   }
+  // A bounce of the ram under way adds only what it hits harder than the ram's best contact.
+  const RamWindow::Share share = rams_.add(*bar, world().time().fixedTimeExact, enemyRamDamage(contactSpeed(c), boosted));
+  if (!share.newRam && share.damage == 0) return;
+  const int32_t damage = share.damage;
   const int32_t before = bar->GetValue();
   bar->SetValue(before - damage);
-  LevelSummary::reportRam(contactSpeed(c), before - bar->GetValue());
-  HitFeedback::report(c, damage, *bar);
+  LevelSummary::reportRam(contactSpeed(c), before - bar->GetValue(), !share.newRam);
+  HitFeedback::report(c, damage, *bar, !share.newRam);
   log::info(" Enemy {}", partner->name);
   log::info("Enemy  {}", partner->tag);
   if (bar->GetValue() > 0) return;

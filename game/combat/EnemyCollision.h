@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/combat/CombatReports.h"
+#include "game/combat/RamWindow.h"
 #include "platform/core/Component.h"
 
 namespace iw {
@@ -30,6 +31,7 @@ class EnemyCollision : public Component {
 
  private:
   PendingReports reports_{CombatReports::Kind::Kill};
+  RamWindow rams_;  // per enemy vessel: the ram under way
 };
 
 }  // namespace iw

@@ -81,7 +81,7 @@ bool isPlayer(const Entity& e) { return e.tag == tags::Player; }
 
 // ---------------------------------------------------------------- reporting
 
-void HitFeedback::report(const Contact& c, int32_t damage, HealthBar& victim) {
+void HitFeedback::report(const Contact& c, int32_t damage, HealthBar& victim, bool bounce) {
   HitFeedback* fx = instance;
   if (!fx || !fx->isActiveAndEnabled()) return;
   vec3 point(0), normal(0);
@@ -98,7 +98,7 @@ void HitFeedback::report(const Contact& c, int32_t damage, HealthBar& victim) {
     point = (a + b) * 0.5f;
   }
   normal = glm::length(normal) > 1e-4f ? glm::normalize(normal) : kUp;
-  fx->hit(point, normal, damage, victim);
+  fx->hit(point, normal, damage, victim, bounce);
 }
 
 float HitFeedback::lifeOf(const Number& n) const { return n.kill ? numberSeconds * 1.6f : numberSeconds; }
@@ -115,7 +115,7 @@ float HitFeedback::shakeFor(int32_t damage) const {
 
 int HitFeedback::fontSizeFor(int32_t damage) { return 28 + std::clamp(damage, 0, 60) / 3; }
 
-void HitFeedback::hit(vec3 point, vec3 normal, int32_t damage, HealthBar& victim) {
+void HitFeedback::hit(vec3 point, vec3 normal, int32_t damage, HealthBar& victim, bool bounce) {
   ++hits_;
   Entity& vessel = victim.entity();
   const bool kill = victim.GetValue() <= 0 && !victim.dead();
@@ -123,7 +123,7 @@ void HitFeedback::hit(vec3 point, vec3 normal, int32_t damage, HealthBar& victim
 
   // Both sides of one contact report in the same step at the same point: one burst, one sound.
   const double now = world().time().fixedTimeExact;
-  const bool sameContact = now == lastBurstTime_ && glm::distance(point, lastBurstPoint_) < 3.0f;
+  const bool sameContact = bounce || (now == lastBurstTime_ && glm::distance(point, lastBurstPoint_) < 3.0f);
   if (!sameContact) {
     lastBurstTime_ = now;
     lastBurstPoint_ = point;
@@ -135,7 +135,17 @@ void HitFeedback::hit(vec3 point, vec3 normal, int32_t damage, HealthBar& victim
     makeWreck(victim);
   }
   if (damage > 0) {
-    if (numbers_.size() < 32) numbers_.push_back({point + vec3(0, 1.5f, 0), 0, damage, toPlayer, kill});
+    // A bounce raises the number its ram put up, if that one still shows.
+    Number* raised = nullptr;
+    if (bounce)
+      for (Number& n : numbers_)
+        if (n.of == &victim) raised = &n;
+    if (raised) {
+      raised->value += damage;
+      raised->kill = raised->kill || kill;
+    } else if (numbers_.size() < 32) {
+      numbers_.push_back({point + vec3(0, 1.5f, 0), 0, damage, toPlayer, kill, &victim});
+    }
     if (!sameContact || kill) {
       const AudioClipPtr& clip = (kill || damage >= heavyFrom) && heavyClip ? heavyClip : lightClip;
       if (clip) AudioSource::playClipAtPoint(world(), clip, point, volume, 10.0f);

@@ -48,9 +48,11 @@ class HitFeedback : public Component {
   // ---- the contact handlers' call ----
   // A ram took `damage` off the bar of `victim` at this contact (after the write, before any
   // death). Does nothing without a HitFeedback in the scene.
-  static void report(const Contact& c, int32_t damage, HealthBar& victim);
+  // `bounce`: a later contact of a ram already shown, whose extra damage joins that ram's number
+  // (no second burst or sound unless it sinks the vessel).
+  static void report(const Contact& c, int32_t damage, HealthBar& victim, bool bounce = false);
   // The same for a point: the feedback of one hit on the vessel that carries `victim`.
-  void hit(vec3 point, vec3 normal, int32_t damage, HealthBar& victim);
+  void hit(vec3 point, vec3 normal, int32_t damage, HealthBar& victim, bool bounce = false);
 
   // ---- what the hit shows, for tests and scripts ----
   struct Number {
@@ -59,6 +61,7 @@ class HitFeedback : public Component {
     int32_t value = 0;
     bool toPlayer = false;  // damage the player took (red) rather than dealt
     bool kill = false;      // the hit sank the vessel: "SUNK!" under the number
+    const HealthBar* of = nullptr;  // whose damage (compared only, never followed)
   };
   const std::vector<Number>& numbers() const { return numbers_; }
   int32_t hits() const { return hits_; }

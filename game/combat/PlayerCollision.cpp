@@ -21,21 +21,6 @@ int32_t playerRamDamage(int32_t s, bool shielded) {
   return s < 180 ? q : q - 20;
 }
 
-bool PlayerCollision::seenBefore(const Contact& c) {
-  // A contact without colliders (one made up by a caller) cannot be told from another one.
-  if (!c.thisCollider || !c.partnerCollider) return false;
-  const Time& t = world().time();
-  if (t.frameCount != seenFrame_ || t.fixedTimeExact != seenStep_) {
-    seen_.clear();
-    seenFrame_ = t.frameCount;
-    seenStep_ = t.fixedTimeExact;
-  }
-  for (const SeenContact& s : seen_)
-    if (s.self == c.thisCollider && s.partner == c.partnerCollider) return true;
-  seen_.push_back({c.thisCollider, c.partnerCollider});
-  return false;
-}
-
 void PlayerCollision::contactCutShort(const Contact& seenFromHere) {
   if (!isActiveAndEnabled()) return;
   onContactEnter(seenFromHere);
@@ -44,20 +29,24 @@ void PlayerCollision::contactCutShort(const Contact& seenFromHere) {
 void PlayerCollision::onContactEnter(const Contact& c) {
   Entity* partner = c.partner;
   if (!partner || partner->tag != tags::Player) return;
-  if (seenBefore(c)) return;
   const bool shielded = DoublePowerHit::instance && DoublePowerHit::instance->playerShield;
-  // The shield makes the speed irrelevant; it is not even read.
-  const int32_t damage = shielded ? 0 : playerRamDamage(contactSpeed(c), false);
 
   HealthBar* bar = partner->getComponentInParent<HealthBar>();
   if (!bar) {
     log::warn("PlayerCollision: '{}' is tagged Player but carries no health bar", partner->path());
     return;
   }
+  // The shield makes the speed irrelevant; it is not even read.
+  const int32_t full = shielded ? 0 : playerRamDamage(contactSpeed(c), false);
+  // A bounce of the ram under way (or the player's second collider on it) adds only what it
+  // hits harder than the ram's best contact.
+  const RamWindow::Share share = rams_.add(*bar, world().time().fixedTimeExact, full);
+  if (!share.newRam && share.damage == 0) return;
+  const int32_t damage = share.damage;
   const int32_t before = bar->GetValue();
   bar->SetValue(before - damage);
   LevelSummary::reportDamageTaken(before - bar->GetValue());
-  HitFeedback::report(c, damage, *bar);
+  HitFeedback::report(c, damage, *bar, !share.newRam);
   if (bar->GetValue() > 0) return;
 
   // Two of the player's colliders in one step, or a blast in the same moment: one loss.

@@ -1,9 +1,9 @@
 #pragma once
 // Ramming damage to the player's vehicle, dealt by the enemy vessel that carries this component.
 #include <cstdint>
-#include <vector>
 
 #include "game/combat/CombatReports.h"
+#include "game/combat/RamWindow.h"
 #include "platform/core/Component.h"
 
 namespace iw {
@@ -17,7 +17,6 @@ int32_t playerRamDamage(int32_t speed, bool shielded);
 class PlayerCollision : public Component {
  public:
   static void describe();  // registers this type, its fields and its operations
-  PlayerCollision() { seen_.reserve(16); }  // a step's contacts, without growing in play
   void start() override { reports_.prepare(); }
   void onContactEnter(const Contact& c) override;
   void onDestroy() override;
@@ -33,18 +32,8 @@ class PlayerCollision : public Component {
   void contactCutShort(const Contact& seenFromHere);
 
  private:
-  // True when this contact (this pair of colliders, in this step) was handled already;
-  // otherwise remembers it.
-  bool seenBefore(const Contact& c);
-
-  struct SeenContact {
-    const void* self;
-    const void* partner;
-  };
-  std::vector<SeenContact> seen_;
-  int64_t seenFrame_ = -1;
-  double seenStep_ = -1;
   PendingReports reports_{CombatReports::Kind::Loss};
+  RamWindow rams_;  // the ram under way on the player
 };
 
 }  // namespace iw

@@ -1,12 +1,14 @@
 #include "game/combat/RamWarning.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Gui.h"
 #include "platform/vehicle/ComputerDriver.h"
 #include "game/GameTags.h"
 
@@ -47,16 +49,7 @@ void RamWarning::watch(ComputerDriver* d) {
   Watch w;
   w.driver = d;
   Entity& enemy = d->entity();
-  if (marker.tmpl) {
-    Entity* m = world().instantiate(*marker.tmpl, enemy.position() + vec3(0, height, 0), quat(1, 0, 0, 0), &enemy);
-    m->setLocalPosition(vec3(0, height, 0));
-    m->setActive(false);
-    w.marker = m;
-    std::vector<MeshRenderer*> rs;
-    m->getComponentsInChildren<MeshRenderer>(rs, true);
-    for (MeshRenderer* r : rs) w.lights.push_back(r);
-  }
-  // The tone lives on the enemy itself, so it sounds on while the marker blinks off.
+  // The tone lives on the enemy itself, so it sounds on while the badge blinks off.
   AudioSource* a = enemy.addComponent<AudioSource>();
   if (!clip_) clip_ = makeTone();
   a->clip = clip_;
@@ -69,16 +62,42 @@ void RamWarning::watch(ComputerDriver* d) {
   watch_.push_back(std::move(w));
 }
 
-Entity* RamWarning::markerOf(const Entity& e) const {
+const RamWarning::Watch* RamWarning::find(const Entity& e) const {
   for (const Watch& w : watch_)
-    if (w.driver && &w.driver->entity() == &e) return w.marker.get();
+    if (w.driver && &w.driver->entity() == &e) return &w;
   return nullptr;
 }
 
+bool RamWarning::windingUp(const Entity& e, bool* lit) const {
+  const Watch* w = find(e);
+  if (lit) *lit = w && w->lit;
+  return w && w->on;
+}
+
 AudioSource* RamWarning::toneOf(const Entity& e) const {
-  for (const Watch& w : watch_)
-    if (w.driver && &w.driver->entity() == &e) return w.tone.get();
-  return nullptr;
+  const Watch* w = find(e);
+  return w ? w->tone.get() : nullptr;
+}
+
+bool RamWarning::badgeOf(const Entity& e, vec2* centre, float* diameter) const {
+  const Watch* w = find(e);
+  if (!w || !w->drawn) return false;
+  if (centre) *centre = w->centre;
+  if (diameter) *diameter = w->diameter;
+  return true;
+}
+
+bool RamWarning::place(vec3 enemy, vec3 anchor, vec2 screen, float diameter, float clear, vec2& centre) {
+  // An enemy beside or behind the camera projects to nonsense (a point behind the camera lands
+  // mirrored on the screen): its edge arrow shows the cue.
+  if (!(enemy.z > 0 && enemy.x >= 0 && enemy.x <= 1 && enemy.y >= 0 && enemy.y <= 1)) return false;
+  // The anchor over a boat right under the camera may lie behind it: fall back to the boat.
+  const vec2 v = anchor.z > 0 ? vec2(anchor) : vec2(enemy);
+  const float r = diameter * 0.5f + 4;
+  const float bottom = std::min((1 - v.y) * screen.y, (1 - enemy.y) * screen.y - clear);
+  centre.x = std::clamp(v.x * screen.x, r, std::max(r, screen.x - r));
+  centre.y = std::clamp(bottom - diameter * 0.5f, r, std::max(r, screen.y - r));
+  return true;
 }
 
 void RamWarning::update() {
@@ -94,21 +113,14 @@ void RamWarning::update() {
     const bool on = d && d->isActiveAndEnabled() && d->mode() == ComputerDriver::Mode::WindUp;
     const float p = on ? d->windUpProgress() : 0.0f;
     if (on) ++warning_;
-    if (Entity* m = w.marker.get()) {
-      if (on) {
-        w.phase += dt * (flashLow + (flashHigh - flashLow) * p);
-        const bool lit = std::fmod(w.phase, 1.0f) < 0.6f;
-        if (!m->activeSelf()) m->setActive(true);
-        for (const Ref<MeshRenderer>& r : w.lights)
-          if (r) r->visible = lit;
-        // Swells as the ram nears, and always stands upright over the hull.
-        m->setLocalScale(vec3(1.0f + 0.6f * p));
-        m->setRotation(quat(1, 0, 0, 0));
-      } else if (m->activeSelf()) {
-        m->setActive(false);
-        w.phase = 0;
-      }
+    if (on) {
+      w.phase += dt * (flashLow + (flashHigh - flashLow) * p);
+      w.lit = std::fmod(w.phase, 1.0f) < 0.6f;
+    } else {
+      w.phase = 0;
+      w.lit = false;
     }
+    w.on = on;
     if (AudioSource* a = w.tone.get()) {
       if (on) {
         a->pitch = toneLow + (toneHigh - toneLow) * p;
@@ -120,10 +132,50 @@ void RamWarning::update() {
   }
 }
 
+void RamWarning::onGui() {
+  for (Watch& w : watch_) w.drawn = false;
+  if (world().time().timeScale <= 0 || warning_ == 0) return;  // a panel is up, or nobody winds up
+  Camera* cam = Camera::main();
+  if (!cam) return;
+  const vec2 screen{float(Gui::screenWidth()), float(Gui::screenHeight())};
+  const float k = screen.y / 720.0f;  // sizes are authored for a 720-pixel-high screen
+  const float dia = size * k;
+  GuiStyle mark = GuiStyle::label();
+  mark.fontSize = dia * 0.78f;
+  mark.fontStyle = ui::FontStyle::Bold;
+  mark.alignment = ui::TextAnchor::MiddleCenter;
+  for (Watch& w : watch_) {
+    ComputerDriver* d = w.driver.get();
+    if (!w.on || !d) continue;
+    // In view or not as the edge arrows judge it (the body's position); drawn on the drawn boat.
+    const vec3 p = d->entity().renderPosition();
+    vec2 c;
+    if (!place(cam->worldToViewportPoint(d->entity().position()), cam->worldToViewportPoint(p + vec3(0, height, 0)),
+               screen, dia, clear * k, c))
+      continue;
+    w.drawn = true;
+    w.centre = c;
+    w.diameter = dia;
+    // Dimmed rather than gone between flashes, so the eye does not lose it.
+    const float a = w.lit ? 1.0f : 0.45f;
+    std::array<vec2, 16> ring, disc;
+    for (size_t i = 0; i < ring.size(); ++i) {
+      const float t = 6.2831853f * float(i) / float(ring.size());
+      const vec2 u(std::cos(t), std::sin(t));
+      ring[i] = c + u * (dia * 0.5f + 3 * k);
+      disc[i] = c + u * (dia * 0.5f);
+    }
+    Gui::DrawPolygon(ring, Color(1.0f, 0.95f, 0.85f, 0.9f * a));
+    Gui::DrawPolygon(disc, w.lit ? Color(0.95f, 0.12f, 0.08f, 1.0f) : Color(0.55f, 0.08f, 0.06f, 0.6f));
+    Gui::Label(GuiRect(c.x - dia / 2, c.y - dia / 2, dia, dia), "!", mark);
+  }
+}
+
 void RamWarning::describe() {
   TypeBuilder<RamWarning>::component("RamWarning")
-      .field("marker", &RamWarning::marker)
       .field("height", &RamWarning::height)
+      .field("size", &RamWarning::size)
+      .field("clear", &RamWarning::clear)
       .field("toneLow", &RamWarning::toneLow)
       .field("toneHigh", &RamWarning::toneHigh)
       .field("flashLow", &RamWarning::flashLow)

@@ -98,6 +98,7 @@ void WoundedRetreat::update() {
     d->target = nullptr;  // back to hunting the player
     d->ramDistance = ramDistance_;
     d->avoidRadius = avoidRadius_;
+    d->keepClearRadius = 0;
     return;
   }
   if (state_ == State::Cornered) {
@@ -105,6 +106,7 @@ void WoundedRetreat::update() {
     state_ = State::Fleeing;
     run(*d);
   }
+  d->keepClear = player;
   if (!marker_) marker_ = world().createEntity(entity().name + " retreat");
   point_ = dist < holdDistance ? runTo(self, pp) : circle(self, pp);
   marker_->setPosition(point_);
@@ -116,6 +118,7 @@ void WoundedRetreat::update() {
 void WoundedRetreat::run(ComputerDriver& d) const {
   d.ramDistance = 0;
   d.avoidRadius = std::max(avoidRadius_, 20.0f);
+  d.keepClearRadius = playerBerth;
 }
 
 // The point to run to exists from the start: made in the middle of a fight it would allocate.
@@ -137,6 +140,7 @@ void WoundedRetreat::describe() {
       .field("breakAwayDistance", &WoundedRetreat::breakAwayDistance)
       .field("runAhead", &WoundedRetreat::runAhead)
       .field("holdDistance", &WoundedRetreat::holdDistance)
+      .field("playerBerth", &WoundedRetreat::playerBerth)
       .computed("state", [](WoundedRetreat& w) { return int32_t(w.state()); });
 }
 

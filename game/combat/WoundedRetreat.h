@@ -24,6 +24,7 @@ class WoundedRetreat : public Component {
   float breakAwayDistance = 45;   // and runs again once the player is this far
   float runAhead = 40;            // how far ahead of itself it aims while running
   float holdDistance = 55;        // it runs only this far, then circles the player there
+  float playerBerth = 16;         // while running it steers round the player's boat this wide
 
   enum class State { Fighting, Fleeing, Cornered };
   State state() const { return state_; }

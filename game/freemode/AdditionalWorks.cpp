@@ -147,6 +147,7 @@ void AdditionalWorks::describe() {
       .field("AttachBtn", &AdditionalWorks::AttachBtn)
       .field("OtherCamTarget", &AdditionalWorks::OtherCamTarget)
       .computed("Level", [](AdditionalWorks& a) { return a.level(); })
+      .computed("unsaved", [](AdditionalWorks& a) { return a.unsaved(); })
       .op("RotateRamp", &AdditionalWorks::RotateRamp)
       .op("Plus", &AdditionalWorks::Plus)
       .op("Minus", &AdditionalWorks::Minus)

@@ -31,6 +31,10 @@ class AdditionalWorks : public Component {
   // Throws away the attached pieces and builds the track of these tilts from the base again.
   // False (nothing changed) when the tilts cannot be a track of this editor.
   bool rebuild(const std::vector<int>& tilts);
+  // Whether the track differs from the one last saved or opened (a bare base is nothing to lose).
+  bool unsaved() const { return tilts_ != kept_; }
+  // The track as it is now is kept (saved, or opened from the saved ones).
+  void markKept() { kept_ = tilts_; }
 
   void RotateRamp();
   void Plus();
@@ -45,6 +49,7 @@ class AdditionalWorks : public Component {
  private:
   int32_t Level = 0;
   std::vector<int> tilts_{0};
+  std::vector<int> kept_{0};
   std::vector<Ref<Entity>> attached_;
 };
 

@@ -188,6 +188,7 @@ void SavedTrackList::Open() {
   Entity* p = Panel.get();
   if (!p) return;
   p->setActive(true);
+  if (Entity* h = Hud.get()) h->setActive(false);
   if (!paused_ && world().time().timeScale > 0) {
     world().setTimeScale(0);
     paused_ = true;
@@ -196,6 +197,7 @@ void SavedTrackList::Open() {
 
 void SavedTrackList::Close() {
   if (Entity* p = Panel.get()) p->setActive(false);
+  if (Entity* h = Hud.get()) h->setActive(true);
   if (paused_) world().setTimeScale(1);
   paused_ = false;
 }
@@ -226,6 +228,39 @@ void SavedTrackList::RideDefault() {
   if (FreeModeTrack* track = Track.get()) track->RideDefault();
   now("");
   Close();
+}
+
+void FreeModePause::start() {
+  if (Entity* p = Panel.get()) p->setActive(false);
+}
+
+bool FreeModePause::isOpen() const {
+  const Entity* p = Panel.get();
+  return p && p->activeSelf();
+}
+
+void FreeModePause::Open() {
+  Entity* p = Panel.get();
+  if (!p) return;
+  p->setActive(true);
+  if (Entity* h = Hud.get()) h->setActive(false);
+  if (!paused_ && world().time().timeScale > 0) {
+    world().setTimeScale(0);
+    paused_ = true;
+  }
+}
+
+void FreeModePause::Close() {
+  if (Entity* p = Panel.get()) p->setActive(false);
+  if (Entity* h = Hud.get()) h->setActive(true);
+  if (paused_) world().setTimeScale(1);
+  paused_ = false;
+}
+
+void FreeModePause::onDestroy() {
+  // Left from the menu (HOME, RAMP EDITOR): the next scene starts in running time.
+  if (paused_) world().setTimeScale(1);
+  paused_ = false;
 }
 
 void FreeModeHud::update() {
@@ -264,6 +299,15 @@ void FreeModeNavigation::describe() {
       .op("OpenRampEditor", &FreeModeNavigation::OpenRampEditor);
 }
 
+void FreeModePause::describe() {
+  TypeBuilder<FreeModePause>::component("FreeModePause")
+      .field("Panel", &FreeModePause::Panel)
+      .field("Hud", &FreeModePause::Hud)
+      .computed("isOpen", [](FreeModePause& m) { return m.isOpen(); })
+      .op("Open", &FreeModePause::Open)
+      .op("Close", &FreeModePause::Close);
+}
+
 void SavedTrackList::describe() {
   TypeBuilder<SavedTrackList>::component("SavedTrackList")
       .field("Track", &SavedTrackList::Track)
@@ -271,6 +315,7 @@ void SavedTrackList::describe() {
       .field("Rows", &SavedTrackList::Rows)
       .field("EmptyText", &SavedTrackList::EmptyText)
       .field("NowText", &SavedTrackList::NowText)
+      .field("Hud", &SavedTrackList::Hud)
       .computed("shownCount", [](SavedTrackList& l) { return l.shownCount(); })
       .op("Open", &SavedTrackList::Open)
       .op("Close", &SavedTrackList::Close)

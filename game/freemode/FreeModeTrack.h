@@ -62,6 +62,7 @@ class SavedTrackList : public Component {
   std::vector<Ref<Entity>> Rows;  // buttons with texts on entities "Name" and "Pieces" below them
   Ref<ui::Text> EmptyText;         // shown when nothing is saved
   Ref<ui::Text> NowText;           // what is being ridden
+  Ref<Entity> Hud;                 // the ride's own buttons, hidden while the list is up
 
   void Open();
   void Close();
@@ -78,6 +79,26 @@ class SavedTrackList : public Component {
   void now(const std::string& name);
   std::vector<int> slots_;  // the slot of each shown row
   bool paused_ = false;     // the list stopped the game's time while it is up
+};
+
+// The free ride's menu (Escape, pad Start, the MENU button): the game waits while it is up, and
+// the keys and the pad walk its buttons. The ride's own buttons hide meanwhile, so their keys do
+// not reach past the panel.
+class FreeModePause : public Component {
+ public:
+  static void describe();  // registers this type, its fields and its operations
+  Ref<Entity> Panel;
+  Ref<Entity> Hud;
+
+  void Open();
+  void Close();
+  bool isOpen() const;
+
+  void start() override;
+  void onDestroy() override;
+
+ private:
+  bool paused_ = false;  // the menu stopped the game's time while it is up
 };
 
 // The free-mode balance readouts: the currency and the session's checkpoint points, read from

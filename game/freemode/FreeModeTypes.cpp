@@ -3,8 +3,10 @@
 #include "game/freemode/AdditionalWorks.h"
 #include "game/freemode/CheckPoint.h"
 #include "game/freemode/CustomizedRampHolder.h"
+#include "game/freemode/EditorLeaveGuard.h"
 #include "game/freemode/FirstTrack.h"
 #include "game/freemode/FreeModeTrack.h"
+#include "game/freemode/RampDeck.h"
 #include "game/freemode/RampEditorHud.h"
 #include "game/freemode/TrackCodes.h"
 #include "game/freemode/TrackCountDown.h"
@@ -26,11 +28,14 @@ void registerFreeModeTypes() {
   CustomizedRampHolder::describe();
   FreeModeTrack::describe();
   SavedTrackList::describe();
+  FreeModePause::describe();
   FreeModeHud::describe();
   FreeModeNavigation::describe();
   TrackCountDown::describe();
   TrackEditorCamera::describe();
   RampEditorHud::describe();
+  RampDeck::describe();
+  EditorLeaveGuard::describe();
 }
 
 }  // namespace iw

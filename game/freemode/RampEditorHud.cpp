@@ -6,6 +6,14 @@
 
 namespace iw {
 
+void RampEditorHud::start() {
+  if (ui::Text* t = TiltText.get()) tiltColour_ = t->color;
+  if (ui::Text* h = HintText.get()) {
+    hint_ = h->text;
+    hintColour_ = h->color;
+  }
+}
+
 void RampEditorHud::update() {
   AdditionalWorks* ed = Editor.get();
   if (!ed) return;
@@ -20,6 +28,13 @@ void RampEditorHud::update() {
   if (tilt && ed->level() != shownLevel_) {
     shownLevel_ = ed->level();
     tilt->text = std::to_string(int(float(ed->level()) * -AdditionalWorks::kTiltStep)) + "\u00b0";
+    const bool wall = ed->level() >= kFirstWall;
+    const Color warn(1.0f, 0.42f, 0.36f, 1.0f);
+    tilt->color = wall ? warn : tiltColour_;
+    if (ui::Text* h = HintText.get()) {
+      h->text = wall ? SteepHint : hint_;
+      h->color = wall ? warn : hintColour_;
+    }
   }
 }
 
@@ -27,7 +42,9 @@ void RampEditorHud::describe() {
   TypeBuilder<RampEditorHud>::component("RampEditorHud")
       .field("Editor", &RampEditorHud::Editor)
       .field("PiecesText", &RampEditorHud::PiecesText)
-      .field("TiltText", &RampEditorHud::TiltText);
+      .field("TiltText", &RampEditorHud::TiltText)
+      .field("HintText", &RampEditorHud::HintText)
+      .field("SteepHint", &RampEditorHud::SteepHint);
 }
 
 }  // namespace iw

@@ -129,6 +129,7 @@ void TrackCodes::Save() {
   s.setString(slotKey(slot), name + "|" + code);
   s.setInt("SavedTrackNext", (slot + 1) % kSlots);
   current_ = slot;
+  if (AdditionalWorks* ed = Editor.get()) ed->markKept();
   showName(name);
   say("Saved as " + name + ".");
 }
@@ -164,6 +165,7 @@ bool TrackCodes::NextSaved() {
     if (!splitSlot(s.getString(slotKey(slot)), name, code)) continue;
     if (!Import(code)) return false;
     current_ = slot;
+    if (AdditionalWorks* ed = Editor.get()) ed->markKept();
     showName(name);
     say(name + " (" + std::to_string(savedCount()) + " saved)");
     return true;

@@ -126,6 +126,7 @@ void MainMenuHandler::SpawnCar() {
   if (store && !key.empty() && (car.price <= 0 || car.unlocked)) store->setInt(key, 1);
   const bool owned = store && !key.empty() && store->getInt(key, 0) == 1;
   ui::Text* label = firstChildText(buyCarButton.get());
+  setActive(notOwnedHint, !owned);
   if (owned) {
     car.unlocked = true;
     if (label) label->text = "";
@@ -183,6 +184,11 @@ void MainMenuHandler::SelectCar() {
   for (auto& c : createdCars) setActive(c, false);
 }
 
+void MainMenuHandler::ReturnToSelectedCar() {
+  Store* store = world().store();
+  carIndex = store ? store->getInt(keys::SelectedPlayerCarIndex, 0) : 0;
+}
+
 void MainMenuHandler::BackButtonToLevelSelection() {
   for (auto& c : createdCars) setActive(c, false);
 }
@@ -237,8 +243,18 @@ void MainMenuHandler::EnemyNegativeCarIndex() {
   storeCount();
 }
 
+std::string MainMenuHandler::enemiesHint(int32_t count, int32_t slots) {
+  const int64_t n = std::min<int64_t>(int64_t(count) + 1, std::max(slots, 0));
+  if (n <= 0) return "no enemies: a quiet ride";
+  return std::to_string(n) + (n == 1 ? " enemy boat" : " enemy boats");
+}
+
 void MainMenuHandler::update() {
   setText(Count_Text, std::to_string(Count));
+  if (Count != shownHint_) {
+    shownHint_ = Count;
+    setText(EnemiesHint, enemiesHint(Count, FreeModeEnemySlots));
+  }
   if (Store* store = world().store()) setText(currency, std::to_string(store->getInt(keys::Currency, 0)));
   if (loadingStarted_ >= 0) {
     if (ui::Image* bar = loadingBar.get()) {
@@ -291,6 +307,8 @@ void MainMenuHandler::describe() {
       .field("selectCarButton", &M::selectCarButton)
       .field("currency", &M::currency)
       .field("Count_Text", &M::Count_Text)
+      .field("EnemiesHint", &M::EnemiesHint)
+      .field("FreeModeEnemySlots", &M::FreeModeEnemySlots)
       .field("WheelButton", &M::WheelButton)
       .field("steeringButton", &M::steeringButton)
       .field("ColorButton", &M::ColorButton)
@@ -299,6 +317,7 @@ void MainMenuHandler::describe() {
       .field("loadingBar", &M::loadingBar)
       .field("notEnoughPanel", &M::notEnoughPanel)
       .field("notEnoughText", &M::notEnoughText)
+      .field("notOwnedHint", &M::notOwnedHint)
       .computed("createdCars", [](M& m) { return m.createdCars; })
       .computed("carIndex", [](M& m) { return m.carIndex; })
       .computed("Count", [](M& m) { return m.Count; })
@@ -309,6 +328,7 @@ void MainMenuHandler::describe() {
       .op("NegativeCarIndex", &M::NegativeCarIndex)
       .op("BuyCar", &M::BuyCar)
       .op("SelectCar", &M::SelectCar)
+      .op("ReturnToSelectedCar", &M::ReturnToSelectedCar)
       .op("BackButtonToLevelSelection", &M::BackButtonToLevelSelection)
       .op("SelectLevel", &M::SelectLevel)
       .op("SelectTrack", &M::SelectTrack)

@@ -27,6 +27,11 @@ class MainMenuHandler : public Component {
   Ref<Entity> selectCarButton;
   Ref<ui::Text> currency;
   Ref<ui::Text> Count_Text;
+  // Optional: says what the counter means ("1 enemy boat"): the count is the last enemy slot,
+  // so 0 is one enemy and -1 none. The free mode fills at most FreeModeEnemySlots.
+  Ref<ui::Text> EnemiesHint;
+  int32_t FreeModeEnemySlots = 10;
+  static std::string enemiesHint(int32_t count, int32_t slots);
   Ref<Entity> WheelButton;
   Ref<Entity> steeringButton;
   Ref<Entity> ColorButton;
@@ -38,6 +43,8 @@ class MainMenuHandler : public Component {
   // hidden again when another boat is shown or the boat is bought.
   Ref<Entity> notEnoughPanel;
   Ref<ui::Text> notEnoughText;
+  // Optional: shown beside BUY while the boat on show is not owned, saying how to ride one.
+  Ref<Entity> notOwnedHint;
 
   std::vector<Ref<Entity>> createdCars;
   int32_t carIndex = 0;
@@ -55,6 +62,9 @@ class MainMenuHandler : public Component {
   void NegativeCarIndex();
   void BuyCar();
   void SelectCar();
+  // Back to the boat the player rides (the stored selection), not shown yet: the showroom then
+  // opens on an owned boat, with its start buttons, after a browse that ended on one for sale.
+  void ReturnToSelectedCar();
   void BackButtonToLevelSelection();
   void SelectLevel(int32_t LevelIndex);
   void SelectTrack(int32_t TrackIndex);
@@ -85,6 +95,7 @@ class MainMenuHandler : public Component {
   void storeCount();
   static inline Ref<MainMenuHandler> _instance;
   double loadingStarted_ = -1;
+  int64_t shownHint_ = INT64_MIN;
 };
 
 }  // namespace iw

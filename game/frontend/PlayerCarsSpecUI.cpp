@@ -37,12 +37,21 @@ void PlayerCarsSpecUI::NegativeCarIndex() {
   show(true);
 }
 
+void PlayerCarsSpecUI::ShowSelected() {
+  if (List.empty()) return;
+  if (carIndex >= 0 && size_t(carIndex) < List.size()) show(false);
+  Store* store = world().store();
+  carIndex = store ? store->getInt(keys::SelectedPlayerCarIndex, 0) : 0;
+  show(true);
+}
+
 void PlayerCarsSpecUI::describe() {
   TypeBuilder<PlayerCarsSpecUI>::component("PlayerCarsSpecUI")
       .field("List", &PlayerCarsSpecUI::List)
       .field("carIndex", &PlayerCarsSpecUI::carIndex)
       .op("PositiveCarIndex", &PlayerCarsSpecUI::PositiveCarIndex)
-      .op("NegativeCarIndex", &PlayerCarsSpecUI::NegativeCarIndex);
+      .op("NegativeCarIndex", &PlayerCarsSpecUI::NegativeCarIndex)
+      .op("ShowSelected", &PlayerCarsSpecUI::ShowSelected);
 }
 
 }  // namespace iw

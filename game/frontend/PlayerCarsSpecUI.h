@@ -16,6 +16,8 @@ class PlayerCarsSpecUI : public Component {
   void start() override;
   void PositiveCarIndex();
   void NegativeCarIndex();
+  // The panel of the boat the player rides (the stored selection), as the showroom reopens on it.
+  void ShowSelected();
 
  private:
   void show(bool on);

@@ -4,11 +4,14 @@
 #include <array>
 #include <cmath>
 
+#include "game/combat/RamWarning.h"
 #include "game/hud/HudPalette.h"
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
+#include "platform/healthbar/HealthBar.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/RectTransform.h"
 #include "game/GameTags.h"
 
 namespace iw {
@@ -60,6 +63,7 @@ vec2 clearOf(vec2 p, vec2 lo, vec2 hi, std::span<const vec4> boxes) {
 namespace {
 struct ArrowItem {
   float angle, distance;
+  bool warn, lit;
 };
 // Sized before play: steady frames neither allocate nor grow it.
 std::vector<ArrowItem> g_arrowItems = [] {
@@ -79,7 +83,7 @@ void EnemyArrows::layout(std::span<const Target> targets, vec2 screen, float mar
   for (const Target& t : targets) {
     if (inView(t.viewport)) continue;
     const vec2 d = guiDirection(t, screen);
-    items.push_back({std::atan2(d.y, d.x), t.distance});
+    items.push_back({std::atan2(d.y, d.x), t.distance, t.warn, t.lit});
   }
   if (items.empty()) return;
   std::sort(items.begin(), items.end(), [](const ArrowItem& a, const ArrowItem& b) { return a.angle < b.angle; });
@@ -99,30 +103,58 @@ void EnemyArrows::layout(std::span<const Target> targets, vec2 screen, float mar
   }
   const vec2 centre = screen * 0.5f;
   const vec2 half = glm::max(centre - vec2(margin), vec2(1));
-  auto emit = [&](float sumSin, float sumCos, int count, float nearest) {
+  auto emit = [&](float sumSin, float sumCos, int count, float nearest, bool warn, bool lit) {
     const float a = std::atan2(sumSin, sumCos);
     const vec2 u(std::cos(a), std::sin(a));
     const float tx = std::abs(u.x) > 1e-6f ? half.x / std::abs(u.x) : 1e9f;
     const float ty = std::abs(u.y) > 1e-6f ? half.y / std::abs(u.y) : 1e9f;
     const vec2 p = clearOf(centre + u * std::min(tx, ty), centre - half, centre + half, keepOut);
-    out.push_back({p, a, count, nearest});
+    out.push_back({p, a, count, nearest, warn, lit});
   };
   float s = 0, c = 0, nearest = 0, last = 0;
   int count = 0;
+  bool warn = false, lit = false;
   for (size_t k = 0; k < items.size(); ++k) {
     const ArrowItem& it = items[(start + k) % items.size()];
     if (count > 0 && std::abs(wrapAngle(it.angle - last)) > merge) {
-      emit(s, c, count, nearest);
+      emit(s, c, count, nearest, warn, lit);
       s = c = 0;
       count = 0;
+      warn = lit = false;
     }
+    warn = warn || it.warn;
+    lit = lit || it.lit;
     s += std::sin(it.angle);
     c += std::cos(it.angle);
     nearest = count == 0 ? it.distance : std::min(nearest, it.distance);
     last = it.angle;
     ++count;
   }
-  emit(s, c, count, nearest);
+  emit(s, c, count, nearest, warn, lit);
+}
+
+void EnemyArrows::scaleBoxes(std::span<const vec4> authored, vec2 screen, std::vector<vec4>& out) {
+  const float k = screen.y / 720.0f;
+  out.clear();
+  for (const vec4& b : authored) {
+    // Anchored to the nearer side of a 1280 x 720 layout, as the canvas anchors the HUD boxes.
+    const float x = b.x + b.z * 0.5f < 640 ? b.x * k : screen.x - (1280 - b.x) * k;
+    const float y = b.y + b.w * 0.5f < 360 ? b.y * k : screen.y - (720 - b.y) * k;
+    out.push_back(vec4(x, y, b.z * k, b.w * k));
+  }
+}
+
+void EnemyArrows::hudBoxes(vec2 screen, std::vector<vec4>& out) const {
+  scaleBoxes(KeepOut, screen, out);
+  for (const Ref<Entity>& r : KeepOutPanels)
+    if (const Entity* e = r.get(); e && e->activeInHierarchy())
+      if (const auto* rt = e->getComponent<ui::RectTransform>()) out.push_back(rt->screenRect());
+}
+
+bool EnemyArrows::overlaps(vec4 r, std::span<const vec4> boxes) {
+  for (const vec4& b : boxes)
+    if (r.x < b.x + b.z && b.x < r.x + r.z && r.y < b.y + b.w && b.y < r.y + r.w) return true;
+  return false;
 }
 
 std::string EnemyArrows::label(const Arrow& a) {
@@ -136,6 +168,8 @@ Color EnemyArrows::colour() const {
   return pal.colourBlind ? Color(pal.enemy.r, pal.enemy.g, pal.enemy.b, ArrowColor.a) : ArrowColor;
 }
 
+void EnemyArrows::onDestroy() { HealthBar::setScreenKeepOut({}); }
+
 void EnemyArrows::onGui() {
   arrows_.clear();
   if (world().time().timeScale <= 0) return;  // a panel is up
@@ -145,22 +179,27 @@ void EnemyArrows::onGui() {
   const vec3 from = player ? player->position() : cam->entity().position();
   const mat4 toView = cam->worldToCameraMatrix();
 
+  if (!cueLooked_) {
+    cue_ = world().findComponent<RamWarning>();  // one per level scene, there from the start
+    cueLooked_ = true;
+  }
+  const RamWarning* cue = cue_.get();
   world().findAllWithTag(TargetTag, found_);
   targets_.clear();
   for (Entity* e : found_) {
     if (e->isBeingDestroyed()) continue;
     const vec3 p = e->position();
-    targets_.push_back({cam->worldToViewportPoint(p), vec3(toView * vec4(p, 1)), glm::distance(from, p)});
+    Target t{cam->worldToViewportPoint(p), vec3(toView * vec4(p, 1)), glm::distance(from, p)};
+    if (cue) t.warn = cue->windingUp(*e, &t.lit);
+    targets_.push_back(t);
   }
   const vec2 screen{float(Gui::screenWidth()), float(Gui::screenHeight())};
   const float k = screen.y / 720.0f;  // sizes are authored for a 720-pixel-high screen
-  keepOut_.clear();
-  for (const vec4& b : KeepOut) {
-    // Anchored to the nearer side of a 1280 x 720 layout, as the canvas anchors the HUD boxes.
-    const float x = b.x + b.z * 0.5f < 640 ? b.x * k : screen.x - (1280 - b.x) * k;
-    const float y = b.y + b.w * 0.5f < 360 ? b.y * k : screen.y - (720 - b.y) * k;
-    keepOut_.push_back(vec4(x, y, b.z * k, b.w * k));
-  }
+  hudBoxes(screen, keepOut_);
+  // The enemies' floating bars keep clear of the same boxes (next frame's 3D pass reads them).
+  barKeepOut_.clear();
+  for (const vec4& b : keepOut_) barKeepOut_.push_back(vec4(b.x / screen.x, b.y / screen.y, b.z / screen.x, b.w / screen.y));
+  HealthBar::setScreenKeepOut(barKeepOut_);
   layout(targets_, screen, Margin * k, MergeAngle, arrows_, keepOut_);
 
   GuiStyle text = GuiStyle::label();
@@ -185,6 +224,20 @@ void EnemyArrows::onGui() {
     box.cornerRadius = 8 * k;
     Gui::Box(GuiRect(c.x - w / 2, c.y - h / 2, w, h), {}, box);
     Gui::Label(GuiRect(c.x - w / 2, c.y - h / 2, w, h), label(a), text);
+    if (a.warn) {
+      // The ram warning, inward of the label along the arrow, the size of the on-screen badge.
+      const float r = 20 * k, along = std::abs(u.x) * w * 0.5f + std::abs(u.y) * h * 0.5f;
+      const vec2 b = c - u * (along + 6 * k + r);
+      std::array<vec2, 16> disc;
+      for (size_t i = 0; i < disc.size(); ++i) {
+        const float t = 6.2831853f * float(i) / float(disc.size());
+        disc[i] = b + vec2(std::cos(t), std::sin(t)) * r;
+      }
+      Gui::DrawPolygon(disc, a.lit ? Color(0.95f, 0.12f, 0.08f, 1.0f) : Color(0.55f, 0.08f, 0.06f, 0.6f));
+      GuiStyle mark = text;
+      mark.fontSize = 30 * k;
+      Gui::Label(GuiRect(b.x - r, b.y - r, 2 * r, 2 * r), "!", mark);
+    }
   }
 }
 
@@ -195,7 +248,11 @@ void EnemyArrows::describe() {
       .field("MergeAngle", &EnemyArrows::MergeAngle)
       .field("ArrowColor", &EnemyArrows::ArrowColor)
       .field("KeepOut", &EnemyArrows::KeepOut)
+      .field("KeepOutPanels", &EnemyArrows::KeepOutPanels)
       .computed("arrowCount", [](EnemyArrows& a) { return int32_t(a.arrows().size()); })
+      .computed("warnings", [](EnemyArrows& a) {
+        return int32_t(std::count_if(a.arrows().begin(), a.arrows().end(), [](const Arrow& r) { return r.warn; }));
+      })
       .computed("firstLabel", [](EnemyArrows& a) { return a.arrows().empty() ? std::string() : EnemyArrows::label(a.arrows()[0]); });
 }
 

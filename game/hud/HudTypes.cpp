@@ -11,6 +11,7 @@
 #include "game/hud/HoldButton.h"
 #include "game/hud/LookAtCamera.h"
 #include "game/hud/MiniMapBehavior.h"
+#include "game/hud/PadShortcut.h"
 #include "game/hud/TargetLocator.h"
 #include "game/hud/ControlsHint.h"
 #include "game/hud/TouchControlsFade.h"
@@ -44,6 +45,7 @@ void registerHudTypes() {
   RotateFlareHolder::describe();
   light_control::describe();
   VehicleEngineSound::describe();
+  PadShortcut::describe();
 }
 
 }  // namespace iw

@@ -1,11 +1,14 @@
 #include "game/hud/TargetLocator.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "game/hud/EnemyArrows.h"
 #include "game/hud/HudPalette.h"
 #include "game/hud/HudTextures.h"
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
+#include "platform/healthbar/HealthBar.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Gui.h"
 #include "platform/render/RenderCodecs.h"
@@ -22,7 +25,10 @@ vec3 direction(vec3 from, vec3 to) {
 }
 }  // namespace
 
-void TargetLocator::start() { instance = this; }
+void TargetLocator::start() {
+  instance = this;
+  keepOut_.reserve(16);  // sized before play: the GUI pass never grows it
+}
 
 void TargetLocator::onDestroy() {
   if (instance == this) instance = nullptr;
@@ -61,6 +67,11 @@ vec4 TargetLocator::centredRect(vec2 s, int w, int th, float h) {
   return {s.x - float(w / 2), h - s.y - float(th / 2), float(w), float(th)};
 }
 
+vec4 TargetLocator::clearOfBar(vec4 r, float barTop, float gap) {
+  r.y = std::min(r.y, barTop - gap - r.w);
+  return r;
+}
+
 std::string TargetLocator::lockedLabel(const std::string& name, float distance) {
   return name + " " + std::to_string(int32_t(std::floor(distance))) + "m.";
 }
@@ -84,13 +95,32 @@ Texture* TargetLocator::lockOnTexture() {
   return paletteLockOn_.get();
 }
 
+namespace {
+// The GUI rectangle of an entity's floating bar and number; false when it has none shown.
+bool barRect(const Entity& root, const Camera& cam, float h, vec4& out) {
+  const HealthBar* bar = root.getComponent<HealthBar>();
+  if (!bar || !bar->visible || bar->dead() || cam.pixelHeight() <= 0) return false;
+  const vec3 vp = cam.worldToViewportPoint(root.renderPosition() + vec3(0, bar->offset, 0));
+  if (vp.z <= 0) return false;
+  const vec4 b = bar->screenBox(vec2(vp), float(cam.pixelWidth()) / float(cam.pixelHeight()));
+  const float w = h * float(cam.pixelWidth()) / float(cam.pixelHeight());
+  out = vec4(b.x * w, b.y * h, b.z * w, b.w * h);
+  return true;
+}
+}  // namespace
+
 void TargetLocator::drawMarker(Entity& e, Camera* cam, float h) {
   if (!ShowHUD || !cam) return;
   const vec3 p = e.renderPosition();  // on the drawn boat
   if (!inView(*cam, p)) return;
   const vec3 s = cam->worldToScreenPoint(p);
   if (Texture* t = lockOnTexture()) {
-    const vec4 r = markerRect(vec2(s), t->width(), t->height(), h);
+    vec4 r = markerRect(vec2(s), t->width(), t->height(), h);
+    // A far boat's marker point sits just above its bar: the chevron then points at the bar's
+    // number from above instead of covering it.
+    vec4 bar;
+    if (barRect(e.parent() ? *e.parent() : e, *cam, h, bar)) r = clearOfBar(r, bar.y);
+    if (EnemyArrows::overlaps(r, keepOut_)) return;
     Gui::DrawTexture(GuiRect(r.x, r.y, r.z, r.w), t);
   }
 }
@@ -113,7 +143,11 @@ void TargetLocator::drawCrosshair(Camera* cam, float h) {
   const vec3 p = cam->worldToScreenPoint(AimPoint);
   crosshairPos += (p - crosshairPos) / 5.0f;
   if (Texture* t = CrosshairTexture.get()) {
-    const vec4 r = centredRect(vec2(crosshairPos), t->width(), t->height(), h);
+    vec4 r = centredRect(vec2(crosshairPos), t->width(), t->height(), h);
+    // From the chase camera the aim point can fall on the boat's own bar: keep the number readable.
+    vec4 bar;
+    if (barRect(entity(), *cam, h, bar) && EnemyArrows::overlaps(r, std::span<const vec4>(&bar, 1)))
+      r = clearOfBar(r, bar.y);
     Gui::DrawTexture(GuiRect(r.x, r.y, r.z, r.w), t);
   }
 }
@@ -127,6 +161,14 @@ void TargetLocator::onGui() {
   if (panelUp()) return;
   Camera* cam = CurrentCamera.get();
   const float h = float(Gui::screenHeight());
+  if (!keepOutLooked_) {
+    arrows_ = world().findComponent<EnemyArrows>();  // one per HUD scene, there from the start
+    keepOutLooked_ = true;
+  }
+  if (auto* arrows = static_cast<EnemyArrows*>(arrows_.get()))
+    arrows->hudBoxes(vec2(float(Gui::screenWidth()), h), keepOut_);
+  else
+    keepOut_.clear();
   if (Seeker) {
     if (Entity* t = target.get(); t && t->activeInHierarchy()) drawLocked(*t, cam, h);
     for (const std::string& tag : TargetTag) {

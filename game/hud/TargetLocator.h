@@ -51,6 +51,9 @@ class TargetLocator : public Component {
   // screen of height h, for a texture of w x th pixels.
   static vec4 markerRect(vec2 screen, int w, int th, float h);
   static vec4 centredRect(vec2 screen, int w, int th, float h);
+  // A marker rectangle lifted, when need be, so its bottom stays `gap` pixels above `barTop`
+  // (the top of the boat's floating bar and number, GUI pixels from the top).
+  static vec4 clearOfBar(vec4 marker, float barTop, float gap = 3);
   // The locked label: name, a space, whole metres, "m.".
   static std::string lockedLabel(const std::string& name, float distance);
 
@@ -66,6 +69,11 @@ class TargetLocator : public Component {
 
   std::vector<Entity*> found_;  // reused by each pass's tag search
   std::shared_ptr<Texture> paletteLockOn_;
+  // The scene's opaque HUD boxes (the edge arrows' KeepOut): a marker behind a button or a
+  // readout is left out rather than drawn over it.
+  std::vector<vec4> keepOut_;
+  bool keepOutLooked_ = false;
+  Ref<Component> arrows_;
 };
 
 // Keeps the locator's aim point ahead of the boat, so the crosshair shows where a ram lands.
@@ -74,7 +82,7 @@ class AimAhead : public Component {
  public:
   static void describe();  // registers this type, its fields and its operations
   float distance = 40;  // world units ahead, along the heading
-  float height = 1.5f;  // above the boat's position
+  float height = 5;     // above the boat's position: the crosshair sits clear of the boat's own health bar
 
   void update() override;
   // The aim point for a position and a forward axis (the heading only, ignoring pitch).

@@ -8,7 +8,7 @@ namespace iw {
 class TouchControlsFade : public Component {
  public:
   static void describe();  // registers this type, its fields and its operations
-  float desktopAlpha = 0.25f;  // the pads' opacity while no touch screen has been seen
+  float desktopAlpha = 0.12f;  // the pads' opacity while no touch screen has been seen
   float fadeSpeed = 4.0f;      // alpha per second towards the target
   void start() override;
   void update() override;

@@ -1,5 +1,6 @@
 #include "game/level/LevelSummary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -38,6 +39,11 @@ std::string summaryTime(float seconds) {
   return std::to_string(m) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
 }
 
+std::string ramSpeedText(int32_t metresPerSecond) {
+  const int64_t kmh = std::llround(double(std::max(metresPerSecond, 0)) * 3.6);
+  return std::to_string(kmh) + " km/h";
+}
+
 LevelBests readLevelBests(const Store& s, int32_t level) {
   LevelBests b;
   b.time = s.getFloat(keys::levelBestTime(level), 0.0f);
@@ -53,7 +59,8 @@ std::string levelCardBest(const Store& s, int32_t level) {
   const LevelBests b = readLevelBests(s, level);
   if (!b.won) return {};
   std::string line = "BEST " + summaryTime(b.time);
-  if (b.ramSpeed > 0) line += " \u00b7 RAM " + std::to_string(b.ramSpeed);
+  // Two lines: the card is narrow.
+  if (b.ramSpeed > 0) line += "\nRAM " + ramSpeedText(b.ramSpeed);
   return line;
 }
 
@@ -70,10 +77,10 @@ float LevelSummary::elapsed() const {
   return float(world().time().gameTimeExact - startTime_);
 }
 
-void LevelSummary::reportRam(int32_t contactSpeed, int32_t damageDealt) {
+void LevelSummary::reportRam(int32_t contactSpeed, int32_t damageDealt, bool bounce) {
   LevelSummary* t = instance;
   if (!t || t->finished || contactSpeed <= 0) return;
-  t->rams = addClamped(t->rams, 1);
+  if (!bounce) t->rams = addClamped(t->rams, 1);
   if (contactSpeed > t->bestRamSpeed) t->bestRamSpeed = contactSpeed;
   if (damageDealt > 0) t->damageDealt = addClamped(t->damageDealt, damageDealt);
 }
@@ -96,7 +103,7 @@ void LevelSummary::reportFinished(bool won, int32_t level, Store& s) {
 
 std::string LevelSummary::valuesText() const {
   return summaryTime(elapsed()) + "\n" + std::to_string(damageDealt) + "\n" + std::to_string(damageTaken) + "\n" +
-         std::to_string(rams) + "\n" + std::to_string(bestRamSpeed) + "\n+" + std::to_string(pay);
+         std::to_string(rams) + "\n" + ramSpeedText(bestRamSpeed) + "\n+" + std::to_string(pay);
 }
 
 void LevelSummary::finish(bool won, int32_t level, Store& s) {

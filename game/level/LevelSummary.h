@@ -22,6 +22,8 @@ std::string levelBestRamSpeed(int32_t level);
 
 // "M:SS", whole seconds dropped toward zero; anything not a positive time is "0:00".
 std::string summaryTime(float seconds);
+// A ram's contact speed (metres per second, as stored) as the showroom shows speeds: "173 km/h".
+std::string ramSpeedText(int32_t metresPerSecond);
 
 struct LevelBests {
   bool won = false;  // a best time is stored: the level has been won
@@ -30,7 +32,7 @@ struct LevelBests {
   int32_t ramSpeed = 0;
 };
 LevelBests readLevelBests(const Store& s, int32_t level);
-// The level card's line, "BEST 0:42 · RAM 48"; empty for a level never won.
+// The level card's line, "BEST 0:42", then "RAM 173 km/h" on a second line; empty for a level never won.
 std::string levelCardBest(const Store& s, int32_t level);
 
 class LevelSummary : public Component {
@@ -50,7 +52,8 @@ class LevelSummary : public Component {
 
   // Reports from the combat handlers and the level manager; without a level in play (free
   // mode, bare tests) they do nothing.
-  static void reportRam(int32_t contactSpeed, int32_t damageDealt);
+  // A bounce of the ram under way (`bounce`) adds its damage but is not another ram.
+  static void reportRam(int32_t contactSpeed, int32_t damageDealt, bool bounce = false);
   static void reportDamageTaken(int32_t damage);
   static void reportPay(int32_t amount);
   // Ends the tally: freezes the numbers, fills both panels and, for a win, saves the level's

@@ -112,6 +112,28 @@ namespace {
 HealthBar::TeamColours g_team;
 }
 
+namespace {
+std::vector<vec4> g_keepOut;
+}
+
+void HealthBar::setScreenKeepOut(std::span<const vec4> boxes) { g_keepOut.assign(boxes.begin(), boxes.end()); }
+std::span<const vec4> HealthBar::screenKeepOut() { return g_keepOut; }
+
+vec4 HealthBar::screenBox(vec2 vp, float aspect) const {
+  // The bar keeps one size on screen: `pixelWidth` of a 720-high screen for `width` world units.
+  const float u = pixelWidth / 720.0f / std::max(width, 1e-3f);  // screen heights per bar unit
+  const float halfW = (width * 0.5f + 0.06f) * u / std::max(aspect, 1e-3f);
+  const float above = (0.14f + 0.06f + (showValue ? 0.5f * 1.1f : 0.0f)) * u, below = (0.14f + 0.06f) * u;
+  return {vp.x - halfW, 1.0f - (vp.y + above), halfW * 2.0f, above + below};
+}
+
+bool HealthBar::hiddenByHud(vec2 vp, float aspect) const {
+  const vec4 r = screenBox(vp, aspect);
+  for (const vec4& b : g_keepOut)
+    if (r.x < b.x + b.z && b.x < r.x + r.z && r.y < b.y + b.w && b.y < r.y + r.w) return true;
+  return false;
+}
+
 void HealthBar::setTeamColours(const TeamColours& c) { g_team = c; }
 const HealthBar::TeamColours& HealthBar::teamColours() { return g_team; }
 
@@ -219,6 +241,9 @@ void HealthBar::drawFor(Camera& cam) {
   const vec3 toBar = anchor - camPos;
   const float along = glm::dot(toBar, camFwd);
   if (along <= cam.nearClipPlane) return;  // behind the camera
+  if (!g_keepOut.empty() && cam.pixelHeight() > 0 &&
+      hiddenByHud(vec2(cam.worldToViewportPoint(anchor)), float(cam.pixelWidth()) / float(cam.pixelHeight())))
+    return;
   // One size on screen: a close enemy's bar must not fill the view, a far one stays readable.
   const float s = worldWidthFor(along, cam.fieldOfView, pixelWidth) / std::max(width, 1e-3f);
   const vec3 right = ce.right(), up = ce.up();

@@ -4,7 +4,9 @@
 // death effect 3 units above the bar's entity and removes that entity at the end of the frame.
 // The bar itself is drawn above the entity, facing each perspective camera.
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -68,6 +70,16 @@ class HealthBar : public Component {
   static const TeamColours& teamColours();
   // The fill for a fraction of health on a bar of `team` under the current team colours.
   static Color fillFor(float fraction, int32_t team);
+  // The HUD's opaque boxes (x, y, width, height as fractions of the screen, from the top-left):
+  // a bar that would show under one is left out rather than peek from behind it. Set by the
+  // game's HUD each frame; empty (the default) hides nothing.
+  static void setScreenKeepOut(std::span<const vec4> boxes);
+  static std::span<const vec4> screenKeepOut();
+  // The bar and its number on screen (as the boxes above) when its anchor lands at viewport
+  // point `vp` (x, y from the bottom-left, 0..1) of a view `aspect` wide per unit high.
+  vec4 screenBox(vec2 vp, float aspect) const;
+  bool hiddenByHud(vec2 vp, float aspect) const;
+
   // Grows by one each time a bar wakes: tells a watcher when to look for new vessels.
   static uint64_t wakeCount();
 

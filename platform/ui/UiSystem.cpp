@@ -200,6 +200,8 @@ void UiSystem::layout() {
       interactable = g->interactable;
       raycast = g->blocksRaycasts;
     }
+    // A whole screen may be one focus group (an editor with no panels of its own).
+    if (auto* g = e.getComponent<FocusGroup>(); g && g->enabled()) topGroup_ = int(nodes_.size());
     nodes_.push_back({&e, rt, vec4(0, 0, -1, -1), alpha, raycast, scale});
     for (size_t i = 0; i < e.childCount(); ++i)
       walk(*e.child(i), rt, rt->rect(), rt->toScreen(), scale, vec4(0, 0, -1, -1), alpha, interactable, raycast);

@@ -91,6 +91,7 @@ void ComputerDriver::start() {
   rng_.seed(s);
   // Room for every run under way, taken before play so a run never allocates mid-fight.
   if (attacking.capacity() < 64) attacking.reserve(64);
+  hazards.reserve(32);  // the level's mines and a boat to keep clear of, without growing in play
   flank_ = (random01() * 2 - 1) * 20.0f;  // degrees off the direct line on the run in
   lead_ = 0.6f + random01() * 0.6f;
   circleDir_ = random01() < 0.5f ? -1.0f : 1.0f;
@@ -188,7 +189,15 @@ ComputerDriver::View ComputerDriver::look(const Entity& t, vec3 tv) const {
 // The autopilot's run: aim where the target will be when the bow gets there, full throttle,
 // boost once lined up inside ram range.
 void ComputerDriver::driveDirect(const View& v, float dt, Controls& c) {
-  const vec3 want = intercept(v);
+  // A target hunting this boat shows when it comes: it winds up, then charges straight. Its
+  // run, not its swing round, is where it will be, and it is met head-on.
+  const ComputerDriver* hunter = current_ ? current_->getComponentInParent<ComputerDriver>() : nullptr;
+  const bool huntsMe = hunter && hunter != this && !hunter->target && hunter->currentTarget() &&
+                       isTargetPart(hunter->currentTarget(), &entity());
+  const bool charging = huntsMe && (hunter->mode() == Mode::WindUp || hunter->mode() == Mode::Ram);
+  View run = v;
+  if (charging) run.tw = 0;
+  const vec3 want = intercept(run);
   // Round a mine rather than through it, and never boost into a target sitting by one.
   const vec3 aim = clearAim(want);
   const bool detour = aim != want;
@@ -202,15 +211,24 @@ void ComputerDriver::driveDirect(const View& v, float dt, Controls& c) {
   // Close and off the line: slower turns tighter, so a target turning on the spot is not
   // passed by a few metres again and again.
   if (v.dist < 30 && off > 20 && v.vF > 18) c.thr = std::min(c.thr, 0.4f);
+  // A target turning hard (a boat circling, or swinging round to meet this one) is caught by
+  // coming in at a speed the bow can still follow it at, and boosting only once dead on: at
+  // full speed the hull sweeps past outside its turn, and the chase goes round for minutes.
+  const bool turning = std::abs(run.tw) > 0.4f;
+  if (turning && v.dist < 40 && off > 8 && v.vF > 18) c.thr = 0;
+  // Swinging round close by and not coming yet: chasing its tail only goes round in circles.
+  // Ease off and face it; it lines up for its run within moments, and that run is met.
+  const bool circling = huntsMe && !charging && std::abs(v.tw) > 0.6f && v.dist < 45;
+  if (circling) c.thr = std::min(c.thr, v.vF > 6 ? 0.0f : 0.3f);
   const float turnRadius = std::max(std::abs(v.vF), 4.0f) / glm::radians(std::max(boat_->turnRate, 1.0f));
   const bool abeam = off > 60 && v.dist < 2 * turnRadius + 5;
-  orbit_ = abeam ? orbit_ + dt : 0.0f;
+  orbit_ = abeam && !circling ? orbit_ + dt : 0.0f;
   if (orbit_ > 1.5f) {
     orbit_ = 0;
     enter(Mode::Extend, 3.0f);
     return;
   }
-  const bool lined = off < 15 && !detour;
+  const bool lined = off < (turning ? 8 : 15) && !detour;
   if (mode_ == Mode::Hunt && lined && v.dist < ramDistance) enter(Mode::Ram, 0);
   else if (mode_ == Mode::Ram && !lined) enter(Mode::Hunt, 0);
   c.boost = mode_ == Mode::Ram;
@@ -222,14 +240,28 @@ vec3 ComputerDriver::intercept(const View& v) const {
   const float mySpeed = std::max(std::abs(v.vF), 20.0f);
   // Where the target is after t seconds on its present turn; steps of equal length, so the
   // point moves smoothly with t and the steering does not chatter from frame to frame.
+  // A target swinging round towards this boat stops turning once it faces it (it is coming
+  // to meet it), so its turn is followed only that far; one turning away may keep circling.
+  float turnLeft = 1e9f;
+  if (const vec3 tv = flat(v.tv); glm::length(tv) > 1 && v.dist > 1e-3f) {
+    const vec3 dir = glm::normalize(tv), toMe = -v.to / v.dist;
+    const float side = glm::dot(glm::cross(dir, toMe), kUp);  // > 0: this boat is on its right
+    const float toFace = std::acos(clampf(glm::dot(dir, toMe), -1, 1));
+    if (side * v.tw > 0) turnLeft = toFace;
+  }
   const auto along = [&](float t) {
     const int n = std::max(1, int(std::ceil(t / 0.05f)));
     const float dt = t / float(n);
+    const float step = std::abs(v.tw) * dt;
     const quat turn = angleAxis(glm::degrees(v.tw) * dt, kUp);
     vec3 p = v.tp, vel = flat(v.tv);
+    float turned = 0;
     for (int i = 0; i < n; ++i) {
       p += vel * dt;
-      vel = turn * vel;
+      if (turned + step <= turnLeft) {
+        vel = turn * vel;
+        turned += step;
+      }
     }
     return p;
   };
@@ -416,10 +448,14 @@ void ComputerDriver::update() {
   modeLeft_ -= dt;
   Entity* t = findTarget();
   Controls c;
+  // The boat to keep clear of counts as one more mine for this frame's steering.
+  Entity* clear = keepClearRadius > 0 ? keepClear.get() : nullptr;
+  if (clear) hazards.push_back(vec4(clear->position(), keepClearRadius));
   drive(t, dt, c);
   keepInArena(t, c);
   if (mode_ != Mode::BackOff && mode_ != Mode::Unstick) avoidBoats(t, c);
   avoidHazards(c);
+  if (clear) hazards.pop_back();
   checkStuck(dt, c);
   boat_->setInput(c.thr, c.steer, c.boost);
 }

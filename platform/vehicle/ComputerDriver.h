@@ -44,6 +44,10 @@ class ComputerDriver : public Component {
   // Places to keep clear of: centre (xyz) and keep-out radius (w). Written by the game (its
   // mines); a boat rammed onto one is not steered out of it.
   std::vector<vec4> hazards;
+  // A boat to keep well clear of whatever the mode wants (a wounded boat running from the
+  // player): steered round like a mine, keepClearRadius wide. Off while the radius is 0.
+  Ref<Entity> keepClear;
+  float keepClearRadius = 0;
 
   // Puts a driver hunting enemies (VehicleConfig::enemyTag) on a player boat (once).
   static ComputerDriver* enableAutopilot(Entity& boat);

@@ -1,17 +1,20 @@
 // The enemies of the real level scene: each level's row of enemy settings reaches the spawned
-// boats, and a wind-up shows its marker and sounds its rising tone until the ram is launched.
+// boats, and a wind-up shows its "!" and sounds its rising tone until the ram is launched.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "app/GameSession.h"
 #include "game/combat/RamWarning.h"
+#include "game/hud/EnemyArrows.h"
 #include "game/level/LevelEnemies.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
 #include "platform/healthbar/HealthBar.h"
+#include "platform/ui/Gui.h"
 #include "platform/vehicle/BoatController.h"
 #include "platform/vehicle/ComputerDriver.h"
 
@@ -107,33 +110,52 @@ TEST_F(EnemiesInLevel, AWindUpFlashesAMarkerAndSoundsARisingToneUntilTheRam) {
   play(0);
   frames(2);
   const RamWarning* cue = world().findComponent<RamWarning>();
+  const EnemyArrows* arrows = world().findComponent<EnemyArrows>();
   ASSERT_NE(cue, nullptr);
+  ASSERT_NE(arrows, nullptr);
   ComputerDriver* enemy = enemies().at(0);
   Entity& boat = enemy->entity();
   ASSERT_EQ(cue->watched(), 1);
-  Entity* marker = cue->markerOf(boat);
   AudioSource* tone = cue->toneOf(boat);
-  ASSERT_NE(marker, nullptr);
   ASSERT_NE(tone, nullptr);
-  EXPECT_FALSE(marker->activeSelf());
+  EXPECT_FALSE(cue->windingUp(boat));
+  EXPECT_FALSE(cue->badgeOf(boat));
   EXPECT_FALSE(tone->isPlaying());
   // The player's boat sits still: the enemy comes for it and winds up within seconds.
   int n = 0;
   while (enemy->mode() != ComputerDriver::Mode::WindUp && n++ < 60 * 20) frames(1);
   ASSERT_EQ(enemy->mode(), ComputerDriver::Mode::WindUp);
   frames(2);
-  EXPECT_TRUE(marker->activeInHierarchy());
-  EXPECT_GT(marker->position().y, boat.position().y + 3) << "over the enemy";
+  // The "!" shows either over the boat, at its fixed size, or on the boat's edge arrow.
+  auto shownOnce = [&] {
+    vec2 c;
+    float d = 0;
+    const bool over = cue->badgeOf(boat, &c, &d);
+    const bool onArrow = std::any_of(arrows->arrows().begin(), arrows->arrows().end(),
+                                     [](const EnemyArrows::Arrow& a) { return a.warn; });
+    EXPECT_NE(over, onArrow) << "in one place";
+    if (over) {
+      EXPECT_FLOAT_EQ(d, cue->size * float(Gui::screenHeight()) / 720.0f);
+      EXPECT_GT(c.x, 0);
+      EXPECT_LT(c.x, float(Gui::screenWidth()));
+      EXPECT_GT(c.y, 0);
+      EXPECT_LT(c.y, float(Gui::screenHeight()));
+    }
+  };
+  EXPECT_TRUE(cue->windingUp(boat));
+  shownOnce();
   EXPECT_TRUE(tone->isPlaying());
   EXPECT_GT(cue->warning(), 0);
   const float early = tone->pitch;
   frames(int(enemy->windUpTime * 60 * 0.6f));
   ASSERT_EQ(enemy->mode(), ComputerDriver::Mode::WindUp);
+  shownOnce();
   EXPECT_GT(tone->pitch, early + 0.3f) << "the tone rises";
   while (enemy->mode() == ComputerDriver::Mode::WindUp && n++ < 60 * 25) frames(1);
   EXPECT_EQ(enemy->mode(), ComputerDriver::Mode::Ram);
   frames(1);
-  EXPECT_FALSE(marker->activeSelf());
+  EXPECT_FALSE(cue->windingUp(boat));
+  EXPECT_FALSE(cue->badgeOf(boat));
   EXPECT_FALSE(tone->isPlaying());
 }
 

@@ -1,7 +1,10 @@
+#include <span>
+
 #include "CombatFixture.h"
 #include "game/combat/BombBlast.h"
 #include "game/combat/DoublePowerHit.h"
 #include "game/combat/EnemyCollision.h"
+#include "game/combat/HitFeedback.h"
 #include "game/combat/PlayerCollision.h"
 
 using namespace iw;
@@ -78,6 +81,7 @@ TEST_F(CollisionDamageTest, HandlersApplyTheTableWithAndWithoutBoostAndShield) {
     hit->playerShield = flags;
     for (const DamageRow& r : kRows) {
       SCOPED_TRACE(testing::Message() << "speed " << r.speed << (flags ? " boosted and shielded" : ""));
+      seconds(0.6f);  // each row its own ram, not a bounce of the one before
       enemyBar->SetValue(1000);
       bar(player).SetValue(1000);
       ram->onContactEnter(contactWith(enemyCollider, r.speed));
@@ -86,6 +90,45 @@ TEST_F(CollisionDamageTest, HandlersApplyTheTableWithAndWithoutBoostAndShield) {
       EXPECT_EQ(bar(player).GetValue(), 1000 - (flags ? 0 : r.toPlayer));
     }
   }
+}
+
+// A hull that strikes another bounces off and touches it again within a few frames: that is one
+// ram, which deals its strongest contact's damage once. A ram a second later is a new one.
+TEST_F(CollisionDamageTest, ABouncingRamIsOneHitAndTheNextRamIsAnother) {
+  auto* fx = world.createEntity("Fx")->addComponent<HitFeedback>();
+  Entity* second = vessel("Second", "EnemyCollider", 100, vec3(0, 0, -20));
+  struct Touch {
+    float after;  // seconds since the previous contact
+    float speed;
+  };
+  // Struck at 30, bounced at 12, then pressed back in at 36 (the ram's strongest), scraping at 8.
+  const Touch ram1[] = {{0, 30}, {0.04f, 12}, {0.1f, 36}, {0.3f, 8}};
+  auto play = [&](std::span<const Touch> touches) {
+    for (const Touch& t : touches) {
+      seconds(t.after);
+      ram->onContactEnter(contactWith(enemyCollider, t.speed));
+      taken->onContactEnter(contactWith(player, t.speed));
+    }
+  };
+  play(std::span(ram1).first(1));
+  const int32_t bursts = fx->bursts();
+  play(std::span(ram1).subspan(1));
+  EXPECT_EQ(enemyBar->GetValue(), 100 - 36) << "the strongest contact's damage, once";
+  EXPECT_EQ(bar(player).GetValue(), 100 - 12) << "36 / 3, once";
+  ASSERT_EQ(fx->numbers().size(), 2u) << "one number for each side";
+  EXPECT_EQ(fx->numbers()[0].value, 36);
+  EXPECT_EQ(fx->numbers()[1].value, 12);
+  EXPECT_EQ(fx->bursts(), bursts) << "no second burst of sparks for a bounce";
+
+  // Another enemy struck inside that ram's time is a ram of its own.
+  ram->onContactEnter(contactWith(second, 20));
+  EXPECT_EQ(bar(second).GetValue(), 100 - 20);
+
+  // A second after the last touch: a new ram, with its full damage.
+  const Touch ram2[] = {{1.0f, 30}, {0.02f, 30}};
+  play(ram2);
+  EXPECT_EQ(enemyBar->GetValue(), 100 - 36 - 30);
+  EXPECT_EQ(bar(player).GetValue(), 100 - 12 - 10);
 }
 
 TEST_F(CollisionDamageTest, OtherTagsAreIgnored) {

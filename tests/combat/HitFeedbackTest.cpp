@@ -100,6 +100,7 @@ TEST_F(HitFeedbackTest, APauseDuringTheHitStopKeepsTheGameStopped) {
   level().ResumeGame();
   EXPECT_FLOAT_EQ(world.time().timeScale, 1.0f);
   // Removed mid-stop (scene change): the clock is not left slowed.
+  seconds(0.6f);  // a new ram, not a bounce of the first
   collide(30);
   ASSERT_TRUE(fx->hitStopActive());
   world.destroyImmediate(&fx->entity());

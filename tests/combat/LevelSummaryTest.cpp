@@ -70,7 +70,7 @@ TEST(LevelSummaryFormat, TimesAndCardLines) {
   s.setInt(keys::levelBestRamSpeed(0), 48);
   EXPECT_EQ(levelCardBest(s, 0), "") << "a ram speed alone is not a win";
   s.setFloat(keys::levelBestTime(0), 42.5f);
-  EXPECT_EQ(levelCardBest(s, 0), "BEST 0:42 \u00b7 RAM 48");
+  EXPECT_EQ(levelCardBest(s, 0), "BEST 0:42\nRAM 173 km/h");
   s.setFloat(keys::levelBestTime(3), -1.0f);
   EXPECT_FALSE(readLevelBests(s, 3).won) << "a damaged time is no win";
 }
@@ -101,7 +101,7 @@ TEST_F(LevelSummaryTest, RamsAndHitsAreTalliedAndShownOnTheCompletePanel) {
   // The weak enemy's kill report comes 3 s later; each kill pays 150, the win another 150.
   winAfter(61.0f - tally->elapsed());
   EXPECT_TRUE(tally->finished);
-  EXPECT_EQ(complete->text, "1:01\n50\n10\n2\n65\n+600");
+  EXPECT_EQ(complete->text, "1:01\n50\n10\n2\n234 km/h\n+600");
   EXPECT_EQ(failed->text, complete->text);
   EXPECT_TRUE(badge->activeSelf()) << "first win: a new best";
   EXPECT_NEAR(store.getFloat(keys::levelBestTime(0)), 61.0f, 0.05f);
@@ -112,7 +112,7 @@ TEST_F(LevelSummaryTest, RamsAndHitsAreTalliedAndShownOnTheCompletePanel) {
   // After the end nothing more counts, and a late loss report changes neither panel nor bests.
   ram->onContactEnter(contactWith(target, 50));
   level().OnFail();
-  EXPECT_EQ(failed->text, "1:01\n50\n10\n2\n65\n+600");
+  EXPECT_EQ(failed->text, "1:01\n50\n10\n2\n234 km/h\n+600");
   EXPECT_EQ(store.getInt(keys::levelBestDamage(0)), 50);
 }
 
@@ -160,7 +160,7 @@ TEST_F(LevelSummaryTest, ALossShowsTheTallyAndSavesNothing) {
       contactWith(player, 60));  // 20 damage, 5 of it taken
   seconds(2.5f);  // the loss report
   ASSERT_TRUE(level().fail);
-  EXPECT_EQ(failed->text, "0:02\n0\n5\n0\n0\n+0");
+  EXPECT_EQ(failed->text, "0:02\n0\n5\n0\n0 km/h\n+0");
   EXPECT_FALSE(store.hasKey(keys::levelBestTime(0)));
   EXPECT_FALSE(store.hasKey(keys::levelBestDamage(0)));
   EXPECT_FALSE(badge->activeSelf());

@@ -57,6 +57,34 @@ TEST_F(Retreat, HealthyEnemyFightsWoundedOneRunsFromAStillPlayer) {
       << "it runs inside the play area";
 }
 
+// Just after its ram, beside a still player who sits near the edge: there is no room to run
+// far off on that side, so its way round passes the player, and it must pass wide.
+TEST_F(Retreat, AWoundedBoatRunningPastAStillPlayerNearTheEdgeGivesItABerth) {
+  struct Case {
+    float fromCentre;  // the player's distance from the arena's centre
+    vec3 heading;      // the wounded boat's, 8 m further out
+  };
+  const Case cases[] = {{55, {0, 0, 1}}, {70, {1, 0, 0}}, {70, {-1, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fromCentre << " m out, heading " << c.heading.x << "," << c.heading.z);
+    TearDown();
+    SetUp();
+    BoatController* p = player({0, 0, c.fromCentre});
+    WoundedRetreat* hurt = enemy({0, 0, c.fromCentre + 8}, 30);
+    hurt->entity().lookAt(hurt->entity().position() + c.heading * 10.0f);
+    // Once it has broken away, how near it comes again.
+    float nearest = 1e9f;
+    bool away = false;
+    run(40, [&] {
+      const float d = flatDistance(hurt->entity(), p->entity());
+      away = away || d > 20;
+      if (away) nearest = std::min(nearest, d);
+    });
+    EXPECT_TRUE(away);
+    EXPECT_GT(nearest, 10.0f) << "it came back close enough to touch";
+  }
+}
+
 TEST_F(Retreat, CorneredByAPlayerComingOnItTurnsAndRams) {
   BoatController* p = player({0, 0, 0});
   WoundedRetreat* hurt = enemy({0, 0, 30}, 30);

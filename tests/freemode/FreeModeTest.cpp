@@ -11,6 +11,7 @@
 #include "game/freemode/CustomizedRampHolder.h"
 #include "game/freemode/FirstTrack.h"
 #include "game/freemode/FreeModeTrack.h"
+#include "game/freemode/RampDeck.h"
 #include "game/freemode/TrackCode.h"
 #include "game/freemode/TrackSocketHolder.h"
 #include "game/level/Free_Mode_GameManager.h"
@@ -451,4 +452,58 @@ TEST_F(FreeMode, FreeModeAnswersKillAndLossReportsWithoutALevelManager) {
   EXPECT_EQ(world.activeScene().name, "FreeModeScene");
   ASSERT_NE(Free_Mode_GameManager::instance, nullptr);
   EXPECT_NE(Free_Mode_GameManager::instance->playerVehicle(), boatBefore) << "back at the start with a new boat";
+}
+
+// A deck drives a boat up it as the water would: up to the boat's speed, gravity along the slope
+// held off; nothing for a wall, an overhang, a boat across it or one off the throttle.
+TEST(RampDeckPush, CarriesABoatUpAnyDeckThatFacesUp) {
+  auto deck = [](int level) {
+    const quat r = quatFromEuler(vec3(float(level) * -15.0f, 0, 0));
+    return std::pair<vec3, vec3>(r * vec3(0, 0, 1), r * vec3(0, 1, 0));
+  };
+  struct Case {
+    const char* what;
+    int level;
+    vec3 heading;  // the boat's forward, against the deck's
+    float along, throttle;
+    float expect;  // the push along the deck
+  };
+  const float g = 9.81f, top = 36, acc = 14;
+  const Case cases[] = {
+      {"flat, slow, full throttle", 0, {0, 0, 1}, 5, 1, acc},
+      {"45 degrees, slow", 3, {}, 5, 1, acc + g * std::sin(glm::radians(45.0f))},
+      {"75 degrees, slow", 5, {}, 5, 1, acc + g * std::sin(glm::radians(75.0f))},
+      {"45 degrees, near its speed: eases off", 3, {}, top - 0.075f * top, 1, acc * 0.5f + g * std::sin(glm::radians(45.0f))},
+      {"45 degrees, at its speed: only coasts", 3, {}, top, 1, 0},
+      {"half throttle, half the speed", 3, {}, top * 0.5f, 0.5f, 0},
+      {"off the throttle", 3, {}, 5, 0, 0},
+      {"reversing", 3, {}, 5, -1, 0},
+      {"across the deck", 3, {1, 0, 0}, 5, 1, 0},
+      {"a wall", 6, {}, 5, 1, 0},
+      {"an overhang", 8, {}, 5, 1, 0},
+      {"upside down", 12, {}, 5, 1, 0},
+  };
+  for (const Case& c : cases) {
+    const auto [f, up] = deck(c.level);
+    const vec3 heading = c.heading == vec3(0) ? f : c.heading;
+    const vec3 a = RampDeck::push(f, up, heading, c.along, c.throttle, top, acc);
+    EXPECT_NEAR(glm::dot(a, f), c.expect, 1e-3f) << c.what;
+    EXPECT_NEAR(glm::length(a - f * glm::dot(a, f)), 0, 1e-4f) << c.what << ": along the deck only";
+  }
+}
+
+TEST_F(FreeMode, ATiltNoBoatCanRideIsFlaggedInTheEditor) {
+  load("RampEditor");
+  auto* hint = world.find("Canvas/Hint/Text")->getComponent<ui::Text>();
+  const std::string plain = hint->text;
+  for (int i = 0; i < 5; ++i) editor().Plus();
+  frames(1);
+  EXPECT_EQ(hint->text, plain) << "75 degrees: the deck still carries the boat";
+  editor().Plus();
+  frames(1);
+  EXPECT_NE(hint->text, plain) << "90 degrees: a wall";
+  EXPECT_NE(hint->text.find("steep"), std::string::npos);
+  editor().Minus();
+  frames(1);
+  EXPECT_EQ(hint->text, plain);
 }

@@ -208,6 +208,24 @@ TEST_F(MainMenuTest, BalanceAndEnemyCounterTexts) {
   EXPECT_EQ(store.getInt("Seleced_Vehicle_cars"), 11);
 }
 
+// The counter shows the last enemy slot (0 is one enemy), so a line beside it says what it means.
+TEST_F(MainMenuTest, TheEnemyCounterSaysHowManyBoatsTheFreeModeSpawns) {
+  const struct {
+    int32_t count;
+    const char* text;
+  } cases[] = {{-1, "no enemies: a quiet ride"}, {0, "1 enemy boat"}, {3, "4 enemy boats"}, {9, "10 enemy boats"},
+               {40, "10 enemy boats"}, {INT32_MAX, "10 enemy boats"}};
+  for (const auto& c : cases) EXPECT_EQ(MainMenuHandler::enemiesHint(c.count, 10), c.text) << c.count;
+  MainMenuHandler* m = makeMenu();
+  auto* hint = world.createEntity("Hint", &m->entity())->addComponent<ui::Text>();
+  m->EnemiesHint = hint;
+  frames(1);
+  EXPECT_EQ(hint->text, "1 enemy boat");
+  m->EnemyNegativeCarIndex();
+  frames(1);
+  EXPECT_EQ(hint->text, "no enemies: a quiet ride");
+}
+
 TEST_F(MainMenuTest, LevelSelectionStoresReportsAndOpensTheShowroom) {
   MainMenuHandler* m = makeMenu();
   m->SelectLevel(3);

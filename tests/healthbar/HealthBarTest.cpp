@@ -182,3 +182,32 @@ TEST_F(HealthBarTest, BarKeepsOneSizeOnScreenAtAnyDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bar (and its number) that would show under a HUD box is left out, as the lock markers are;
+// one beside or below the box is drawn.
+TEST_F(HealthBarTest, BarUnderAHudBoxIsLeftOut) {
+  HealthBar* bar = vessel(100, 100);
+  const float aspect = 1280.0f / 720.0f;
+  EXPECT_NEAR(bar->screenBox(vec2(0.5f), aspect).z * 1280.0f, 84.0f * (2.6f + 0.12f) / 2.6f, 0.1f);
+  const vec4 box(0.8f, 0.0f, 0.2f, 0.3f);  // top right: the pause button
+  HealthBar::setScreenKeepOut(std::span<const vec4>(&box, 1));
+  struct Row {
+    vec2 vp;
+    bool hidden;
+    const char* what;
+  } rows[] = {
+      {{0.9f, 0.8f}, true, "right under the box"},
+      {{0.5f, 0.5f}, false, "mid screen"},
+      {{0.77f, 0.8f}, true, "its right end under the box"},
+      {{0.75f, 0.8f}, false, "just left of the box"},
+      {{0.9f, 0.62f}, false, "just below the box"},
+      {{0.9f, 0.68f}, true, "only its number under the box"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(bar->hiddenByHud(r.vp, aspect), r.hidden) << r.what;
+  HealthBar::setScreenKeepOut({});
+  EXPECT_FALSE(bar->hiddenByHud(vec2(0.9f, 0.8f), aspect)) << "no boxes hide nothing";
+}
+
+}  // namespace

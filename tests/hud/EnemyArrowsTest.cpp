@@ -3,8 +3,11 @@
 #include <cmath>
 
 #include "HudFixture.h"
+#include "game/combat/RamWarning.h"
 #include "game/hud/EnemyArrows.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/RectTransform.h"
 
 using namespace iw;
 
@@ -67,6 +70,53 @@ TEST(EnemyArrowsLayout, EnemiesInOneDirectionShareAnArrowWithTheNearestDistance)
   EXPECT_EQ(EnemyArrows::label(left), "120 m");
   // With merging off, every enemy has its own arrow.
   EXPECT_EQ(layout({{{2.0f, 0.55f, 30}, {}, 80}, {{2.0f, 0.45f, 30}, {}, 41}}, 0).size(), 2u);
+}
+
+TEST(EnemyArrowsLayout, AnArrowCarriesTheRamWarningOfAnyOfItsEnemies) {
+  Target calm{{2.0f, 0.55f, 30}, {}, 80}, winding{{2.0f, 0.45f, 30}, {}, 41};
+  winding.warn = winding.lit = true;
+  Target left{{-1.0f, 0.5f, 30}, {}, 120};
+  auto a = layout({calm, winding, left});
+  ASSERT_EQ(a.size(), 2u);
+  const Arrow& right = a[0].position.x > 640 ? a[0] : a[1];
+  const Arrow& other = a[0].position.x > 640 ? a[1] : a[0];
+  EXPECT_TRUE(right.warn);
+  EXPECT_TRUE(right.lit);
+  EXPECT_FALSE(other.warn);
+}
+
+// The "!" over an enemy winding up: on screen at a fixed size while the enemy is in view, never
+// projected from beside or behind the camera (that mirrored it large over the HUD).
+TEST(RamWarningBadge, ShowsOnlyForEnemiesInViewAndStaysOnScreen) {
+  struct Case {
+    const char* what;
+    vec3 enemy, anchor;
+    bool shown;
+    vec2 centre;
+  };
+  const float d = 44, r = d / 2 + 4, clear = 100;
+  const Case cases[] = {
+      {"ahead: on the anchor over the boat", {0.5f, 0.3f, 60}, {0.5f, 0.55f, 60}, true, {640, 720 * 0.45f - 22}},
+      {"far: the anchor sinks onto the boat, the badge keeps clear of it", {0.5f, 0.4f, 600}, {0.5f, 0.42f, 600}, true,
+       {640, 720 * 0.6f - 100 - 22}},
+      {"close under the top edge: pulled down inside", {0.8f, 0.9f, 8}, {0.82f, 1.7f, 8}, true, {0.82f * 1280, r}},
+      {"anchor behind the camera: over the boat", {0.3f, 0.2f, 0.5f}, {0.9f, 0.1f, -2}, true,
+       {0.3f * 1280, 720 * 0.8f - 100 - 22}},
+      {"beside the camera", {1.4f, 0.5f, 3}, {1.5f, 1.3f, 3}, false, {}},
+      {"behind the camera, mirrored into view", {0.6f, 0.3f, -15}, {0.6f, 0.9f, -15}, false, {}},
+      {"past the right edge in front", {1.02f, 0.5f, 40}, {1.02f, 0.6f, 40}, false, {}},
+  };
+  for (const Case& c : cases) {
+    vec2 at(-1);
+    EXPECT_EQ(RamWarning::place(c.enemy, c.anchor, kScreen, d, clear, at), c.shown) << c.what;
+    if (!c.shown) continue;
+    EXPECT_NEAR(at.x, c.centre.x, 0.01f) << c.what;
+    EXPECT_NEAR(at.y, c.centre.y, 0.01f) << c.what;
+    EXPECT_GE(at.x, r) << c.what;
+    EXPECT_LE(at.x, 1280 - r) << c.what;
+    EXPECT_GE(at.y, r) << c.what;
+    EXPECT_LE(at.y, 720 - r) << c.what;
+  }
 }
 
 TEST(EnemyArrowsLayout, ArrowsSlideAlongTheEdgeOutOfHudBoxes) {
@@ -140,6 +190,33 @@ TEST_F(Arrows, HiddenWhileAPanelStopsTime) {
   world.setTimeScale(1);
   frame();
   EXPECT_EQ(labels().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A HUD panel that comes and goes (the first level's controls card) is kept clear of while it
+// shows, and only then.
+TEST_F(Arrows, APanelShownIsAHudBoxToo) {
+  Entity* canvas = world.createEntity("Canvas");
+  canvas->addComponent<ui::RectTransform>();
+  canvas->addComponent<ui::Canvas>();
+  Entity* card = world.createEntity("Card", canvas);
+  auto* rt = card->addComponent<ui::RectTransform>();
+  rt->anchorMin = rt->anchorMax = rt->pivot = vec2(0, 1);
+  rt->sizeDelta = vec2(262, 290);
+  rt->anchoredPosition = vec2(24, -256);
+  arrows->KeepOut = {vec4(0, 0, 260, 250)};
+  arrows->KeepOutPanels = {card};
+  frame();
+  std::vector<vec4> boxes;
+  arrows->hudBoxes(kScreen, boxes);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], vec4(24, 256, 262, 290));
+  card->setActive(false);
+  arrows->hudBoxes(kScreen, boxes);
+  EXPECT_EQ(boxes.size(), 1u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "HudFixture.h"
 #include "game/hud/TargetLocator.h"
+#include "platform/healthbar/HealthBar.h"
 #include "platform/ui/Gui.h"
 
 using namespace iw;
@@ -155,6 +156,51 @@ TEST_F(Locator, MarkerStandsOnTheTargetsScreenPoint) {
   EXPECT_LT(recs[0].rect.y + recs[0].rect.w, H / 2);
 }
 
+// A far boat's marker point sits close over its bar: the marker is lifted clear of the bar's
+// number; a near one stays on its point.
+TEST_F(Locator, MarkerKeepsClearOfTheBoatsHealthNumber) {
+  Entity* boat = world.createEntity("Boat");
+  auto* bar = boat->addComponent<HealthBar>();
+  bar->offset = 3.4f;
+  Entity* mark = world.createEntity("Marker", boat);
+  mark->tag = "Enemy";
+  mark->setLocalPosition({0, 5.5f, 0});
+  const float H = float(Screen::height());
+  const float aspect = float(cam->pixelWidth()) / float(cam->pixelHeight());
+  for (float z : {20.0f, 60.0f, 150.0f}) {
+    boat->setPosition({0, 0, z});
+    frame();
+    auto recs = drawn(lockOn.get());
+    ASSERT_EQ(recs.size(), 1u) << z;
+    const vec4 box = bar->screenBox(vec2(cam->worldToViewportPoint(vec3(0, 3.4f, z))), aspect);
+    EXPECT_LE(recs[0].rect.y + recs[0].rect.w, box.y * H - 2.9f) << "over the number at " << z;
+    const float onPoint = H - cam->worldToScreenPoint(mark->position()).y;
+    if (z == 20.0f) EXPECT_FLOAT_EQ(recs[0].rect.y + recs[0].rect.w, onPoint) << "near: on its point";
+    else EXPECT_LT(recs[0].rect.y + recs[0].rect.w, onPoint) << "far: lifted at " << z;
+  }
+}
+
+// From the chase camera the aim point may land on the boat's own bar: the crosshair is drawn
+// just above the number instead; elsewhere it stays where it eased to.
+TEST_F(Locator, CrosshairKeepsOffTheBoatsOwnHealthNumber) {
+  Entity& boat = loc->entity();
+  boat.setPosition({0, 0, 30});
+  auto* bar = boat.addComponent<HealthBar>();
+  bar->offset = 3.2f;
+  const float H = float(Screen::height());
+  loc->AimPoint = vec3(0, 3.2f, 30);  // on the bar
+  for (int i = 0; i < 80; ++i) frame();
+  auto recs = drawn(cross.get());
+  ASSERT_EQ(recs.size(), 1u);
+  const vec4 box = bar->screenBox(vec2(cam->worldToViewportPoint(vec3(0, 3.2f, 30))), 1280.0f / 720.0f);
+  EXPECT_NEAR(recs[0].rect.y + recs[0].rect.w, box.y * H - 3, 0.5f);
+  loc->AimPoint = vec3(0, 12, 30);  // well above it
+  for (int i = 0; i < 80; ++i) frame();
+  recs = drawn(cross.get());
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_FLOAT_EQ(recs[0].rect.y, H - loc->crosshairPos.y - 8);
+}
+
 TEST_F(Locator, CrosshairEasesAFifthOfTheWayFromTheScreenOrigin) {
   loc->AimPoint = vec3(5, -2, 30);
   const vec3 p = cam->worldToScreenPoint(loc->AimPoint);
@@ -207,6 +253,7 @@ namespace {
 TEST_F(Locator, AimAheadKeepsTheCrosshairInFrontOfTheBoat) {
   auto* aim = loc->entity().addComponent<AimAhead>();
   aim->distance = 30;
+  aim->height = 1.5f;
   loc->entity().setPosition({2, 0.5f, 1});
   loc->entity().setEulerAngles({-10, 90, 0});  // bow up, heading +x
   frame();

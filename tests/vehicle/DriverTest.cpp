@@ -147,6 +147,35 @@ TEST_F(ComputerDriverTest, AutopilotKeepsRammingAnEnemyThatFightsBack) {
   }
 }
 
+// A boat turning on the spot (a wounded one running in circles, or one swinging round) is
+// caught: the autopilot comes in slow enough to follow the turn instead of sweeping past it.
+TEST_F(ComputerDriverTest, AutopilotCatchesABoatCirclingTightly) {
+  struct Start {
+    vec3 pos, euler;
+  };
+  for (const Start& st : {Start{{30, 0, 60}, {0, 90, 0}}, Start{{-50, 0, 40}, {0, 0, 0}}, Start{{0, 0, 80}, {0, 180, 0}}}) {
+    SCOPED_TRACE(testing::Message() << "circling from " << st.pos.x << "," << st.pos.z);
+    BoatController* player = boat({0, 0, 0}, vec3(0), "Player", [](BoatController& c) { c.entity().tag = "Player"; });
+    // About 17 m/s at 1.4 rad/s: a circle some 12 m across.
+    BoatController* circler = boat(st.pos, st.euler, "Circler");
+    circler->entity().tag = "EnemyCollider";
+    ComputerDriver* ai = ComputerDriver::enableAutopilot(player->entity());
+    ai->seed = 5;
+    ai->turnSkill = 2.2f;
+    ai->ramDistance = 50;
+    float caught = -1, t = 0;
+    run(40, [&] {
+      circler->setInput(0.45f, 1.0f, false);
+      t += kStep;
+      if (caught < 0 && ai->hits() > 0) caught = t;
+    });
+    EXPECT_GE(caught, 0.0f) << "never caught";
+    EXPECT_LT(caught, 25.0f);
+    world->destroyImmediate(&player->entity());
+    world->destroyImmediate(&circler->entity());
+  }
+}
+
 // ---- the enemy's run: wind-up, committed ram, turn back, hazards ----
 
 // Every ram is announced: the driver winds up (progress rising 0..1 over windUpTime) before

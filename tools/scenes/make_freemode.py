@@ -65,7 +65,8 @@ def piece_parts(p, checkpoint="Score"):
     L, W, T = PIECE_LENGTH, PIECE_WIDTH, DECK
     comps = [{"type": "TrackSocketHolder", "NextPointRef": f"{p}next", "PrevPointRef": f"{p}prev"}]
     kids = [
-        e("Deck", [mesh("cube", DECK_COLOR), solid()], pos=[0, -T / 2, L / 2], scale=[W, T, L]),
+        # The deck drives the boat up it: out of the water its propeller pushes nothing.
+        e("Deck", [mesh("cube", DECK_COLOR), solid(), {"type": "RampDeck"}], pos=[0, -T / 2, L / 2], scale=[W, T, L]),
         e("Keel", [mesh("cube", "#264653")], pos=[0, -T - 0.35, L / 2], scale=[W * 0.55, 0.7, L * 0.98]),
         e("StripeLeft", [mesh("cube", STRIPE_COLOR)], pos=[-W / 2 + 0.45, 0.012, L / 2], scale=[0.25, 0.03, L]),
         e("StripeRight", [mesh("cube", STRIPE_COLOR)], pos=[W / 2 - 0.45, 0.012, L / 2], scale=[0.25, 0.03, L]),
@@ -165,8 +166,16 @@ def pads():
                     [node("Glyph", [stretch(), text(glyph, 54, "#ffffffdd", bold=True)])], id=f"ctl_{name.lower()}")
     kids = [pad("Left", "\u25c0", (0, 0), (40, 40)), pad("Right", "\u25b6", (0, 0), (200, 40)),
             pad("Accelerate", "\u25b2", (1, 0), (-40, 190)), pad("Reverse", "\u25bc", (1, 0), (-40, 40))]
+    # Boost, as in a level: beside the throttle, in the thumb's reach.
+    boost = pad("Boost", "BOOST", (1, 0), (-190, 115))
+    boost["components"][0]["sizeDelta"] = [120, 120]
+    boost["children"][0]["components"][1]["fontSize"] = 24
+    kids.append(boost)
+    # Faded back on a desktop, where the keys or a pad drive, like a level's pads.
     return node("DriveControls", [stretch(), {"type": "DriveControls", "accelerate": "ctl_accelerate",
-                                              "reverse": "ctl_reverse", "left": "ctl_left", "right": "ctl_right"}],
+                                              "reverse": "ctl_reverse", "left": "ctl_left", "right": "ctl_right",
+                                              "boostButton": "ctl_boost"},
+                                  {"type": "CanvasGroup"}, {"type": "TouchControlsFade"}],
                 kids, id="controls")
 
 
@@ -195,10 +204,29 @@ def tracks_panel():
                id="own_track_button"),
         button("Close", "CLOSE", rect((0.5, 0), (300, 68), (162, 28), pivot=(0.5, 0)),
                [bind("freemode", "SavedTrackList", "Close")], color="#7f8c8d", gradient="#5d6d6e", size=22,
-               id="tracks_close"),
+               hotkey="Escape", id="tracks_close"),
     ])
-    return node("TracksPanel", [stretch(), image("#00000090", 0, shadow=False)], [dialog], id="tracks_panel",
-                active=False)
+    # The arrow keys and the d-pad walk the rows and the two buttons; pad B closes.
+    return node("TracksPanel", [stretch(), image("#00000090", 0, shadow=False), {"type": "FocusGroup"}], [dialog],
+                id="tracks_panel", active=False)
+
+
+def menu_panel():
+    """The free ride's menu: the game waits; the keys and the pad walk its buttons."""
+    rows = [("Resume", "RESUME", bind("freemode", "FreeModePause", "Close"), "#27ae60", "#1e8449", "Escape", "menu_resume"),
+            ("Tracks", "MY TRACKS", bind("freemode", "SavedTrackList", "Open"), "#34495e", "#22313f", None, None),
+            ("RampEditor", "RAMP EDITOR", bind("freemode", "FreeModeNavigation", "OpenRampEditor"), "#e76f51", "#c4553b",
+             None, None),
+            ("Home", "HOME", bind("freemode", "FreeModeNavigation", "Home"), "#7f8c8d", "#5d6d6e", None, None)]
+    kids = [node("Title", [rect((0.5, 1), (400, 70), (0, -24), pivot=(0.5, 1)), text("PAUSED", 44, "#ffffff", bold=True)])]
+    for i, (name, caption, b, col, grad, key, bid) in enumerate(rows):
+        binds = [b] if name != "Tracks" else [bind("freemode", "FreeModePause", "Close"), b]
+        kids.append(button(name, caption, rect((0.5, 1), (320, 68), (0, -110 - i * 84), pivot=(0.5, 1)), binds,
+                           color=col, gradient=grad, size=24, hotkey=key, id=bid))
+    dialog = node("Dialog", [rect((0.5, 0.5), (420, 470)), image("#0d1b2af2", 24, outline="#ffffff30")], kids)
+    return node("MenuPanel", [stretch(), image("#00000090", 0, shadow=False),
+                              {"type": "FocusGroup", "firstSelected": "menu_resume"}], [dialog],
+                id="menu_panel", active=False)
 
 
 def free_mode_scene():
@@ -226,6 +254,10 @@ def free_mode_scene():
               pos=[side * 12, 0.3, 110 + (i // 2) * 30], scale=[1.4, 1.6, 1.4])
         buoys.append(b)
     ents.append(e("LandingLane", [], buoys))
+    # Edge arrows toward enemies out of view; they and the lock markers keep clear of the HUD boxes
+    # (readouts top left, the ride's buttons top right).
+    ents.append(e("EnemyArrows", [{"type": "EnemyArrows", "KeepOut": [[0, 0, 340, 170], [990, 0, 290, 270]]}],
+                  id="enemy_arrows"))
     ents.append(e("GameManager", [{"type": "Free_Mode_GameManager", "Player_Spawn": ["pspawn0"],
                                    "Player_Vehicles": [f"PlayerBoat_{i}" for i in range(4)],
                                    "Enemy_Vehicles": [f"EnemyBoat_{k % 4}" for k in range(10)],
@@ -234,30 +266,59 @@ def free_mode_scene():
                                {"type": "FreeModeNavigation"},
                                {"type": "SavedTrackList", "Track": "freemode", "Panel": "tracks_panel",
                                 "Rows": [f"track_row{i}" for i in range(10)], "EmptyText": "tracks_empty",
-                                "NowText": "riding_text"},
+                                "NowText": "riding_text", "Hud": "hud_buttons"},
+                               {"type": "FreeModePause", "Panel": "menu_panel", "Hud": "hud_buttons"},
+                               {"type": "PadShortcut", "Buttons": ["menu_resume", "menu_button"], "Control": "Start"},
                                {"type": "FreeModeHud", "CurrencyText": "currency_text", "SessionText": "session_text"}],
                   id="freemode"))
+    hud_buttons = node("HudButtons", [stretch()], [
+        button("RampEditor", "RAMP EDITOR", rect((1, 1), (250, 72), (-24, -20), pivot=(1, 1)),
+               [bind("freemode", "FreeModeNavigation", "OpenRampEditor")], color="#e76f51", gradient="#c4553b",
+               size=26, hotkey="E", id="editor_button"),
+        button("Menu", "MENU", rect((1, 1), (250, 72), (-24, -104), pivot=(1, 1)),
+               [bind("freemode", "FreeModePause", "Open")], color="#7f8c8d", gradient="#5d6d6e", size=26,
+               hotkey="Escape", id="menu_button"),
+        button("Tracks", "MY TRACKS", rect((1, 1), (250, 72), (-24, -188), pivot=(1, 1)),
+               [bind("freemode", "SavedTrackList", "Open")], color="#34495e", gradient="#22313f", size=26,
+               hotkey="T", id="tracks_button"),
+    ], id="hud_buttons")
     ui = [
         readout("CurrencyBox", "BALANCE", "currency_text", -20, "#ffd166", "#ffd166"),
         readout("PointsBox", "POINTS", "session_text", -96, "#8ecae6", "#2a9d8f"),
         node("Title", [rect((0.5, 1), (460, 56), (0, -20), pivot=(0.5, 1)), image("#0d1b2ab3", 18)],
              [node("Text", [stretch(), text("FREE RIDE", 30, "#ffffff", bold=True)])]),
-        button("RampEditor", "RAMP EDITOR", rect((1, 1), (250, 72), (-24, -20), pivot=(1, 1)),
-               [bind("freemode", "FreeModeNavigation", "OpenRampEditor")], color="#e76f51", gradient="#c4553b",
-               size=26, hotkey="E", id="editor_button"),
-        button("Home", "HOME", rect((1, 1), (250, 72), (-24, -104), pivot=(1, 1)),
-               [bind("freemode", "FreeModeNavigation", "Home")], color="#7f8c8d", gradient="#5d6d6e", size=26,
-               hotkey="Escape", id="home_button"),
-        button("Tracks", "MY TRACKS", rect((1, 1), (250, 72), (-24, -188), pivot=(1, 1)),
-               [bind("freemode", "SavedTrackList", "Open")], color="#34495e", gradient="#22313f", size=26,
-               hotkey="T", id="tracks_button"),
+        hud_buttons,
         node("Riding", [rect((0.5, 1), (460, 34), (0, -80), pivot=(0.5, 1))],
              [node("Text", [stretch(), text("", 20, "#ffe8a3", bold=True)], id="riding_text")]),
         pads(),
+        menu_panel(),
         tracks_panel(),
     ]
     ents.append(canvas(ui))
     return {"entities": ents}
+
+
+def leave_prompt():
+    """Asked before an unsaved track is thrown away. Staying is the bright, focused choice; Escape
+    and pad B stay too."""
+    g = ("editor", "EditorLeaveGuard")
+    dialog = node("Dialog", [rect((0.5, 0.5), (640, 330)), image("#0d1b2af2", 24, outline="#ffffff30")], [
+        node("Question", [rect((0.5, 1), (580, 56), (0, -24), pivot=(0.5, 1)),
+                          text("Leave without saving your track?", 30, "#ffffff", bold=True)], id="leave_question"),
+        node("Sub", [rect((0.5, 1), (580, 30), (0, -80), pivot=(0.5, 1)),
+                     text("SAVE & LEAVE keeps it in MY TRACKS.", 20, "#ffffffb0")]),
+        button("Stay", "KEEP BUILDING", rect((0.5, 0), (560, 72), (0, 116), pivot=(0.5, 0)), [bind(*g, "KeepBuilding")],
+               color="#27ae60", gradient="#1e8449", size=26, hotkey="Escape", id="leave_stay"),
+        button("SaveLeave", "SAVE & LEAVE", rect((0.5, 0), (272, 64), (-144, 28), pivot=(0.5, 0)), [bind(*g, "SaveAndLeave")],
+               color="#34495e", gradient="#22313f", size=22, id="leave_save"),
+        node("Leave", [rect((0.5, 0), (272, 64), (144, 28), pivot=(0.5, 0)), image("#ffffff1f", 12, gradient="#ffffff08",
+                                                                                     shadow=False, outline="#ffffff40"),
+                       {"type": "Button", "onClick": [bind(*g, "LeaveAnyway")]}],
+             [node("Text", [stretch(), text("LEAVE", 22, "#ffffff", bold=True)], id="leave_label")], id="leave_go"),
+    ])
+    return node("LeavePrompt", [stretch(), image("#000000a0", 0, shadow=False),
+                                {"type": "FocusGroup", "firstSelected": "leave_stay"}], [dialog],
+                id="leave_prompt", active=False)
 
 
 def ramp_editor_scene():
@@ -274,10 +335,15 @@ def ramp_editor_scene():
                               "Ramp": "track", "MaxTrackLimit": 30, "PlusBtn": "plus_button",
                               "MinusBtn": "minus_button", "AttachBtn": "attach_button", "OtherCamTarget": "camtarget"},
                              {"type": "RampEditorHud", "Editor": "editor", "PiecesText": "pieces_text",
-                              "TiltText": "tilt_text"},
+                              "TiltText": "tilt_text", "HintText": "hint_text"},
                              {"type": "FreeModeNavigation"},
                              {"type": "TrackCodes", "Editor": "editor", "MessageText": "track_message",
-                              "NameField": "name_field"}], id="editor"))
+                              "NameField": "name_field"},
+                             {"type": "EditorLeaveGuard", "Editor": "editor", "Codes": "editor", "Prompt": "leave_prompt",
+                              "QuestionText": "leave_question", "LeaveLabel": "leave_label",
+                              "Behind": ["save_button", "rename_button", "tracks_button", "share_button", "load_button",
+                                         "plus_button", "minus_button", "attach_button", "done_button",
+                                         "restart_button", "home_button"]}], id="editor"))
 
     def side_button(name, caption, op, y, color, grad, id, hotkey, active=True, target=("editor", "AdditionalWorks")):
         return button(name, caption, rect((1, 0.5), (260, 76), (-28, y), pivot=(1, 0.5)), [bind(target[0], target[1], op)],
@@ -308,16 +374,23 @@ def ramp_editor_scene():
         readout("TiltBox", "TILT", "tilt_text", -96, "#8ecae6", "#2a9d8f"),
         node("Hint", [rect((0.5, 0), (760, 44), (0, 24), pivot=(0.5, 0)), image("#0d1b2a99", 14, shadow=False)],
              [node("Text", [stretch(), text("Tilt the newest piece, attach the next one, DONE to ride it", 20,
-                                            "#ffffffcc")])]),
-        side_button("Plus", "\u25b2 TILT UP", "Plus", 190, "#2a9d8f", "#1f776c", "plus_button", "Up"),
-        side_button("Minus", "\u25bc TILT DOWN", "Minus", 100, "#2a9d8f", "#1f776c", "minus_button", "Down", active=False),
+                                            "#ffffffcc")], id="hint_text")]),
+        # The arrow keys and Return walk and press the buttons (the canvas is one focus group), so
+        # the tilt and done keys are keys of their own.
+        side_button("Plus", "\u25b2 TILT UP", "Plus", 190, "#2a9d8f", "#1f776c", "plus_button", "PageUp"),
+        side_button("Minus", "\u25bc TILT DOWN", "Minus", 100, "#2a9d8f", "#1f776c", "minus_button", "PageDown", active=False),
         side_button("Attach", "+ ATTACH", "AttachAnOther", 10, "#2b7de9", "#1d5fb8", "attach_button", "Space"),
-        side_button("Done", "\u2714 DONE", "Done", -80, "#27ae60", "#1e8449", "done_button", "Return"),
-        side_button("Restart", "RESTART", "Restart", -170, "#e67e22", "#ca6f1e", "restart_button", "R"),
-        button("Home", "HOME", rect((0, 0), (200, 68), (24, 24), pivot=(0, 0)), [bind("editor", "FreeModeNavigation", "Home")],
+        side_button("Done", "\u2714 DONE", "Done", -80, "#27ae60", "#1e8449", "done_button", "D"),
+        # RESTART and HOME (Escape, pad B) ask first when the track is not saved.
+        side_button("Restart", "RESTART", "RestartTrack", -170, "#e67e22", "#ca6f1e", "restart_button", "R",
+                    target=("editor", "EditorLeaveGuard")),
+        button("Home", "HOME", rect((0, 0), (200, 68), (24, 24), pivot=(0, 0)), [bind("editor", "EditorLeaveGuard", "Home")],
                color="#7f8c8d", gradient="#5d6d6e", size=26, hotkey="Escape", id="home_button"),
+        leave_prompt(),
     ]
-    ents.append(canvas(ui))
+    c = canvas(ui)
+    c["components"].append({"type": "FocusGroup", "firstSelected": "attach_button"})
+    ents.append(c)
     return {"entities": ents}
 
 

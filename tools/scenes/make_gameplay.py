@@ -84,9 +84,12 @@ def build():
     ents.append(node("HitFeedback", [{"type": "HitFeedback", "lightClip": "hit_light", "heavyClip": "hit_heavy"}],
                      id="hit_feedback"))
     # Edge arrows toward enemies out of view (drawn in the GUI pass, over the canvas).
-    # They keep clear of the opaque HUD boxes: the readouts on the left, pause, the minimap.
-    ents.append(node("EnemyArrows", [{"type": "EnemyArrows", "KeepOut": [[0, 0, 260, 350], [1150, 0, 130, 124],
-                                                                         [1020, 460, 260, 260]]}], id="enemy_arrows"))
+    # They keep clear of the opaque HUD boxes: the readouts on the left, pause and the boost and
+    # shield bars under it, the minimap.
+    ents.append(node("EnemyArrows", [{"type": "EnemyArrows", "KeepOut": [[0, 0, 260, 250], [1020, 0, 260, 222],
+                                                                         [1020, 460, 260, 260]],
+                                     # the first level's controls card, while it shows
+                                     "KeepOutPanels": ["controls_card"]}], id="enemy_arrows"))
 
     gm = node("GameManager", [
         {"type": "GameManager",
@@ -116,7 +119,7 @@ def build():
     ents.append(node("Enemies", [
         {"type": "LevelEnemies", "speedScale": SPEED, "healthScale": HEALTH, "aggression": AGGRESSION,
          "windUpTime": WIND_UP},
-        {"type": "RamWarning", "marker": "RamWarningMarker"},
+        {"type": "RamWarning"},
     ], id="enemies"))
     return {"entities": ents}
 
@@ -180,17 +183,20 @@ def hud():
     top.append(button("Pause", "II", rect((1, 1), (84, 84), (-24, -20), pivot=(1, 1)),
                       [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "PauseGame")],
                       color="#0d1b2acc", gradient="#0d1b2aee", size=36, hotkey="Escape", id="pause_button"))
+    # Pad Start pauses as Escape does (the pad then walks the pause panel) and resumes.
+    top[-1]["components"].append({"type": "PadShortcut", "Buttons": ["pause_resume", "pause_button"], "Control": "Start"})
 
     def effect_bar(name, caption, color, y, bar_id, fill_id):
-        return node(name, [rect((0, 1), (220, 44), (24, y), pivot=(0, 1)), image("#0d1b2acc", 14)], [
+        # Under the pause button: the first level's controls card takes the left column below the readouts.
+        return node(name, [rect((1, 1), (220, 44), (-24, y), pivot=(1, 1)), image("#0d1b2acc", 14)], [
             node("Caption", [rect((0, 0.5), (86, 30), (12, 0), pivot=(0, 0.5)), text(caption, 18, color, "MiddleLeft", True)]),
             node("Track", [rect((1, 0.5), (112, 16), (-12, 0), pivot=(1, 0.5)), image("#ffffff22", 8, shadow=False)], [
                 node("Fill", [stretch(), image(color, 8, shadow=False, imageType="Filled", fillMethod="Horizontal",
                                                fillAmount=0)], id=fill_id)]),
         ], id=bar_id, active=False)
 
-    top.append(effect_bar("BoostBar", "BOOST", "#ff7a3d", -248, "boost_bar", "boost_fill"))
-    top.append(effect_bar("ShieldBar", "SHIELD", "#4fd1ff", -300, "shield_bar", "shield_fill"))
+    top.append(effect_bar("BoostBar", "BOOST", "#ff7a3d", -116, "boost_bar", "boost_fill"))
+    top.append(effect_bar("ShieldBar", "SHIELD", "#4fd1ff", -168, "shield_bar", "shield_fill"))
 
     brief = node("Briefing", [rect((0.5, 1), (760, 70), (0, -24), pivot=(0.5, 1)), image("#0d1b2ad9", 20)], [
         node("Line", [rect((0.5, 0.5), (720, 60)), text("", 28, "#ffffff", "MiddleCenter"), {"type": "Typing"}], id="brief_line"),
@@ -228,6 +234,10 @@ def hud():
             ("HOME", [bind("gm", "GameManager", "ButtonClip"), bind("gm", "GameManager", "MainMenuPannel")], "#7f8c8d", "#5d6d6e"),
         ], "fail_panel", summary="fail_summary"),
     ]
+    resume = next(b for b in panels[0]["children"][0]["children"] if b["name"] == "Resume")
+    resume["id"] = "pause_resume"
+    # Escape (the phone's back button) and pad B leave the pause as they entered it.
+    resume["components"][2]["hotkey"] = "Escape"
     canvas = node("Canvas", [{"type": "Canvas", "sortingOrder": 0},
                              {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                               "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}, stretch()],
@@ -255,7 +265,8 @@ def controls_children():
 CONTROLS = [
     ("KEYBOARD", ["W / S or \u2191 \u2193  throttle", "A / D or \u2190 \u2192  steer", "Space / Left Shift  boost",
                   "Esc  pause"]),
-    ("GAMEPAD", ["Right trigger  throttle", "Left trigger  reverse", "Left stick / d-pad  steer", "A  boost"]),
+    ("GAMEPAD", ["Right trigger  throttle", "Left trigger  reverse", "Left stick / d-pad  steer", "A  boost",
+                 "Start  pause"]),
     ("TOUCH", ["\u25b2 \u25bc  throttle", "\u25c0 \u25b6  steer", "BOOST pad  boost", "II  pause"]),
 ]
 
@@ -265,15 +276,15 @@ def controls_card():
     keys and pad on a desktop, the touch pads on a touch screen (ControlsHint picks one and
     fades the card once the player has driven and steered)."""
     def section(title, lines, y):
-        return node(title.title(), [rect((0, 1), (230, 128), (16, y), pivot=(0, 1))], [
+        return node(title.title(), [rect((0, 1), (230, 128 + 20 * (len(lines) > 4)), (16, y), pivot=(0, 1))], [
             node("Title", [rect((0, 1), (230, 28), (0, 0), pivot=(0, 1)), text(title, 19, "#ffd166", "MiddleLeft", True)]),
-            node("Keys", [rect((0, 1), (230, 96), (0, -30), pivot=(0, 1)),
+            node("Keys", [rect((0, 1), (230, 96 + 20 * (len(lines) > 4)), (0, -30), pivot=(0, 1)),
                           text("\n".join(lines), 16, "#ffffff", "UpperLeft", lineSpacing=1.2)]),
         ])
     (kt, kl), (gt, gl), (tt, tl) = CONTROLS
     desktop = node("Desktop", [stretch()], [section(kt, kl, -12), section(gt, gl, -138)], id="controls_desktop")
     touch = node("Touch", [stretch()], [section(tt, tl, -12)], id="controls_touch", active=False)
-    return node("ControlsCard", [rect((0, 1), (262, 272), (24, -256), pivot=(0, 1)), image("#0d1b2ad9", 18),
+    return node("ControlsCard", [rect((0, 1), (262, 290), (24, -256), pivot=(0, 1)), image("#0d1b2ad9", 18),
                                  {"type": "CanvasGroup"},
                                  {"type": "ControlsHint", "desktop": "controls_desktop", "touch": "controls_touch"}],
                 [desktop, touch], id="controls_card", active=False)

@@ -43,9 +43,12 @@ def panel(name, id, children, active=False, comps=None):
     return ent(name,[stretch()]+(comps or []),children,id=id,active=active)
 
 # ---------------- main panel (Menus[0]) ----------------
+# The showroom opens on the boat the player rides (owned, with its start buttons), not on the
+# last one browsed.
+to_selected=[call("ReturnToSelectedCar"),call("ShowSelected",comp="PlayerCarsSpecUI",target="specs")]
 main_buttons=[("Play","PLAY",[call("EnableMenu",ref("levels")),call("playstat")],ACCENT),
-              ("FreeMode","FREE MODE",[call("EnableMenu",ref("showroom")),call("SpawnCar")],None),
-              ("Showroom","SHOWROOM",[call("EnableMenu",ref("showroom")),call("SpawnCar")],None),
+              ("FreeMode","FREE MODE",[call("EnableMenu",ref("showroom"))]+to_selected+[call("SpawnCar")],None),
+              ("Showroom","SHOWROOM",[call("EnableMenu",ref("showroom"))]+to_selected+[call("SpawnCar")],None),
               ("Settings","SETTINGS",[call("EnableMenu",ref("settingsPanel"))],None)]
 mb=[]
 y=70
@@ -99,11 +102,15 @@ showroom=panel("ShowroomPanel","showroom",[
         # Shown by a refused purchase, with how much is missing.
         ent("NotEnough",[rt((360,66),(0,-6)),img("#c0392bee",14,grad="#922b21ee",shadow="#00000066")],[
             ent("Message",[stretch(),txt("",19,WHITE,bold=True,lineSpacing=1.1)],id="notEnoughText")],id="notEnough",active=False),
+        # While the boat on show is for sale: why START is missing and the way back to a boat owned.
+        ent("NotOwned",[rt((360,52),(0,62)),img("#0a1729d8",14)],[
+            ent("Message",[stretch(),txt("Not yours yet: BUY it to ride it,\nor press < > to pick a boat you own",15,"#ffe8a3",bold=True,lineSpacing=1.1)])],
+            id="notOwned",active=False),
         ent("SelectGroup",[rt((400,330),(0,0))],[
             button("PlayLevel","START LEVEL",(360,76),(0,110),[call("SelectCarAndGo")],id="playLevel",fsize=28),
             ent("EnemyRow",[rt((360,70),(0,20)),img("#0a1729d8",14)],[
                 ent("Caption",[rt((170,26),(-80,12)),txt("FREE MODE ENEMIES",13,MUTED,"MiddleLeft",bold=True)]),
-                ent("Hint",[rt((170,22),(-80,-12)),txt("press + for a bigger fight",12,MUTED,"MiddleLeft")]),
+                ent("Hint",[rt((170,22),(-80,-12)),txt("1 enemy boat",12,MUTED,"MiddleLeft")],id="enemiesHint"),
                 ghost("Minus","-",(48,48),(46,0),[call("EnemyNegativeCarIndex")],fsize=30),
                 ent("Count",[rt((56,48),(100,0)),txt("0",30,WHITE,bold=True)],id="count"),
                 ghost("Plus","+",(48,48),(152,0),[call("EnemyPositiveCarIndex")],fsize=30),
@@ -122,8 +129,9 @@ exitPanel=panel("ExitPanel","exit",[
     ent("Dialog",[rt((520,260)),img(NAVY,22,grad="#17345c",shadow="#00000088",outline=(1.5,"#ffffff22"))],[
         ent("Question",[rt((460,60),(0,60)),txt("Leave Ironwake?",34,WHITE,bold=True)]),
         ent("Sub",[rt((460,30),(0,18)),txt("Your boats and progress are saved.",18,MUTED)]),
-        button("Yes","QUIT",(200,64),(-112,-62),[call("QuitGame")],fsize=24),
-        ghost("No","STAY",(200,64),(112,-62),[call("ButtonNO"),call("EnableMenu",ref("main"))],fsize=24,hotkey="Escape",id="exitStay"),
+        # Staying is the bright, focused choice; QUIT is plain.
+        ghost("Yes","QUIT",(200,64),(-112,-62),[call("QuitGame")],fsize=24),
+        button("No","STAY",(200,64),(112,-62),[call("ButtonNO"),call("EnableMenu",ref("main"))],fsize=24,hotkey="Escape",id="exitStay"),
     ]),
 ])
 
@@ -141,12 +149,15 @@ for i in range(10):
     locks.append(f"lock{i}")
     hue=["#1e6fd9","#1fa1c7","#17b08a","#6cb33f","#d9a21e","#e0762a","#d9463b","#b8327a","#7d3fc2","#4a4fd0"][i]
     cards.append(ent(f"Level{i}",[rt((CW,CH),(x,0),(0,0.5),pivot=(0,0.5)),img(hue,20,grad="#0b1626",shadow="#00000070"),
-        {"type":"Button","onClick":[click(),call("SelectLevel",i),call("EnableMenu",ref("showroom"))]}],[
+        # A locked card is a button that takes no press; it stays opaque, the lock says why.
+        {"type":"Button","onClick":[click()]+to_selected+[call("SelectLevel",i),call("EnableMenu",ref("showroom"))],
+         "colors":{"disabledColor":[0.8,0.8,0.8,1]}}],[
         ent("Number",[rt((CW,120),(0,50)),txt(str(i+1),96,WHITE,bold=True,outline=True,outlineColor="#00000044")]),
         ent("Caption",[rt((CW,30),(0,-30)),txt("LEVEL",20,"#ffffffcc",bold=True)]),
         ent("Enemies",[rt((CW-20,44),(0,-104)),txt(card_text(i),15,"#ffffffb0")]),
         # the level's best, filled in by SliderMenu once the level has been won
-        ent("Best",[rt((CW-16,26),(0,-62)),txt("",17,"#ffd166",bold=True,outline=True,outlineColor="#00000066")],id=f"best{i}",active=False),
+        # two lines: the best time, then the fastest ram
+        ent("Best",[rt((CW-16,42),(0,-66)),txt("",16,"#ffd166",bold=True,outline=True,outlineColor="#00000066",lineSpacing=1.0)],id=f"best{i}",active=False),
         lock]),)
 content_w=GAP+10*(CW+GAP)
 levels=panel("LevelPanel","levels",[
@@ -280,10 +291,11 @@ loadingPanel=ent("LoadingScreen",[stretch(),img("#06101c",0,grad="#0f2a4a")],[
 ],id="loading",active=False)
 
 # ---------------- top bar ----------------
-topbar=ent("TopBar",[rt((360,56),(-24,-20),(1,1),pivot=(1,1)),img("#07111fd0",28,outline=(1.5,"#ffffff1f"))],[
-    ent("Coin",[rt((34,34),(-140,0)),img("#ffc93c",17,grad="#e08a00",outline=(2,"#fff1b0"))]),
-    ent("Caption",[rt((120,20),(-60,10)),txt("BALANCE",12,MUTED,"MiddleLeft",bold=True)]),
-    ent("Currency",[rt((200,30),(0,-8)),txt("0",26,WHITE,"MiddleLeft",bold=True)],id="currency"),
+# Sized for a balance of up to seven digits, the coin and the caption to its left.
+topbar=ent("TopBar",[rt((240,56),(-24,-20),(1,1),pivot=(1,1)),img("#07111fd0",28,outline=(1.5,"#ffffff1f"))],[
+    ent("Coin",[rt((34,34),(-88,0)),img("#ffc93c",17,grad="#e08a00",outline=(2,"#fff1b0"))]),
+    ent("Caption",[rt((150,20),(18,10)),txt("BALANCE",12,MUTED,"MiddleLeft",bold=True)]),
+    ent("Currency",[rt((150,30),(18,-8)),txt("0",26,WHITE,"MiddleLeft",bold=True)],id="currency"),
 ])
 
 slider_comp=levels["components"].pop()
@@ -327,8 +339,8 @@ world=[
 menu=ent("MenuManager",[{"type":"MainMenuHandler",
     "Menus":["main","showroom","exit","levels","settingsPanel","wait","controlsPanel"],
     "loadingScreen":"loading","carSpawnLocation":"carSpawn","buyCarButton":"buy","selectCarButton":"select",
-    "currency":"currency","Count_Text":"count","loadingBar":"loadingBar",
-    "notEnoughPanel":"notEnough","notEnoughText":"notEnoughText"}],id="menu")
+    "currency":"currency","Count_Text":"count","EnemiesHint":"enemiesHint","loadingBar":"loadingBar",
+    "notEnoughPanel":"notEnough","notEnoughText":"notEnoughText","notOwnedHint":"notOwned"}],id="menu")
 scene={"entities":[menu]+world+[canvas]}
 s=json.dumps(scene,indent=1,ensure_ascii=False)
 # the SliderMenu bindings target the level panel
