@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "game/GameTags.h"
+#include "game/combat/BombBlast.h"
 #include "game/combat/EnemyCollision.h"
 #include "game/level/GameManager.h"
 #include "game/level/StoreKeys.h"
@@ -70,6 +71,7 @@ void Demo::beginLevel(GameManager& gm) {
   touched_.clear();
   player_ = nullptr;
   playerHealth_ = -1;
+  lossCause_ = nullptr;
   playerRams_ = 0;
   if (attempt_ == 1) ++played_;
   trackEnemies();
@@ -132,13 +134,24 @@ void Demo::trackEnemies() {
 
 // Every loss of health of the player's boat, as a line (how soon an idle player is rammed).
 void Demo::trackPlayer() {
-  if (!player_) {
-    player_ = world_.findWithTag(tags::Player);
-    playerHealth_ = -1;
-  }
+  if (!player_ && !lossCause_)
+    if (Entity* found = world_.findWithTag(tags::Player)) {
+      player_ = found;
+      playerHealth_ = -1;
+    }
   Entity* p = player_.get();
-  const HealthBar* hb = p ? p->getComponentInChildren<HealthBar>(true) : nullptr;
-  if (!hb) return;
+  const HealthBar* hb = p && alive(player_) ? p->getComponentInChildren<HealthBar>(true) : nullptr;
+  if (!hb || hb->dead()) {
+    // Gone: a blast burning where the boat last was took it, else the enemies' rams did.
+    if (playerHealth_ >= 0 && !lossCause_) {
+      lossCause_ = "rammed";
+      for (BombBlast* b : world_.findComponents<BombBlast>())
+        if (b->entity().activeInHierarchy() && glm::length(b->entity().position() - playerPos_) < 25)
+          lossCause_ = "mine";
+    }
+    if (!hb) return;
+  }
+  playerPos_ = p->position();
   if (playerHealth_ >= 0 && hb->value < playerHealth_)
     out_ << "  player hit at " << fmt1(levelTime()) << " s, health " << hb->value << std::endl;
   playerHealth_ = hb->value;
@@ -212,7 +225,7 @@ bool Demo::playLevel() {
     nextAfterPanel_ = true;
   } else if (gm->fail || failPanel) {
     const bool timeUp = TimeController::instance && TimeController::instance->remaining() <= 0;
-    out_ << "level " << level_ << " failed at " << fmt1(levelTime()) << " s (" << (timeUp ? "time up" : "boat lost")
+    out_ << "level " << level_ << " failed at " << fmt1(levelTime()) << " s (" << (timeUp ? "time up" : "boat lost") << (timeUp || !lossCause_ ? "" : std::string(": ") + lossCause_)
          << "), balance " << balance() << std::endl;
     nextAfterPanel_ = false;
   } else if (levelTime() > o_.maxLevelSeconds) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Entity.h"
+#include "platform/core/Math.h"
 
 namespace iw {
 
@@ -64,6 +65,8 @@ class Demo {
   std::vector<bool> touched_;  // per tracked enemy: the player's boat has touched it
   Ref<Entity> player_;
   int playerHealth_ = -1;
+  vec3 playerPos_{0};
+  const char* lossCause_ = nullptr;  // how the player's boat went: "rammed" or "mine"
   size_t playerRams_ = 0;  // kill reports pending on the player's boat last frame
   int level_ = 0;
   int lastLevel_ = 9;

@@ -89,6 +89,18 @@ void HumanDriver::look(double now) {
   }
   // A sunk enemy is seen to go.
   std::erase_if(memory_, [](const Memory& m) { return !alive(m.enemy.get()); });
+  // The level's scenery (its mines) is switched on after the boat appears: look for mines
+  // that have come into the water now and then.
+  if (now >= nextMineScan_) {
+    nextMineScan_ = now + 1.0;
+    for (BombDetection* b : world_.findComponents<BombDetection>()) {
+      Entity* m = &b->entity();
+      if (std::none_of(mines_.begin(), mines_.end(), [m](const Ref<Entity>& r) { return r.get() == m; })) {
+        mines_.push_back(m);
+        minesSeen_.push_back(vec3(1e9f));
+      }
+    }
+  }
   // Mines: remembered once seen, forgotten when they have gone off.
   for (size_t i = 0; i < mines_.size(); ++i) {
     Entity* m = mines_[i].get();
@@ -164,17 +176,28 @@ float HumanDriver::search(vec3 pos, vec3 fwd) {
   return std::fmod(search_, 2.0f) < 0.8f ? 40.0f : 0.0f;
 }
 
-// Mines it has seen: keep well clear of any in the way ahead.
+// Mines it has seen: keep well clear of any in the way ahead, looking further ahead the faster
+// it goes (it acts a reaction time late), and never turn in towards one close by.
 float HumanDriver::avoidMines(vec3 pos, vec3 fwd, float vF, float steer, Keys& k) const {
   const vec3 f = glm::normalize(fwd + vec3(1e-5f, 0, 0));
+  float nearest = 1e9f;
   for (const vec3& m : minesSeen_) {
     if (m.x > 1e8f) continue;
     const vec3 d = flat(m - pos);
     const float along = glm::dot(d, f);
     const float lat = glm::dot(glm::cross(f, d), kUp);
-    if (along > -4 && along < 14 + 2 * std::max(vF, 0.0f) && std::abs(lat) < 15) {
-      steer = lat > 0 ? -60.0f : 60.0f;
+    const float dist = glm::length(d);
+    if (along > -6 && along < 25 + 2.0f * std::max(vF, 0.0f) && std::abs(lat) < 20) {
+      if (dist >= nearest) continue;
+      nearest = dist;
+      steer = lat > 0 ? -90.0f : 90.0f;
       k.boost = false;
+      // Close and nearly dead ahead: ease off to come round tighter, brake when very close.
+      if (dist < 32 && std::abs(lat) < 12 && vF > 12) k.ahead = false;
+      if (dist < 24 && std::abs(lat) < 10 && vF > 15) k.back = true;
+    } else if (dist < 32 && along > -8 && nearest > 1e8f) {
+      // Alongside: whatever it is after, not by turning into the mine.
+      if ((lat > 0 && steer > 0) || (lat < 0 && steer < 0)) steer = 0;
     }
   }
   return steer;
@@ -211,6 +234,10 @@ HumanDriver::Keys HumanDriver::decide(double now, BoatController& boat) {
     steer = search(pos, fwd);
   }
   steerKeys(avoidMines(pos, fwd, vF, steer, k), k);
+  if (getenv("IW_DBG")) for (size_t i = 0; i < mines_.size(); ++i) if (Entity* m = mines_[i].get(); alive(m)) {
+    float d = glm::length(flat(m->position() - pos));
+    if (d < 25) fprintf(stderr, "t=%.2f mine %zu d=%.1f seen=%d vF=%.1f tgt=%d dist=%.1f unst=%.1f runOut=%.1f steer=%.0f k=%d%d%d%d a=%.0f\n", now, i, d, minesSeen_[i].x < 1e8f, vF, target != nullptr, dist, unstick_, runOut_, steer, k.ahead, k.back, k.left, k.right, signedTurn(fwd, m->position()-pos));
+  }
   return k;
 }
 
@@ -223,10 +250,7 @@ void HumanDriver::beforeFrame() {
       memory_.clear();
       mines_.clear();
       minesSeen_.clear();
-      for (BombDetection* m : world_.findComponents<BombDetection>()) {
-        mines_.push_back(&m->entity());
-        minesSeen_.push_back(vec3(1e9f));
-      }
+      nextMineScan_ = 0;
       releaseAll();
       stuck_ = unstick_ = search_ = runOut_ = 0;
     }

@@ -72,6 +72,7 @@ class HumanDriver {
   int inSight_ = 0;
   float stuck_ = 0, unstick_ = 0, search_ = 0, tap_ = 0, runOut_ = 0;
   double lastLook_ = -1;
+  double nextMineScan_ = 0;
 };
 
 }  // namespace iw

@@ -85,24 +85,36 @@ try:
   b=[x for x in json.load(open(sys.argv[1]))["benchmarks"] if "error_occurred" not in x and x["name"].startswith(sys.argv[2])]
   print(round(b[0][sys.argv[3]], 1) if b else "n/a")
 except Exception: print("n/a")' "$@"; }
-# "t(1) / t(10) / t(40) / t(100) us; per added boat a / b / c" from the scale runs.
+# "t(1) / t(10) / t(40) / t(100) us; per added boat a / b / c" from the scale runs' median frames
+# (the best of the repetitions: load from other work only ever adds), and whether the cost per boat
+# is flat: every figure within 20 % of the smallest.
 scale() { python3 -c 'import json,sys
 try:
-  b=[x for x in json.load(open(sys.argv[1]))["benchmarks"] if "error_occurred" not in x and x["name"].startswith(sys.argv[2])]
-  t={int(x["boats"]): x["us_per_frame"] for x in b}
+  b=[x for x in json.load(open(sys.argv[1]))["benchmarks"] if "error_occurred" not in x and x["name"].startswith(sys.argv[2])
+     and x.get("run_type") != "aggregate"]
+  t={}
+  for x in b:
+    k=int(x["boats"]); v=x.get("us_median_frame", x["us_per_frame"])
+    t[k]=min(t.get(k, v), v)
   n=sorted(t); per=[(t[k]-t[n[0]])/(k-n[0]) for k in n[1:]]
   # Where the boats cost less than the frame-to-frame noise the spread says nothing.
-  spread = "spread %.0f %%" % (100*(max(per)/min(per)-1)) if min(per) > 0 else "below the noise"
+  if min(per) > 0:
+    spread = 100*(max(per)/min(per)-1)
+    verdict = "spread %.0f %%: %s" % (spread, "linear within 20 %" if spread <= 20 else "NOT linear within 20 %")
+  else:
+    verdict = "below the noise of the frame"
   print(" / ".join("%.0f" % t[k] for k in n) + " us; per added boat " + " / ".join("%.1f" % p for p in per) +
-        " us (" + spread + ")")
+        " us (" + verdict + ")")
 except Exception: print("n/a")' "$@"; }
 if [ -x "$bench" ]; then
-  "${one_core[@]}" "$bench" --benchmark_filter='BM_HeadlessLevel/9|BM_OceanGetHeightAt|BM_ScaleHeadless' \
+  "${one_core[@]}" "$bench" --benchmark_filter='BM_HeadlessLevel/9|BM_OceanGetHeightAt' \
     --benchmark_out="$out/level.json" --benchmark_out_format=json >"$out/level.log" 2>&1 || true
   level_rate=$(bval "$out/level.json" BM_HeadlessLevel/9 game_s_per_wall_s)
   height_ns=$(bval "$out/level.json" BM_OceanGetHeightAt real_time)
-  scale_h=$(scale "$out/level.json" BM_ScaleHeadless)
-  SDL_VIDEODRIVER=offscreen "${pin[@]}" "$bench" --benchmark_filter='BM_ScaleRendered' \
+  "${one_core[@]}" "$bench" --benchmark_filter='BM_ScaleHeadless' --benchmark_repetitions=3 \
+    --benchmark_out="$out/scaleh.json" --benchmark_out_format=json >"$out/scaleh.log" 2>&1 || true
+  scale_h=$(scale "$out/scaleh.json" BM_ScaleHeadless)
+  SDL_VIDEODRIVER=offscreen "${pin[@]}" "$bench" --benchmark_filter='BM_ScaleRendered' --benchmark_repetitions=3 \
     --benchmark_out="$out/scale.json" --benchmark_out_format=json >"$out/scale.log" 2>&1 || true
   scale_r=$(scale "$out/scale.json" BM_ScaleRendered)
 fi
@@ -121,7 +133,8 @@ allocs() { echo "$(get "$1" heapAllocations.framesWithAllocations) of $(get "$1"
 
 # The machine's state: a loaded machine (shared builds) moves every figure, so say how loaded.
 gl=$(sed -n 's/.*OpenGL ES [0-9.]* \(.*\)$/\1/p' "$out/coldgl1.log" | head -1)
-machine_line="$(nproc) cores, ${gl:-renderer n/a}; load average (1, 5, 15 min) $load_before before and $(cut -d' ' -f1-3 /proc/loadavg) after measuring; $(date -u +%Y-%m-%d)."
+pins="headless runs on cores ${BENCH_CORE:-any}, rendered on ${gl_cores:-any} with LP_NUM_THREADS=$LP_NUM_THREADS"
+machine_line="$(nproc) cores, ${gl:-renderer n/a}; $pins; load average (1, 5, 15 min) $load_before before and $(cut -d' ' -f1-3 /proc/loadavg) after measuring; $(date -u +%Y-%m-%d)."
 echo "$machine_line"
 echo
 table=$(cat <<TABLE
@@ -135,7 +148,7 @@ table=$(cat <<TABLE
 | rendered level (medium) / ocean and sky alone | $ratio | <= 3 |
 | level 9 rendered, held to 8 fps (\`--scene GamePlay --level 9 --autopilot --fps-limit 8 --frames 600\`): frame clock against wall clock over the play after the warm-up (\`steadyPlay\`) | $realtime | within 2 % |
 | height query GetHeightAt (ns, iw_bench BM_OceanGetHeightAt) | $height_ns | <= 50 |
-| boats added to level 0: 1 / 10 / 40 / 100, headless frame (iw_bench BM_ScaleHeadless) | $scale_h | per boat flat within 20 % |
+| boats added to level 0: 1 / 10 / 40 / 100, headless median frame, best of 3 (iw_bench BM_ScaleHeadless) | $scale_h | per boat flat within 20 % |
 | the same rendered (iw_bench BM_ScaleRendered, offscreen, medium) | $scale_r | |
 | frames with heap allocations in steady play, headless | $(allocs "$h") | 0 |
 | the same rendered, low / medium | $(allocs "$rl") / $(allocs "$rm") | 0 |

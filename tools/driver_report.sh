@@ -7,7 +7,13 @@
 #   idle player on level 0: rammed within 20 s in every seed;
 #   idle player, all ten levels: none won (enemies that ram a boat that never moves must not
 #     sink themselves on it before the clock runs out);
-#   no enemy dies in the first 10 s of a level without the player's boat having touched it.
+#   no enemy dies in the first 10 s of a level without the player's boat having touched it;
+#   the economy, from the balances the game prints: an expert run that wins each level at the
+#     first try earns the second boat's price by level 4 (not by level 3) and then the third's
+#     by level 8 (not by level 7); what a human who retries has then is shown beside it;
+#   human driver on each level alone (no retries): share won, median win time and how the
+#     losses happened (time up, boat rammed to pieces, mine); every level won at least once, and
+#     none much easier than the one before.
 # Usage: tools/driver_report.sh [BUILD_DIR]   (default build/default). Exit 1 if a goal is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,12 +34,14 @@ one() {  # one KIND SEED
     expert) args=(--demo --driver expert) ;;
     idle) args=(--demo --driver idle --level 0 --demo-levels 1 --demo-retries 0 --frames 1500) ;;
     idleall) args=(--demo --driver idle --level 0 --demo-levels 10 --demo-retries 0) ;;
+    humanall) args=(--demo --driver human --level 0 --demo-levels 10 --demo-retries 5) ;;
+    level[0-9]) args=(--demo --driver human --level "${kind#level}" --demo-levels 1 --demo-retries 0) ;;
   esac
   "$BIN" --headless --seed "$s" --data-dir "$OUT/data-$kind-$s" --fresh "${args[@]}" >"$OUT/$kind-$s.log" 2>&1 || true
   rm -rf "$OUT/data-$kind-$s"
 }
 export -f one
-for kind in human expert idle idleall; do
+for kind in humanall human expert idle idleall level{0..9}; do
   for s in $(seq 1 "$seeds"); do echo "$kind $s"; done
 done | xargs -P "$jobs" -n 2 bash -c 'one "$0" "$1"'
 
@@ -85,6 +93,34 @@ for s in range(1, seeds + 1):
 report(f"expert: seeds with every level won", f"{seeds - len(bad_seeds)} of {seeds}", "all", not bad_seeds)
 report("expert: restarts on levels 0-4 (all seeds)", str(restarts_early), "0", restarts_early == 0)
 
+# Balance after each level won, per run; a run with a failed level before it earns more.
+import json
+prices = [c["price"] for c in json.load(open("assets/data/PlayerCars.json"))["cars"]]
+def balances(lines):
+    out, failed = {}, False
+    for l in lines:
+        if re.match(r"level \d failed", l): failed = True
+        if m := re.match(r"level (\d) complete at [\d.]+ s, balance (\d+)", l): out[int(m.group(1))] = (int(m.group(2)), failed)
+    return out
+once = {}
+for s in range(1, seeds + 1):
+    for lv, (b, failed) in balances(log("expert", s)).items():
+        if not failed: once.setdefault(lv, b)
+if all(lv in once for lv in (3, 4, 7, 8)):
+    good = once[3] < prices[1] <= once[4] and once[7] - prices[1] < prices[2] <= once[8] - prices[1]
+    report("economy, each level won once: balance after levels 3/4/7/8",
+           "/".join(str(once[lv]) for lv in (3, 4, 7, 8)), f"boats {prices[1]}, then {prices[2]}", good)
+else:
+    report("economy, each level won once: balance after levels 3/4/7/8", "no clean run", "a run", False)
+retry = [balances(log("humanall", s)) for s in range(1, seeds + 1)]
+def med(lv):
+    v = [r[lv][0] for r in retry if lv in r]
+    return f"{statistics.median(v):.0f}" if v else "-"
+early2 = sum(1 for r in retry if 3 in r and r[3][0] >= prices[1])
+early3 = sum(1 for r in retry if 7 in r and r[7][0] - prices[1] >= prices[2])
+print(f"     human who retries (up to 5 times): median balance after levels 3/4/7/8 "
+      f"{med(3)}/{med(4)}/{med(7)}/{med(8)}; second boat after level 3 in {early2}, third after level 7 in {early3} of {seeds}")
+
 late = []
 firsts = []
 for s in range(1, seeds + 1):
@@ -106,6 +142,26 @@ if idle_wins:
     by = {}
     for s, lv in idle_wins: by[lv] = by.get(lv, 0) + 1
     print("      idle wins by level:", dict(sorted(by.items())))
+
+print("     human, each level alone:  level  won    median win  losses: time up / rammed / mine")
+rates, never = [], []
+for lv in range(10):
+    wins, causes = [], {"time up": 0, "rammed": 0, "mine": 0}
+    for s in range(1, seeds + 1):
+        lines = log(f"level{lv}", s); scan_early("human", s, lines)
+        for l in lines:
+            if m := re.match(r"level \d complete at ([\d.]+) s", l): wins.append(float(m.group(1)))
+            elif m := re.match(r"level \d failed.*\((time up|boat lost)(?:: (\w+))?\)", l):
+                causes["time up" if m.group(1) == "time up" else (m.group(2) or "rammed")] += 1
+    rates.append(100.0 * len(wins) / seeds)
+    if not wins: never.append(lv)
+    med = f"{statistics.median(wins):.1f} s" if wins else "-"
+    print(f"                                {lv:>5}  {rates[-1]:>3.0f} %  {med:>10}  "
+          f"{causes['time up']:>3} / {causes['rammed']:>3} / {causes['mine']:>3}")
+report("human, each level alone: levels never won", str(len(never)) + (f" {never}" if never else ""), "0", not never)
+jumps = [lv for lv in range(1, 10) if rates[lv] > rates[lv - 1] + 25]
+report("human: levels won much more often than the one before", str(len(jumps)) + (f" {jumps}" if jumps else ""),
+       "0 (by > 25 points)", not jumps)
 report("enemies dead in a level's first 10 s, untouched", str(len(early)), "0", not early)
 for e in early[:10]: print("     ", e)
 if bad_seeds: print("      expert seeds with a level lost:", bad_seeds)

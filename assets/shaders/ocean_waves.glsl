@@ -51,3 +51,16 @@ vec3 qvWaveNormal(vec2 p) {
   vec2 g = qvWaveSlope(p);
   return normalize(vec3(-g.x, 1.0, -g.y));
 }
+
+// Height (qvWaveHeight) and slope (qvWaveSlope) together, each wave's sine, cosine and power
+// worked out once: s^e = s^(e - 1) * s. The grid's vertices need both.
+float qvWaveHeightAndSlope(vec2 p, out vec2 slope) {
+  vec4 phi = qvWavePhases(p);
+  vec4 s = qvWaveShapes(phi);
+  vec4 se1 = pow(max(s, vec4(1e-6)), max(qv_WaveExponents - 1.0, vec4(0.0)));
+  vec4 h = qv_WaveScales * (se1 * s);
+  vec4 f = qv_WaveDerivativeConstants * se1 * cos(phi);
+  slope = vec2(dot(f, vec4(qv_WaveDirection01.x, qv_WaveDirection01.z, qv_WaveDirection23.x, qv_WaveDirection23.z)),
+               dot(f, vec4(qv_WaveDirection01.y, qv_WaveDirection01.w, qv_WaveDirection23.y, qv_WaveDirection23.w)));
+  return ((h.x + h.y) + h.z) + h.w + qv_OceanPosition;
+}

@@ -18,6 +18,8 @@ const std::string kPattern1 = "qv_Pattern1";
 const std::string kViewSpaceUpDir = "qv_ViewSpaceUpDir";
 const std::string kZenithScalar = "qv_ZenithScalar";
 const std::string kInvViewProj = "qv_InvViewProj";
+const std::string kWaveScales = "qv_WaveScales";
+const std::string kOceanPosition = "qv_OceanPosition";
 }  // namespace
 
 void CausticsImageEffect::UpdateParams() {
@@ -53,7 +55,27 @@ void CausticsImageEffect::update() { UpdateParams(); }
 
 void CausticsImageEffect::onRenderImage(RenderTexture& src, RenderTexture* dst) {
   SendParamsToShader();
-  RenderSystem::blit(&src, dst, mat.get());
+  Material* m = mat.get();
+  RenderSystem* rs = RenderSystem::active();
+  // The caustics pattern lights only what lies below the top of the waves (a few hulls), so it
+  // draws over just the part of the image those cover, at the image's own size: that part is
+  // copied aside, lit back into the source through the pattern, and the source (possibly
+  // smaller than the screen) goes on to the destination. Any other material gets the whole
+  // image.
+  if (!m || !m->hasProperty(kPattern0) || !rs) {
+    RenderSystem::blit(&src, dst, m);
+    return;
+  }
+  const vec4 scales = ShaderGlobals::getVector(kWaveScales);
+  const float waterTop = ShaderGlobals::getFloat(kOceanPosition) + ((scales.x + scales.y) + scales.z) + scales.w;
+  vec4 regions[8];
+  const int n = rs->opaqueRegionsBelow(waterTop, regions);
+  if (n > 0) {
+    const std::shared_ptr<RenderTexture> aside = RenderSystem::temporary(src.width(), src.height());
+    for (int i = 0; i < n; ++i) RenderSystem::blit(&src, aside.get(), nullptr, &regions[i]);
+    for (int i = 0; i < n; ++i) RenderSystem::blit(aside.get(), &src, m, &regions[i]);
+  }
+  RenderSystem::blit(&src, dst, nullptr);
 }
 
 void CausticsImageEffect::describe() {

@@ -21,6 +21,7 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr float kTwoPi = 6.2831855f;
 
 // Property names live in statics so the per-frame and per-camera paths never build a string.
+const std::string kOceanShader = "ocean", kOceanCoarseShader = "ocean_coarse", kNoShader;
 const std::string kNormalMap0 = "qv_NormalMap0";
 const std::string kNormalMap1 = "qv_NormalMap1";
 const std::string kFoamMap = "qv_FoamMap";
@@ -148,7 +149,10 @@ void Ocean::CreateQuadMesh() {
   std::vector<uint32_t> indices;
   // The lower graphics levels thin the grid out (the settings keep their stored values).
   const float gridScale = std::min(1.0f, Quality::level().oceanGridScale);
-  auto thinned = [gridScale](int32_t r) { return gridScale >= 1.0f ? r : std::max(2, int32_t(std::lround(float(r) * gridScale))); };
+  // A resolution of 1 or 2 stays as it is (1 has no cells at any level).
+  auto thinned = [gridScale](int32_t r) {
+    return gridScale >= 1.0f ? r : std::max(std::min(r, 2), int32_t(std::lround(float(r) * gridScale)));
+  };
   builtGridScale_ = gridScale;
   if (!ocean::buildGridArrays(thinned(meshResolutionX), thinned(meshResolutionY), positions, indices)) {
     log::error("Ocean on '{}': a {} x {} grid is too large (at most {} vertices); the previous mesh stays",
@@ -291,7 +295,24 @@ void Ocean::update() {
   // A render system added after the ocean was enabled still gets the hooks.
   if (!preCullHook_ || !postRenderHook_) registerHooks();
   if (meshRenderer && meshRenderer->sharedMaterial() != mat.material) meshRenderer->setSharedMaterial(mat.material);
-  if (meshFilter && meshFilter->mesh() && std::min(1.0f, Quality::level().oceanGridScale) != builtGridScale_) CreateQuadMesh();
+  // A new quality level rebuilds the grid the ocean made itself; a mesh it was given stays.
+  if (meshBuilds_ > 0 && meshFilter && meshFilter->mesh() && std::min(1.0f, Quality::level().oceanGridScale) != builtGridScale_)
+    CreateQuadMesh();
+  if (Material* m = mat.get(); m && Quality::version() != filteredForQuality_) {
+    // The maps blend two mip levels only where the quality asks for it; a software renderer
+    // pays for every texel.
+    filteredForQuality_ = Quality::version();
+    const bool fine = Quality::level().shaderDetail > 0;
+    const FilterMode f = Quality::level().trilinear ? FilterMode::Trilinear : FilterMode::Bilinear;
+    for (const std::string* n : {&kNormalMap0, &kNormalMap1, &kFoamMap})
+      if (const std::shared_ptr<Texture> t = m->getTexture(*n)) t->filterMode = f;
+    // The water's own shader comes in a full and a coarse form; any other shader stays.
+    const std::string& has = m->shader() ? m->shader()->name() : kNoShader;
+    if (has == kOceanShader || has == kOceanCoarseShader) {
+      const std::string& want = fine ? kOceanShader : kOceanCoarseShader;
+      if (has != want) m->setShader(Shader::find(want));
+    }
+  }
   UpdateParams();
   SendParamsToShader();
 }

@@ -182,6 +182,7 @@ class Ocean : public Component, public WaterSurface {
   ocean::GridSkip lastSkip_ = ocean::GridSkip::None;
   int meshBuilds_ = 0;
   float builtGridScale_ = 1.0f;  // the quality's grid factor the mesh was built with
+  int filteredForQuality_ = -1;  // the quality version the maps' filtering follows
 };
 
 // An extra camera setting for the ocean's shaders: makes its camera render depth and normals.

@@ -24,6 +24,7 @@ void Entity::setActive(bool a) {
   if (active_ == a) return;
   const bool parentActive = !parent_ || parent_->activeInHierarchy();
   active_ = a;
+  world_->treeChanged();
   if (parentActive && scene_ && !prototype_) world_->onEntityActivationChanged(*this, a);
 }
 
@@ -55,6 +56,7 @@ void Entity::setParent(Entity* np, bool worldPositionStays) {
   if (np) np->children_.push_back(std::move(self));
   else if (target) target->roots.push_back(std::move(self));
   if (target != scene_) setSceneRecursive(*this, target, [](Entity& e, Scene* s) { e.scene_ = s; });
+  world_->treeChanged();
 
   if (worldPositionStays) {
     setPosition(wp);
@@ -81,6 +83,7 @@ void Entity::setSiblingIndex(size_t idx) {
   list.erase(list.begin() + long(cur));
   idx = std::min(idx, list.size());
   list.insert(list.begin() + long(idx), std::move(self));
+  world_->treeChanged();
 }
 
 Entity* Entity::find(std::string_view path) const {
@@ -135,7 +138,15 @@ mat4 Entity::localToWorld() const {
 }
 
 vec3 Entity::position() const { return parent_ ? parent_->transformPoint(localPos_) : localPos_; }
-quat Entity::rotation() const { return parent_ ? parent_->rotation() * localRot_ : localRot_; }
+quat Entity::rotation() const {
+  if (!parent_) return localRot_;
+  const uint64_t s = transformStamp();
+  if (rotationValid_ && rotationStamp_ == s) return rotationCache_;
+  rotationCache_ = parent_->rotation() * localRot_;
+  rotationStamp_ = s;
+  rotationValid_ = true;
+  return rotationCache_;
+}
 vec3 Entity::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void Entity::setPosition(vec3 p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
@@ -162,6 +173,7 @@ quat PoseHistory::rotationAt(float alpha) const { return slerp(previousRotation,
 void Entity::setPoseHistory(const PoseHistory& h) {
   poseHistory_ = h;
   hasPoseHistory_ = true;
+  shiftValid_ = false;
 }
 
 bool Entity::renderShift(quat& shiftRot, vec3& shiftPos) const {
@@ -171,8 +183,14 @@ bool Entity::renderShift(quat& shiftRot, vec3& shiftPos) const {
     const PoseHistory& h = e->poseHistory_;
     if (h.stamp != e->transformStamp()) return false;  // moved since its step: no smear back
     const float a = world_->time().fixedAlpha;
-    shiftRot = h.rotationAt(a) * glm::inverse(h.rotation);
-    shiftPos = h.positionAt(a) - shiftRot * h.position;
+    if (!e->shiftValid_ || e->shiftAlpha_ != a) {
+      e->shiftRot_ = h.rotationAt(a) * glm::inverse(h.rotation);
+      e->shiftPos_ = h.positionAt(a) - e->shiftRot_ * h.position;
+      e->shiftAlpha_ = a;
+      e->shiftValid_ = true;
+    }
+    shiftRot = e->shiftRot_;
+    shiftPos = e->shiftPos_;
     return true;
   }
   return false;

@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -7,6 +9,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeCast.h"
 
 namespace iw {
 
@@ -26,6 +29,48 @@ struct PoseHistory {
   quat rotationAt(float alpha) const;
 };
 
+// An entity's tag: a string whose assignments are counted, so that the worlds' tag look-ups
+// know when an answer they keep may have changed (World::findAllWithTag).
+class Tag : public std::string {
+ public:
+  Tag() = default;
+  Tag(const Tag&) = default;
+  Tag(const std::string& s) : std::string(s) {}
+  Tag(std::string&& s) : std::string(std::move(s)) {}
+  Tag(const char* s) : std::string(s) {}
+  Tag& operator=(const Tag& o) { return set(o); }
+  Tag& operator=(const std::string& s) { return set(s); }
+  Tag& operator=(std::string&& s) {
+    std::string::operator=(std::move(s));
+    changes_.fetch_add(1, std::memory_order_relaxed);
+    return *this;
+  }
+  Tag& operator=(const char* s) { return set(std::string_view(s)); }
+  Tag& operator=(std::string_view s) { return set(s); }
+  // How many tags have been assigned in this process: a changed count means look again.
+  static uint64_t changes() { return changes_.load(std::memory_order_relaxed); }
+
+ private:
+  Tag& set(std::string_view s) {
+    std::string::assign(s.data(), s.size());
+    changes_.fetch_add(1, std::memory_order_relaxed);
+    return *this;
+  }
+  // Changing a tag in place would bypass the count: assign a new one instead.
+  using std::string::append;
+  using std::string::assign;
+  using std::string::clear;
+  using std::string::erase;
+  using std::string::insert;
+  using std::string::operator+=;
+  using std::string::pop_back;
+  using std::string::push_back;
+  using std::string::replace;
+  using std::string::resize;
+  using std::string::swap;
+  inline static std::atomic<uint64_t> changes_{0};
+};
+
 // A scene object: name, tag, active flag, a transform and components. Children are owned by
 // their parent, in order; root entities by their scene.
 class Entity : public Object {
@@ -34,7 +79,7 @@ class Entity : public Object {
   ~Entity() override;
 
   std::string name;
-  std::string tag;
+  Tag tag;
 
   World& world() const { return *world_; }
   Scene* scene() const { return scene_; }
@@ -143,8 +188,18 @@ class Entity : public Object {
   mutable mat4 worldCache_{1};
   mutable uint64_t worldStamp_ = 0;
   mutable bool worldValid_ = false;
+  // rotation() on the same terms.
+  mutable quat rotationCache_{1, 0, 0, 0};
+  mutable uint64_t rotationStamp_ = 0;
+  mutable bool rotationValid_ = false;
   PoseHistory poseHistory_;
   bool hasPoseHistory_ = false;
+  // The drawn pose's shift at shiftAlpha_, kept until the history or the alpha changes: every
+  // marker, bar and camera that follows a body asks for it several times a frame.
+  mutable quat shiftRot_{1, 0, 0, 0};
+  mutable vec3 shiftPos_{0};
+  mutable float shiftAlpha_ = 0;
+  mutable bool shiftValid_ = false;
   bool active_ = true;
   bool destroying_ = false;
   bool prototype_ = false;  // part of a stored template: never receives hooks
@@ -164,7 +219,7 @@ T* Entity::addComponent() {
 template <class T>
 T* Entity::getComponent() const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+    if (auto* t = cachedCast<T>(c.get()); t && !c->destroying_) return t;
   return nullptr;
 }
 
@@ -172,7 +227,7 @@ template <class T>
 std::vector<T*> Entity::getComponents() const {
   std::vector<T*> out;
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+    if (auto* t = cachedCast<T>(c.get()); t && !c->destroying_) out.push_back(t);
   return out;
 }
 
@@ -196,7 +251,7 @@ template <class T>
 void Entity::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy()) return;
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+    if (auto* t = cachedCast<T>(c.get()); t && !c->destroying_) out.push_back(t);
   for (auto& ch : children_) ch->getComponentsInChildren<T>(out, includeInactive);
 }
 

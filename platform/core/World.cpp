@@ -26,6 +26,7 @@ World::World(std::string assetDir) : assetDir_(std::move(assetDir)), previous_(t
   pendingStart_.reserve(1024);
   timers_.reserve(512);
   routines_.reserve(256);
+  for (auto& q : tagQueries_) q.found.reserve(128);
   pendingDestroy_.reserve(512);
   destroyingNow_.reserve(512);
   pendingDestroyComponents_.reserve(128);
@@ -466,6 +467,7 @@ Entity* World::createEntity(std::string name, Entity* parent) {
     raw->scene_ = active_.get();
     active_->roots.push_back(std::move(e));
   }
+  treeChanged();
   return raw;
 }
 
@@ -497,6 +499,7 @@ Entity* World::cloneTree(const Entity& src, Entity* parent, Scene* scene, CloneM
   if (parent) parent->children_.push_back(std::move(e));
   else if (scene) scene->roots.push_back(std::move(e));
   else return e.release();  // caller takes ownership (template roots)
+  treeChanged();
   return dst;
 }
 
@@ -517,6 +520,7 @@ Entity* World::createInert(std::string name, Entity* parent) {
   raw->parent_ = parent;
   if (parent) parent->children_.push_back(std::move(e));
   else return e.release();
+  treeChanged();
   return raw;
 }
 
@@ -544,6 +548,7 @@ Entity* World::instantiate(const Entity& original, vec3 position, quat rotation,
   root->parent_ = parent;
   if (parent) parent->children_.push_back(std::move(owned));
   else scene->roots.push_back(std::move(owned));
+  treeChanged();
   root->setPosition(position);
   root->setRotation(rotation);
   activateTree(*root);
@@ -592,6 +597,7 @@ void World::destroyNow(Entity* e) {
   for (size_t i = 0; i < all.size(); ++i)
     for (auto& c : all[i]->children_) all.push_back(c.get());
   for (Entity* x : all) x->destroying_ = true;
+  treeChanged();
   for (Entity* x : all)
     for (auto& c : x->components_) {
       goDead(*c);
@@ -614,6 +620,7 @@ void World::destroyNow(Entity* e) {
       doomed.reset();
       break;
     }
+  treeChanged();
   if (all.capacity() > subtree_.capacity()) subtree_ = std::move(all);
 }
 
@@ -665,6 +672,7 @@ void World::keepAcrossLoads(Entity* e) {
         for (auto& c : x->children_) stack.push_back(c.get());
       }
       persistent_->roots.push_back(std::move(owned));
+      treeChanged();
       return;
     }
 }
@@ -695,21 +703,6 @@ void World::forEachEntity(const std::function<void(Entity&)>& fn) const {
     for (size_t i = 0; i < s->roots.size(); ++i) visitTree(*s->roots[i], fn);
 }
 
-Entity* World::findWithTag(std::string_view tag) const {
-  for (Scene* s : {active_.get(), persistent_.get()})
-    for (auto& r : s->roots)
-      if (Entity* f = firstWithTag(*r, tag)) return f;
-  return nullptr;
-}
-
-std::vector<Entity*> World::findAllWithTag(std::string_view tag) const {
-  std::vector<Entity*> out;
-  forEachEntity([&](Entity& e) {
-    if (e.tag == tag && e.activeInHierarchy()) out.push_back(&e);
-  });
-  return out;
-}
-
 namespace {
 // Depth first in child order, skipping removed subtrees: the order of forEachEntity. Called on
 // roots only, so an inactive entity's subtree is inactive in the hierarchy and can be skipped.
@@ -720,8 +713,53 @@ void collectWithTag(Entity& e, std::string_view tag, std::vector<Entity*>& out) 
 }
 }  // namespace
 
+const std::vector<Entity*>* World::taggedList(std::string_view tag) const {
+  TagQuery* q = nullptr;
+  for (int i = 0; i < tagQueriesUsed_ && !q; ++i)
+    if (tagQueries_[i].tag == tag) q = &tagQueries_[i];
+  if (!q) {
+    if (tagQueriesUsed_ == kTagQueries) return nullptr;
+    q = &tagQueries_[tagQueriesUsed_++];
+    q->tag = std::string(tag);
+    q->tree = 0;
+  }
+  const uint64_t tags = Tag::changes();
+  if (q->tree != treeVersion_ || q->tags != tags) {
+    q->found.clear();
+    for (Scene* s : {active_.get(), persistent_.get()})
+      for (auto& r : s->roots) collectWithTag(*r, tag, q->found);
+    q->tree = treeVersion_;
+    q->tags = tags;
+  }
+#ifndef NDEBUG
+  std::vector<Entity*> walked;
+  for (Scene* s : {active_.get(), persistent_.get()})
+    for (auto& r : s->roots) collectWithTag(*r, tag, walked);
+  IW_ASSERT(walked == q->found, "a kept tag look-up missed a change of the tree");
+#endif
+  return &q->found;
+}
+
+Entity* World::findWithTag(std::string_view tag) const {
+  if (const auto* list = taggedList(tag)) return list->empty() ? nullptr : list->front();
+  for (Scene* s : {active_.get(), persistent_.get()})
+    for (auto& r : s->roots)
+      if (Entity* f = firstWithTag(*r, tag)) return f;
+  return nullptr;
+}
+
+std::vector<Entity*> World::findAllWithTag(std::string_view tag) const {
+  std::vector<Entity*> out;
+  findAllWithTag(tag, out);
+  return out;
+}
+
 void World::findAllWithTag(std::string_view tag, std::vector<Entity*>& out) const {
   out.clear();
+  if (const auto* list = taggedList(tag)) {
+    out.insert(out.end(), list->begin(), list->end());
+    return;
+  }
   for (Scene* s : {active_.get(), persistent_.get()})
     for (auto& r : s->roots) collectWithTag(*r, tag, out);
 }
@@ -861,6 +899,7 @@ void World::loadSceneFromTemplate(const Template& t, const std::string& name) {
     }
     active_->roots.push_back(std::unique_ptr<Entity>(root));
   }
+  treeChanged();
   for (Entity* root : roots) activateTree(*root);
   for (Entity* root : roots) prepareParked(*root);
   for (auto* sys : systems_) sys->sceneLoaded(*active_);

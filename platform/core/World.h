@@ -141,7 +141,7 @@ class World {
   template <class T>
   T* system() const {
     for (auto* s : systems_)
-      if (auto* t = dynamic_cast<T*>(s)) return t;
+      if (auto* t = cachedCast<T>(s)) return t;
     return nullptr;
   }
   // Runs every GUI-pass hook once; the GUI layer calls it between its begin and end.
@@ -227,8 +227,25 @@ class World {
   Entity* createInert(std::string name, Entity* parent);
   Entity* cloneInert(const Entity& src, Entity* parent, CloneMap& map);
   uint64_t nextStamp() { return ++stampCounter_; }
+  // The scenes' trees changed shape: an entity added or removed, (de)activated, re-parented or
+  // reordered. Kept tag look-ups are redone on their next use.
+  void treeChanged() { ++treeVersion_; }
 
  private:
+  // The active entities with a tag, in tree order, as of the tree and the tags it was taken from:
+  // the HUD asks the same questions every frame of a tree that rarely changes.
+  struct TagQuery {
+    std::string tag;
+    uint64_t tree = 0;
+    uint64_t tags = 0;
+    std::vector<Entity*> found;
+  };
+  static constexpr int kTagQueries = 16;
+  // nullptr once every slot holds another tag: the caller walks the tree itself.
+  const std::vector<Entity*>* taggedList(std::string_view tag) const;
+  mutable TagQuery tagQueries_[kTagQueries];
+  mutable int tagQueriesUsed_ = 0;
+  uint64_t treeVersion_ = 1;
   struct HookList {
     std::vector<Component*> items;
     size_t holes = 0;

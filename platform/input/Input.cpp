@@ -87,8 +87,9 @@ const std::pair<const char*, const char*> kAliases[] = {
 };
 
 const ButtonState* findKey(std::string_view name) {
-  const std::string n = Input::normaliseKeyName(name);
   auto& k = st().keys;
+  if (k.empty()) return nullptr;  // no key seen yet (headless runs): skip the name's folding
+  const std::string n = Input::normaliseKeyName(name);
   auto it = k.find(n);
   return it == k.end() ? nullptr : &it->second;
 }

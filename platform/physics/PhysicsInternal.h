@@ -70,6 +70,10 @@ struct BodyState {
   quat preRotation{1, 0, 0, 0};
   bool activeBefore = true;
   uint32_t layerBits = 0, collideMask = 0;
+  // Bullet's damping for the drags and step last used, worked out again (two powers) only when
+  // one of them changes.
+  float dampedDrag = -1, dampedAngularDrag = -1, dampedDt = -1;
+  float linearDamping = 0, angularDamping = 0;
 
   bool kinematic() const;
   btTransform entityPose() const;  // the body frame (centre of mass) from the entity

@@ -611,7 +611,14 @@ void Impl::step(float dt) {
       continue;
     }
     Rigidbody& r = *b->self;
-    rb->setDamping(dampingFor(r.drag(), dt), dampingFor(r.angularDrag(), dt));
+    if (r.drag() != b->dampedDrag || r.angularDrag() != b->dampedAngularDrag || dt != b->dampedDt) {
+      b->dampedDrag = r.drag();
+      b->dampedAngularDrag = r.angularDrag();
+      b->dampedDt = dt;
+      b->linearDamping = dampingFor(r.drag(), dt);
+      b->angularDamping = dampingFor(r.angularDrag(), dt);
+    }
+    rb->setDamping(b->linearDamping, b->angularDamping);
     rb->setGravity(r.useGravity() ? bt(gravity) : btVector3(0, 0, 0));
     const bool pushed = b->force != vec3(0) || b->torque != vec3(0) || b->accel != vec3(0) || b->angAccel != vec3(0);
     if (pushed) {

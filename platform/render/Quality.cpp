@@ -13,11 +13,11 @@ namespace {
 // Six levels, lowest first; the settings menu picks 0, 2 and 5. The lower ones draw the scene
 // at a fraction of the screen's size and upscale it (the GUI stays sharp at full size).
 std::vector<QualityLevel> builtInTable() {
-  //       name      scale msaa fx lights grid aniso vsync depthNormals detail
+  //       name      scale msaa fx lights grid aniso vsync depthNormals detail trilinear
   return {
-      {"Lowest", 0.5f, 0, 0, 0, 0.5f, 1, false, 0.5f, 0},
-      {"Low", 0.6f, 0, 0, 2, 0.7f, 1, false, 0.5f, 0},
-      {"Medium", 0.75f, 0, 1, 4, 1.0f, 2, true, 0.5f, 1},
+      {"Lowest", 0.5f, 0, 0, 0, 0.5f, 1, false, 0.5f, 0, false},
+      {"Low", 0.6f, 0, 0, 2, 0.7f, 1, false, 0.5f, 0, false},
+      {"Medium", 0.67f, 0, 1, 4, 0.5f, 2, true, 0.5f, 1, false},
       {"High", 1.0f, 0, 1, 6, 1.0f, 4, true, 1.0f, 1},
       {"Higher", 1.0f, 2, 2, 8, 1.0f, 8, true, 1.0f, 1},
       {"Ultra", 1.0f, 4, 2, 8, 1.0f, 16, true, 1.0f, 1},
@@ -64,6 +64,10 @@ void Quality::load(const std::string& file) {
     num("anisotropy", q.anisotropy, 1, 16);
     num("depthNormalsScale", q.depthNormalsScale, 0.0, 1.0);
     num("shaderDetail", q.shaderDetail, 0, 1);
+    if (e.contains("trilinear")) {
+      if (!e["trilinear"].is_boolean()) throw LoadError(where + " (" + q.name + "): \"trilinear\" must be true or false");
+      q.trilinear = e["trilinear"].get<bool>();
+    }
     if (e.contains("vsync")) {
       if (!e["vsync"].is_boolean()) throw LoadError(where + " (" + q.name + "): \"vsync\" must be true or false");
       q.vsync = e["vsync"].get<bool>();

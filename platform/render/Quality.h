@@ -19,6 +19,7 @@ struct QualityLevel {
   bool vsync = true;
   float depthNormalsScale = 1.0f;  // depth-and-normals texture size against the scene's (0: none)
   int shaderDetail = 1;            // 0: the water and effects skip their finest terms
+  bool trilinear = true;           // the water's maps blend two mip levels (a software renderer pays by the texel)
 };
 
 class Quality {

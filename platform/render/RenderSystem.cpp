@@ -678,7 +678,8 @@ void RenderSystem::collectEffects(Camera& cam) {
 
 void RenderSystem::runEffects(std::shared_ptr<RenderTexture> src, bool copyAtEnd) {
   // Each effect reads the last one's output, in a pooled texture of the source's size; the last
-  // writes to the camera's final target, unless a plain copy (an upscale) takes it there.
+  // writes to the camera's final target (upscaling on the way when the scene is smaller), unless
+  // copyAtEnd asks for a plain copy there.
   Impl& im = *impl_;
   const int w = src->width(), h = src->height();
   for (size_t i = 0; i < im.effects.size(); ++i) {
@@ -703,7 +704,12 @@ void RenderSystem::drawDepthNormals(Camera& cam, int sceneW, int sceneH) {
     return;
   }
   const int dw = std::max(1, int(std::lround(sceneW * dnScale))), dh = std::max(1, int(std::lround(sceneH * dnScale)));
-  if (!cam.depthNormals_) cam.depthNormals_ = std::make_shared<RenderTexture>(dw, dh, DepthBuffer::Depth24);
+  if (!cam.depthNormals_) {
+    cam.depthNormals_ = std::make_shared<RenderTexture>(dw, dh, DepthBuffer::Depth24);
+    // The depth is packed in two bytes: blending neighbours would mix the high byte of one with
+    // the low byte of another, so it is read texel by texel.
+    cam.depthNormals_->filterMode = FilterMode::Point;
+  }
   cam.depthNormals_->resize(dw, dh);
   if (!cam.depthNormals_->bindAsTarget()) return;
   glDisable(GL_SCISSOR_TEST);
@@ -811,34 +817,100 @@ void RenderSystem::finishCamera(Camera& cam, const std::shared_ptr<RenderTexture
     blit(scene.get(), nullptr, nullptr);
     return;
   }
-  // At a reduced resolution the effects run at the scene's size too, and one plain copy
-  // upscales the result: a full-screen effect costs by the pixel, the copy least of all.
-  runEffects(scene, scene->width() != pw || scene->height() != ph);
+  // At a reduced resolution the effects run at the scene's size too; the last one draws
+  // straight into the final target, which upscales it without a further copy.
+  (void)pw;
+  (void)ph;
+  runEffects(scene, false);
+}
+
+int RenderSystem::opaqueRegionsBelow(float y, std::span<vec4> out) const {
+  if (out.empty()) return 0;
+  const Impl& im = *impl_;
+  const mat4& vp = im.cam.viewProj;
+  // Rectangles as (min, max) in 0..1 while they are gathered.
+  struct Box {
+    vec2 lo, hi;
+    float area() const { return (hi.x - lo.x) * (hi.y - lo.y); }
+  };
+  constexpr int kMax = 16;
+  Box boxes[kMax];
+  const int cap = std::min(int(out.size()), kMax);
+  int n = 0;
+  for (const Draw& d : im.draws) {
+    if (d.transparent || d.queue >= kSkyQueue || d.bounds.min().y >= y) continue;
+    const vec3 mn = d.bounds.min(), mx = glm::min(d.bounds.max(), vec3(d.bounds.max().x, y, d.bounds.max().z));
+    Box b{vec2(1e30f), vec2(-1e30f)};
+    bool behind = false;
+    for (int c = 0; c < 8 && !behind; ++c) {
+      const vec4 p = vp * vec4(c & 1 ? mx.x : mn.x, c & 2 ? mx.y : mn.y, c & 4 ? mx.z : mn.z, 1.0f);
+      if (p.w <= 1e-4f) behind = true;
+      const vec2 ndc = vec2(p) / p.w;
+      b.lo = glm::min(b.lo, ndc);
+      b.hi = glm::max(b.hi, ndc);
+    }
+    if (behind) {
+      out[0] = vec4(0, 0, 1, 1);
+      return 1;
+    }
+    b.lo = glm::clamp(b.lo * 0.5f + 0.5f, vec2(0), vec2(1));
+    b.hi = glm::clamp(b.hi * 0.5f + 0.5f, vec2(0), vec2(1));
+    if (b.hi.x <= b.lo.x || b.hi.y <= b.lo.y) continue;  // off the image
+    // Into the rectangle it grows least (one it overlaps costs nothing extra), or a new one.
+    int best = -1;
+    float bestGrowth = 1e30f;
+    for (int i = 0; i < n; ++i) {
+      const Box u{glm::min(boxes[i].lo, b.lo), glm::max(boxes[i].hi, b.hi)};
+      const float growth = u.area() - boxes[i].area() - b.area();
+      if (growth < bestGrowth) bestGrowth = growth, best = i;
+    }
+    if (best >= 0 && (bestGrowth <= 0.0f || n == cap)) {
+      boxes[best] = {glm::min(boxes[best].lo, b.lo), glm::max(boxes[best].hi, b.hi)};
+    } else {
+      boxes[n++] = b;
+    }
+  }
+  for (int i = 0; i < n; ++i) out[size_t(i)] = vec4(boxes[i].lo, boxes[i].hi - boxes[i].lo);
+  return n;
 }
 
 const Environment& RenderSystem::env() const { return Environment::current(&world_); }
 
 // ---------------------------------------------------------------- blit
 
-void RenderSystem::blit(RenderTexture* src, RenderTexture* dst, Material* material) {
+void RenderSystem::blit(RenderTexture* src, RenderTexture* dst, Material* material, const vec4* region) {
   RenderSystem* rs = active();
   if (!rs || rs->headless() || !gpu::available()) return;
   Impl& im = *rs->impl_;
   im.ensureResources();
   Material& m = material ? *material : *im.copy;
   // Bind the destination: a texture, or the current camera's final target and its rect.
+  vec4 vp(0);
   if (dst) {
     if (!dst->bindAsTarget()) return;
+    vp = vec4(0, 0, float(dst->width()), float(dst->height()));
   } else if (rs->current_) {
     if (im.finalTarget) im.finalTarget->bindAsTarget();
     else glBindFramebuffer(GL_FRAMEBUFFER, 0);
     const vec4 r = im.finalViewport;
     glViewport(int(r.x), int(r.y), int(std::lround(r.z)), int(std::lround(r.w)));
+    vp = vec4(float(int(r.x)), float(int(r.y)), float(std::lround(r.z)), float(std::lround(r.w)));
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, Screen::width(), Screen::height());
+    vp = vec4(0, 0, float(Screen::width()), float(Screen::height()));
   }
   if (!m.apply()) return;
+  if (region) {
+    // Whole pixels around the region, one more on each side for the filtering of an upscale.
+    const int x0 = int(std::floor(vp.x + region->x * vp.z)) - 1, y0 = int(std::floor(vp.y + region->y * vp.w)) - 1;
+    const int x1 = int(std::ceil(vp.x + (region->x + region->z) * vp.z)) + 1;
+    const int y1 = int(std::ceil(vp.y + (region->y + region->w) * vp.w)) + 1;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   Shader& s = *m.shader();
   setFrameUniforms(s, im.cam, im.light, rs->world_);
   s.setMatrix(kModel, mat4(1));
@@ -860,6 +932,7 @@ void RenderSystem::blit(RenderTexture* src, RenderTexture* dst, Material* materi
     im.fullscreen->drawSubMesh(0);
     ++rs->stats_.drawCalls;
   }
+  glDisable(GL_SCISSOR_TEST);
   // The source may be bound on a unit: unbind so it can be a target next.
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

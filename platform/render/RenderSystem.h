@@ -6,6 +6,7 @@
 // yet cameras, hooks and full-screen passes run the same C++ so game logic is identical.
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,15 @@ class RenderSystem : public WorldSystem {
   // The material's shader gets the source also as "_MainTex" and its size as
   // u_mainTex_texelSize (1/w, 1/h, w, h). Use the vertex shader "include/fullscreen.glsl" way:
   // a_position is already in clip space, a_uv 0..1.
-  static void blit(RenderTexture* src, RenderTexture* dst, Material* material = nullptr);
+  // `region` (viewport 0..1: x, y, width, height of the destination) limits the draw to that
+  // part; the rest of the destination is left as it is.
+  static void blit(RenderTexture* src, RenderTexture* dst, Material* material = nullptr, const vec4* region = nullptr);
+  // The parts of the current camera's image (viewport 0..1: x, y, width, height) that the
+  // parts of its opaque draws below world height `y` cover, as at most out.size() rectangles
+  // (nearby ones merged); returns how many. Conservative: a draw that reaches behind the camera
+  // covers the whole image. Effects that only change such parts (light under the water) draw
+  // there alone.
+  int opaqueRegionsBelow(float y, std::span<vec4> out) const;
   // A render texture from a pool, valid until the end of the frame (extra passes of effects).
   // Works headless too (no pixels then).
   static std::shared_ptr<RenderTexture> temporary(int width, int height, DepthBuffer depth = DepthBuffer::None);

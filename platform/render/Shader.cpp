@@ -40,6 +40,9 @@ bool Shader::preprocess(const std::string& file, const std::string& text, const 
   while (std::getline(in, line)) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A whole shader included into another (a variant that only adds defines) keeps the
+    // including file's version line.
+    if (depth > 0 && line.rfind("#version", 0) == 0) continue;
     std::smatch m;
     if (std::regex_match(line, m, inc)) {
       const std::string name = m[1].str();

@@ -64,6 +64,7 @@ struct Painter::Impl {
   bool backends = false;
   uint64_t generation = 0;  // the GL context the GL backend's objects were made in
   uint64_t failedGeneration = 0;
+  uint64_t fontsCompacted = 0;  // the GL context whose font texture holds one channel
   std::vector<std::pair<const char*, const char*>> lines;
   std::string fontBytes[2];  // the atlas reads from these while it builds; it does not own them
 
@@ -166,6 +167,29 @@ void Painter::forgetGlBackend() {
   }
 }
 
+// The backend uploads the font atlas as white RGBA pixels with the glyphs in alpha: 16 MB at
+// the atlas's size, with two copies more in the atlas itself. One channel on the GPU, read back
+// as white with that alpha, draws the same; the atlas's pixels go (a new GL context builds them
+// again when its backend asks).
+void Painter::compactFontTexture() {
+  ImGuiIO& io = ImGui::GetIO();
+  unsigned char* px = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsAlpha8(&px, &w, &h);
+  if (!px || w <= 0 || h <= 0) return;
+  GLint last = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &last);
+  glBindTexture(GL_TEXTURE_2D, GLuint(intptr_t(io.Fonts->TexID)));
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, px);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  glBindTexture(GL_TEXTURE_2D, GLuint(last));
+  io.Fonts->ClearTexData();
+}
+
 bool Painter::ensureGlBackend() {
   if (!gpuAvailable()) return false;  // no context at all (a new one could not be made): draw nothing
   if (impl_->generation == gpuGeneration()) return true;
@@ -196,6 +220,10 @@ void Painter::beginFrame(int width, int height, float dt, vec2 mouse, const bool
   ImGui_ImplSDL2_NewFrame();
   // The game works in drawable pixels; so does the GUI.
   ImGuiIO& io = ImGui::GetIO();
+  if (impl_->fontsCompacted != impl_->generation && io.Fonts->TexID) {
+    compactFontTexture();
+    impl_->fontsCompacted = impl_->generation;
+  }
   io.DisplaySize = ImVec2(float(width), float(height));
   io.DisplayFramebufferScale = ImVec2(1, 1);
   io.DeltaTime = std::max(dt, 1e-4f);

@@ -94,6 +94,7 @@ class Painter {
   vec2 measure(std::string_view s, float pixelSize, FontStyle fs = FontStyle::Normal, float maxWidth = 0) const;
 
  private:
+  void compactFontTexture();
   void forgetGlBackend();
   bool ensureGlBackend();  // after a lost GL context, the backend's objects are made again
 

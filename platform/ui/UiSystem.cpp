@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -51,14 +52,18 @@ struct UiKinds {
 };
 
 UiKinds kindsOf(Component* c) {
-  static std::vector<std::pair<const std::type_info*, UiKinds>> cache = [] {
-    std::vector<std::pair<const std::type_info*, UiKinds>> v;
-    v.reserve(256);  // one entry per component type
-    return v;
-  }();
+  // Open addressing on the type's address: a lookup is one or two probes, where a scan of every
+  // type seen so far cost more than the casts it saved once the game had a hundred types.
+  struct Slot {
+    const std::type_info* type = nullptr;
+    UiKinds kinds;
+  };
+  constexpr size_t kSlots = 512;  // a power of two, well above the number of component types
+  static Slot table[kSlots];
   const std::type_info* t = &typeid(*c);
-  for (const auto& [k, v] : cache)
-    if (k == t) return v;
+  size_t i = (reinterpret_cast<uintptr_t>(t) >> 4) & (kSlots - 1);
+  for (size_t probes = 0; probes < kSlots && table[i].type; ++probes, i = (i + 1) & (kSlots - 1))
+    if (table[i].type == t) return table[i].kinds;
   UiKinds v;
   v.rect = dynamic_cast<RectTransform*>(c) != nullptr;
   v.selectable = dynamic_cast<Selectable*>(c) != nullptr;
@@ -70,7 +75,7 @@ UiKinds kindsOf(Component* c) {
   v.button = dynamic_cast<Button*>(c) != nullptr;
   v.toggle = dynamic_cast<Toggle*>(c) != nullptr;
   v.focusGroup = dynamic_cast<FocusGroup*>(c) != nullptr;
-  cache.emplace_back(t, v);
+  if (!table[i].type) table[i] = {t, v};
   return v;
 }
 

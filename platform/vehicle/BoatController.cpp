@@ -200,7 +200,8 @@ void BoatController::pushPoints(const WaterStep& s, float scale, float hold) {
     if (pointForces_[i] == 0.0f) {
       if (hold > 0 && s.up.y > 0.7f) {
         const vec3 wp = s.pos + s.rot * points_[i];
-        if (WaterSurface::height(wp) - wp.y > -3.0f) rb->addForceAtPosition(vec3(0, -m * waterHold / float(n), 0), wp, ForceMode::Force);
+        // The surface under this point was just measured in applyBuoyancy.
+        if (surfaceHeights_[i] - wp.y > -3.0f) rb->addForceAtPosition(vec3(0, -m * waterHold / float(n), 0), wp, ForceMode::Force);
       }
       continue;
     }

@@ -14,7 +14,7 @@ void HoldInput::update() {
 DriveInput* findDriveInput(Entity* e) {
   if (!e) return nullptr;
   for (auto& c : e->components())
-    if (auto* d = dynamic_cast<DriveInput*>(c.get())) return d;
+    if (auto* d = cachedCast<DriveInput>(c.get())) return d;
   return nullptr;
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/core/Entity.h"
 #include "platform/core/World.h"
+#include "TestComponents.h"
 
 using namespace iw;
 
@@ -32,6 +37,11 @@ TEST_F(TransformCache, FollowsChangesAnywhereUpTheChain) {
   expectNear(c->position(), {5, 0, 1});
   b->setLocalEulerAngles({0, 90, 0});
   expectNear(c->position(), {6, 0, 0});
+  expectNear(c->forward(), {1, 0, 0});
+  a->setLocalEulerAngles({0, 90, 0});  // the world rotation is cached too
+  expectNear(c->forward(), {0, 0, -1});
+  a->setLocalEulerAngles({0, 0, 0});
+  expectNear(c->forward(), {1, 0, 0});
   a->setLocalScale({2, 2, 2});
   expectNear(c->position(), {7, 0, 0});
 
@@ -79,6 +89,96 @@ TEST_F(FindAllWithTag, IntoABufferMatchesTheReturningForm) {
   world.findAllWithTag("Enemy", out);
   EXPECT_EQ(out, world.findAllWithTag("Enemy"));
   EXPECT_EQ(out.size(), 4u);
+}
+
+// Tag look-ups are kept between changes: every kind of change must show in the next answer, in
+// tree order, the same as a fresh walk of the whole tree.
+TEST_F(FindAllWithTag, FollowsEveryChangeOfTheTreeAndOfTags) {
+  auto walked = [&] {
+    std::vector<Entity*> all;
+    world.forEachEntity([&](Entity& e) {
+      if (e.tag == "Enemy" && e.activeInHierarchy()) all.push_back(&e);
+    });
+    return all;
+  };
+  Entity* a = world.createEntity("A");
+  Entity* b = world.createEntity("B");
+  Entity* parked = world.createEntity("Parked");
+  parked->setActive(false);
+  Entity* proto = world.createEntity("Proto", parked);
+  proto->tag = "Enemy";
+  Entity* later = nullptr;
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"tag set", [&] { a->tag = "Enemy"; }},
+      {"tag set from a string", [&] { b->tag = std::string("Enemy"); }},
+      {"tag changed away", [&] { a->tag = "Friend"; }},
+      {"tag copied", [&] { a->tag = b->tag; }},
+      {"child created", [&] { world.createEntity("Kid", b)->tag = "Enemy"; }},
+      {"reordered", [&] { b->setSiblingIndex(0); }},
+      {"deactivated", [&] { b->setActive(false); }},
+      {"reactivated", [&] { b->setActive(true); }},
+      {"moved under an inactive parent", [&] { a->setParent(parked); }},
+      {"moved back", [&] { a->setParent(nullptr); }},
+      {"instantiated", [&] { later = world.instantiate(*proto, vec3(0), quat(1, 0, 0, 0)); }},
+      {"kept across loads", [&] { world.keepAcrossLoads(later); }},
+      {"destroyed at once", [&] { world.destroyImmediate(a); }},
+      {"destroyed at the end of a frame", [&] {
+         world.destroy(b);
+         world.step(0.02f);
+       }},
+      {"scene loaded", [&] {
+         test::registerTestTypes();
+         world.loadSceneNow("Fixture");
+       }},
+  };
+  for (auto& [what, change] : changes) {
+    world.findAllWithTag("Enemy");  // keep an answer from before the change
+    change();
+    SCOPED_TRACE(what);
+    EXPECT_EQ(world.findAllWithTag("Enemy"), walked());
+    const auto all = walked();
+    EXPECT_EQ(world.findWithTag("Enemy"), all.empty() ? nullptr : all.front());
+  }
+}
+
+// Component look-ups remember, per component type, where the asked-for type sits in it: an
+// interface as a second base sits at an offset, and the answer must stay right for every type.
+struct Speaks {
+  virtual ~Speaks() = default;
+  virtual int word() const = 0;
+};
+class Quiet : public Component {};
+class Talker : public Component, public Speaks {
+ public:
+  int word() const override { return 1; }
+};
+class LoudTalker : public Talker {
+ public:
+  int word() const override { return 2; }
+};
+
+TEST(ComponentLookup, FindsBasesAndInterfacesOfEveryTypeEveryTime) {
+  World world{std::string(IW_TEST_DIR) + "/fixtures/assets"};
+  Entity* plain = world.createEntity("Plain");
+  plain->addComponent<Quiet>();
+  Entity* talks = world.createEntity("Talks");
+  talks->addComponent<Quiet>();
+  auto* t = talks->addComponent<Talker>();
+  Entity* loud = world.createEntity("Loud");
+  auto* l = loud->addComponent<LoudTalker>();
+  for (int round = 0; round < 3; ++round) {  // the first look-up fills the table, later ones read it
+    EXPECT_EQ(plain->getComponent<Speaks>(), nullptr);
+    EXPECT_EQ(plain->getComponent<Talker>(), nullptr);
+    EXPECT_EQ(talks->getComponent<Speaks>(), static_cast<Speaks*>(t));
+    EXPECT_EQ(talks->getComponent<Speaks>()->word(), 1);
+    EXPECT_EQ(talks->getComponent<Talker>(), t);
+    EXPECT_EQ(loud->getComponent<Talker>(), l);
+    EXPECT_EQ(loud->getComponent<Speaks>(), static_cast<Speaks*>(l));
+    EXPECT_EQ(loud->getComponent<Speaks>()->word(), 2);
+    EXPECT_EQ(loud->getComponent<Quiet>(), nullptr);
+    EXPECT_EQ(loud->getComponent<Component>(), l);
+    EXPECT_EQ(loud->getComponents<Speaks>().size(), 1u);
+  }
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(LevelTable, CardsSayWhatEachLevelSpawnsAndMinesStayOffTheFirstRuns) {
       }
     }
   }
-  EXPECT_GE(mines, 20) << "the mined levels have their mines";
+  EXPECT_EQ(mines, 7) << "the mined levels, from the seventh on, have their mines";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/ocean/Ocean.h"
 #include "game/ocean/OceanAssets.h"
 #include "platform/core/World.h"
+#include "platform/render/Quality.h"
 #include "platform/render/Shader.h"
 
 using namespace iw;
@@ -27,6 +28,13 @@ class OceanTest : public ::testing::Test {
   void TearDown() override { ShaderGlobals::clear(); }
 
   World world;
+
+  // The lower quality levels thin the grid out; the grid tests count a full one.
+  struct FullGrid {
+    int before = Quality::current();
+    FullGrid() { Quality::setAutomatic(Quality::parse("high")); }
+    ~FullGrid() { Quality::setAutomatic(before); }
+  };
 
   Ocean* makeOcean(float y = 0, bool withMaterial = true) {
     Entity* e = world.createEntity("Ocean");
@@ -146,6 +154,7 @@ TEST_F(OceanTest, SceneValuesBypassTheWriteRules) {
 }
 
 TEST_F(OceanTest, GridIsBuiltAtStartAndRebuiltOnlyWhenAResolutionOrTheBoundsChange) {
+  const FullGrid full;
   Ocean* o = makeOcean();
   world.step(0.02f);
   auto* r = o->entity().getComponent<MeshRenderer>();
@@ -178,7 +187,45 @@ TEST_F(OceanTest, GridIsBuiltAtStartAndRebuiltOnlyWhenAResolutionOrTheBoundsChan
   EXPECT_EQ(r->mesh()->bounds().extents, vec3(0));
 }
 
+TEST_F(OceanTest, ALowerQualityThinsTheGridButKeepsASingleColumnEmpty) {
+  const FullGrid full;
+  Ocean* o = makeOcean();
+  world.step(0.02f);
+  auto* r = o->entity().getComponent<MeshRenderer>();
+  Quality::setAutomatic(Quality::parse("low"));
+  world.step(0.02f);
+  const float g = Quality::level().oceanGridScale;
+  ASSERT_LT(g, 1.0f);
+  EXPECT_EQ(r->mesh()->vertexCount(), size_t(std::lround(200 * g) * std::lround(150 * g)));
+  EXPECT_EQ(o->meshResolutionX, 200);  // the setting keeps its value
+  call(o, "ScreenSpaceMeshResolutionX", {1});
+  EXPECT_EQ(r->mesh()->triangleCount(), 0u);
+}
+
+TEST_F(OceanTest, TheQualityPicksTheWatersShaderAndFilteringButLeavesAnyOtherShader) {
+  const FullGrid full;
+  Ocean* o = makeOcean();
+  auto custom = std::make_shared<Material>(Shader::find("unlit"));
+  custom->setTexture("qv_NormalMap0", ocean::waveNormalTexture(0));
+  struct Case {
+    const char* quality;
+    const char* shader;
+    FilterMode filter;
+  };
+  for (const Case& c : {Case{"low", "ocean_coarse", FilterMode::Bilinear}, Case{"high", "ocean", FilterMode::Trilinear}}) {
+    Quality::setAutomatic(Quality::parse(c.quality));
+    world.step(0.02f);
+    EXPECT_EQ(o->mat.get()->shader()->name(), c.shader) << c.quality;
+    EXPECT_EQ(o->mat.get()->getTexture("qv_FoamMap")->filterMode, c.filter) << c.quality;
+  }
+  o->mat.material = custom;
+  Quality::setAutomatic(Quality::parse("low"));
+  world.step(0.02f);
+  EXPECT_EQ(custom->shader()->name(), "unlit");
+}
+
 TEST_F(OceanTest, ARefusedOversizeGridLeavesTheSettingWithTheMesh) {
+  const FullGrid full;
   Ocean* o = makeOcean();
   world.step(0.02f);
   auto* r = o->entity().getComponent<MeshRenderer>();

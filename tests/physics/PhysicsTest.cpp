@@ -488,6 +488,26 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsEntityAndPushesDynamicOnes) {
   EXPECT_NEAR(lp->enterSpeeds[0], 5.0f, 0.3f);
 }
 
+// Static colliders and triggers keep their bounds from where they were last placed: moved from
+// outside after they joined the world, they must be met at the new place, not the old one.
+TEST_F(PhysicsTest, StaticColliderAndTriggerMovedAfterJoiningAreMetWhereTheyNowAre) {
+  Entity* floor = box("Floor", {0, -0.5f, 0}, {4, 1, 4});
+  Entity* zone = box("Zone", {0, 0, 20}, {2, 2, 2});
+  zone->getComponent<BoxCollider>()->setIsTrigger(true);
+  auto* lz = zone->addComponent<Listener>();
+  steps(5);
+  floor->setPosition({10, -0.5f, 0});
+  zone->setPosition({-10, 0, 0});
+  Entity* landed = ball("Landed", {10, 2, 0}, 0.25f);
+  Entity* fell = ball("Fell", {0, 2, 0}, 0.25f);
+  Entity* floating = ball("Floating", {-10, 0, 0}, 0.25f);
+  floating->getComponent<Rigidbody>()->setUseGravity(false);
+  steps(60);
+  EXPECT_NEAR(landed->position().y, 0.25f, 0.03f);
+  EXPECT_LT(fell->position().y, -1.0f);
+  EXPECT_EQ(lz->count("tenter:Floating"), 1);
+}
+
 TEST_F(PhysicsTest, ScenesDeclarePhysicsComponentsWithTheirFields) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / "iw_physics_scene";

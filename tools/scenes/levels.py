@@ -16,9 +16,9 @@ LIMITS = [180, 180, 210, 240, 270, 240, 270, 300, 300, 300]
 
 # Enemy settings per level: difficulty rises through speed, health, count (SLOTS) and
 # aggression, and the wind-up before a ram gets shorter; steering stays the same.
-SPEED = [0.55, 0.75, 0.8, 0.85, 0.88, 0.9, 0.92, 0.95, 0.97, 1.0]   # times the boat's top speed
-HEALTH = [1.0, 0.9, 0.8, 0.8, 0.8, 0.8, 0.8, 0.8, 0.6, 0.9]       # times the boat's health
-AGGRESSION = [0.35, 0.4, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7, 0.75]
+SPEED = [0.55, 0.75, 0.8, 0.87, 0.9, 0.94, 0.94, 0.95, 0.97, 1.0]   # times the boat's top speed
+HEALTH = [1.0, 0.9, 0.8, 1.0, 0.9, 1.0, 0.8, 0.8, 0.6, 0.8]       # times the boat's health
+AGGRESSION = [0.35, 0.4, 0.4, 0.45, 0.55, 0.65, 0.65, 0.65, 0.7, 0.75]
 WIND_UP = [1.6, 1.3, 1.2, 1.1, 1.05, 1.0, 0.95, 0.9, 0.85, 0.8]     # seconds
 
 SPAWN_RADIUS = 95.0
@@ -84,14 +84,18 @@ def mine_clear(level, p):
     return math.hypot(p[0] - start[0], p[2] - start[2]) >= MINE_CLEARANCE
 
 
+# Mines per level, from the seventh level on (its briefing warns of them). A mine sinks
+# whatever sets it off, so each one weighs heavily: few of them, and the enemies' speed, health
+# and count carry most of the rise.
+MINES = [0, 0, 0, 0, 0, 0, 1, 2, 2, 2]
+
+
 def mines(level):
-    """Mine positions: from the seventh level on, and two earlier ones as a taste; each one
-    moved round its ring until it is off every spawn and every enemy's first run."""
-    if not (level >= 6 or level in (3, 5)):
-        return []
+    """Mine positions, each one moved round its ring until it is off every spawn and every
+    enemy's first run."""
     spin = level * 23.0
     out = []
-    for i in range(2 + max(0, level - 5)):
+    for i in range(MINES[level]):
         r = 70 + 8 * (i % 3)
         base = spin + 100 + 55 * i
         for step in range(0, 360, 5):

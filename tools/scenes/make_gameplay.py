@@ -28,7 +28,7 @@ MESSAGES = [
     "Two raiders this time. Hit them hard and fast.",
     "Three boats are circling. Grab the red boost and ram.",
     "Four hunters. Pick up a shield before you charge.",
-    "Five raiders! Use the boost pickups and keep moving.",
+    "Five hunters! Use the boost pickups and keep moving.",
     "The veterans are back. Sink all four before time runs out.",
     "New waters, new hunters. Watch out for the mines.",
     "Five armoured boats. Shield up and strike.",
@@ -151,7 +151,7 @@ def level_group(lv):
     # Drifting crates to smash through.
     for i in range(3 + lv % 3):
         kids.append(placed("DriftCrate", polar(60 + 9 * i, spin + 15 + 47 * i, 0.2), yaw=i * 31.0))
-    # Mines from the seventh level on, and on two earlier ones as a taste.
+    # Mines from the seventh level on.
     for p in mines(lv):
         kids.append(placed("Bomb", p))
     # Push zones guard the far edge on the last levels.

@@ -35,17 +35,18 @@ uniform vec4 iw_quality;     // x: shader detail (0: skip the finest terms, 1: a
 // Sky colour seen along the unit direction `d`: a gradient with the sun's disc and halo.
 vec3 iw_skyColor(vec3 d) {
   float y = d.y;
-  vec3 c = y >= 0.0 ? mix(iw_skyHorizon, iw_skyTop, pow(clamp(y, 0.0, 1.0), 0.5))
+  vec3 c = y >= 0.0 ? mix(iw_skyHorizon, iw_skyTop, sqrt(clamp(y, 0.0, 1.0)))
                     : mix(iw_skyHorizon, iw_skyBottom, pow(clamp(-y, 0.0, 1.0), 0.4));
   vec3 s = normalize(iw_sunDir + vec3(0.0, 1e-6, 0.0));
   float cosA = dot(d, s);
-  float a = acos(clamp(cosA, -1.0, 1.0));
+  // The disc's edge by the cosine of the angle (the angle itself would cost an acos a pixel).
   float r = max(iw_sunParams.x, 1e-4);
-  float disc = 1.0 - smoothstep(r * 0.85, r, a);
+  float disc = smoothstep(cos(r), cos(r * 0.85), cosA);
   // A tight bright halo and a wide faint one; no halo once the sun is well below the horizon.
+  // Both powers of one logarithm.
   float k = max(iw_sunParams.y, 1.0);
-  float up = max(cosA, 0.0);
-  float halo = pow(up, k * 64.0) * 0.35 + pow(up, k * 4.0) * 0.1;
+  float lup = log2(max(cosA, 1e-6));
+  float halo = exp2(lup * k * 64.0) * 0.35 + exp2(lup * k * 4.0) * 0.1;
   vec3 sun = iw_sunColor;
   c += sun * halo * clamp(s.y * 4.0 + 1.0, 0.0, 1.0);
   c = mix(c, vec3(1.0, 0.97, 0.9) * max(1.0, max(sun.r, max(sun.g, sun.b))), disc * step(-0.05, y));
