@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Renders the menu, the showroom and a level with its HUD at phone and tablet sizes, with and
+# Renders the menu, the showroom, a level with its HUD, the first level's briefing, the free-mode
+# menu and the ramp editor's leave prompt at phone and tablet sizes, with and
 # without a notch, into docs/screenshots/phone/ (or OUT_DIR): tools/phone_screenshots.sh [OUT_DIR]
 # Builds nothing: build ironwake first (make build).
 set -euo pipefail
