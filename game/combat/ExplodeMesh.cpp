@@ -23,6 +23,7 @@ bool ExplodeMesh::buildPieces(Entity* parent, std::vector<Ref<Entity>>& out) {
   const std::vector<vec3>& vertices = mesh->positions();
   const std::vector<vec3>& normals = mesh->normals();
   const std::vector<vec2>& uvs = mesh->uvs();
+  const auto& colors = mesh->colors();
   const auto& materials = source->sharedMaterials();
   const float scale = entity().localScale().x;
 
@@ -32,6 +33,7 @@ bool ExplodeMesh::buildPieces(Entity* parent, std::vector<Ref<Entity>>& out) {
     for (size_t i = 0; i + 2 < tris.size(); i += 3) {
       std::vector<vec3> v(3), n(3);
       std::vector<vec2> uv(3);
+      std::vector<vec4> col(colors.empty() ? 0 : 3);
       bool ok = true;
       for (size_t j = 0; j < 3; ++j) {
         const uint32_t k = tris[i + j];
@@ -42,6 +44,7 @@ bool ExplodeMesh::buildPieces(Entity* parent, std::vector<Ref<Entity>>& out) {
         v[j] = vertices[k] * scale;
         n[j] = k < normals.size() ? normals[k] : vec3(0, 1, 0);
         uv[j] = k < uvs.size() ? uvs[k] : vec2(0);
+        if (!col.empty()) col[j] = k < colors.size() ? colors[k] : colors.back();
       }
       if (!ok) {
         log::warn("ExplodeMesh: '{}' sub-mesh {} has an index out of range", entity().path(), s);
@@ -52,6 +55,9 @@ bool ExplodeMesh::buildPieces(Entity* parent, std::vector<Ref<Entity>>& out) {
       piece->setPositions(std::move(v));
       piece->setNormals(std::move(n));
       piece->setUvs(std::move(uv));
+      // The hull's paint is in its vertex colours: without them a shard would come out plain
+      // (and in a vertex layout the level never drew before).
+      if (!col.empty()) piece->setColors(std::move(col));
       // Both windings, so the shard shows from either side.
       piece->setIndices({0, 1, 2, 2, 1, 0});
       piece->recalculateBounds();

@@ -452,11 +452,20 @@ void HitFeedback::makeDrawables() {
 
 void HitFeedback::drawFor(Camera& cam) {
   // The main view only: the minimap shows markers, not effects.
-  if (particles_.empty() || cam.orthographic || cam.targetTexture) return;
+  if (cam.orthographic || cam.targetTexture) return;
   auto* rs = world().system<RenderSystem>();
   if (!rs) return;
+  // During the level's warm-up pass one unseen particle of each blend is drawn, so the driver
+  // compiles both states and the meshes make their first upload before play, not at the first hit.
+  const bool warm = particles_.empty() && rs->warmingUp();
+  if (particles_.empty() && !warm) return;
   makeDrawables();
   if (!glowMat_ || !puffMat_) return;
+  if (warm) {
+    const vec3 at = cam.entity().position() + cam.entity().forward() * 5.0f;
+    particles_.push_back({at, vec3(0), 0, 1, 0.01f, 0, Color{1, 1, 1, 0}, Kind::Spark});
+    particles_.push_back({at, vec3(0), 0, 1, 0.01f, 0, Color{1, 1, 1, 0}, Kind::Smoke});
+  }
   const vec3 right = cam.entity().right(), up = cam.entity().up();
   auto build = [&](Mesh& mesh, bool glow) {
     auto& pos = mesh.editPositions();
@@ -495,6 +504,7 @@ void HitFeedback::drawFor(Camera& cam) {
   };
   if (build(*puffMesh_, false)) rs->drawMesh(puffMesh_, mat4(1), puffMat_, 0, &cam);
   if (build(*glowMesh_, true)) rs->drawMesh(glowMesh_, mat4(1), glowMat_, 0, &cam);
+  if (warm) particles_.clear();
 }
 
 void HitFeedback::onGui() {

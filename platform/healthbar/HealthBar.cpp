@@ -238,6 +238,11 @@ void HealthBar::drawFor(Camera& cam) {
   const quat rot = ce.rotation();
   const vec3 camFwd = ce.forward(), camPos = ce.position();
   const vec3 anchor = entity().renderPosition() + vec3(0, offset, 0);  // rides the drawn boat
+  if (rs->warmingUp()) {
+    // Every digit once, as a speck: a digit's first upload would otherwise come in play.
+    const mat4 speck = glm::translate(mat4(1), anchor) * glm::scale(mat4(1), vec3(1e-4f));
+    for (int d = 0; d < 10; ++d) rs->drawMesh(digitQuad(d), speck, textMat_, 0, &cam);
+  }
   const vec3 toBar = anchor - camPos;
   const float along = glm::dot(toBar, camFwd);
   if (along <= cam.nearClipPlane) return;  // behind the camera

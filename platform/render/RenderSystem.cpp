@@ -151,6 +151,7 @@ struct LightState {
 
 struct WarmKey {
   const Shader* shader;
+  const Mesh* mesh;  // the software driver compiles again for a mesh it has not drawn yet
   uint64_t state;
   bool operator==(const WarmKey&) const = default;
 };
@@ -524,14 +525,20 @@ void RenderSystem::warmUp() {
       if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && !c->entity().isBeingDestroyed()) im.everyRenderer.push_back(r);
   });
   warming_ = true;
+  // The hooks run too, so what they queue (effects, bars, the ocean) is compiled as well; what
+  // they queue here is dropped afterwards, as the real pass queues its own.
+  const size_t queuedBefore = im.queued.size();
   for (Camera* cam : im.cameras) {
     if (!cam->isActiveAndEnabled()) continue;
     current_ = cam;
     im.warmKeys.clear();
+    preCull_->run(*cam);
     renderCamera(*cam);
     current_ = nullptr;
   }
   warming_ = false;
+  im.queued.erase(im.queued.begin() + std::ptrdiff_t(std::min(queuedBefore, im.queued.size())), im.queued.end());
+  for (MeshRenderer* r : im.everyRenderer) r->skipForThisCamera = false;  // set by a hook for a warm pass
   im.everyRenderer.clear();
 }
 
@@ -577,8 +584,8 @@ void RenderSystem::renderCamera(Camera& cam) {
 }
 
 void RenderSystem::addWarmUpDraws(MeshRenderer& r) {
-  // Everything, wherever it is and whether it shows, once per shader state (shader, blend,
-  // faces, depth, vertex layout, main texture): that is what the driver compiles for. Shrunk
+  // Everything, wherever it is and whether it shows, once per mesh and shader state (shader,
+  // blend, faces, depth, vertex layout, main texture): that is what the driver compiles for. Shrunk
   // to a speck (its winding kept), so the pass compiles without covering the screen. Every mesh
   // is uploaded here too, drawn or not.
   Impl& im = *impl_;
@@ -601,7 +608,7 @@ void RenderSystem::addWarmUpDraws(MeshRenderer& r) {
                                  : 0) |
                             uint64_t(m->blend) << 16 | uint64_t(m->cull) << 20 | uint64_t(m->depthWrite) << 24 |
                             uint64_t(m->depthTest) << 25;
-    const WarmKey key{m->shader().get(), layout};
+    const WarmKey key{m->shader().get(), mesh.get(), layout};
     if (std::find(im.warmKeys.begin(), im.warmKeys.end(), key) != im.warmKeys.end()) continue;
     im.warmKeys.push_back(key);
     im.draws.push_back({mesh.get(), m, std::min(int(i), subs - 1), model, wb, m->renderQueue + r.sortingOrder,
