@@ -49,6 +49,29 @@ TEST(EnemyArrowsLayout, ArrowsSitOnTheInsetEdgeTowardTheTarget) {
   }
 }
 
+// A phone with a notch at the left: arrows stay inside the safe area, and the HUD boxes they
+// keep clear of are placed as the canvas places them (at its scale, from the safe area's sides).
+TEST(EnemyArrowsLayout, ANotchedPhoneKeepsArrowsAndBoxesInsideTheSafeArea) {
+  const vec2 screen(2400, 1080);
+  const vec4 safe(90, 0, 2310, 1080);
+  const float k = EnemyArrows::canvasScale(safe);
+  EXPECT_NEAR(k, std::sqrt(2310.0f / 1280 * 1080.0f / 720), 1e-4f);
+  std::vector<Arrow> out;
+  const std::vector<Target> left = {{{-0.6f, 0.5f, 30}, {}, 41}};
+  EnemyArrows::layout(left, screen, 64 * k, 12, out, {}, safe);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NEAR(out[0].position.x, 90 + 64 * k, 0.5f) << "not under the notch";
+  std::vector<vec4> boxes;
+  const std::vector<vec4> authored = {vec4(0, 0, 260, 250), vec4(1020, 460, 260, 260)};
+  EnemyArrows::scaleBoxes(authored, safe, boxes);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NEAR(boxes[0].x, 90, 1e-3f);
+  EXPECT_NEAR(boxes[0].z, 260 * k, 1e-3f);
+  // The minimap's box ends at the screen's right and bottom edges, as the minimap does.
+  EXPECT_NEAR(boxes[1].x + boxes[1].z, 2400, 1e-2f);
+  EXPECT_NEAR(boxes[1].y + boxes[1].w, 1080, 1e-2f);
+}
+
 TEST(EnemyArrowsLayout, OnlyTargetsOutOfViewGetArrows) {
   // In view (also exactly on the border) gets none; in front but past the edge does.
   EXPECT_TRUE(layout({{{0.5f, 0.5f, 10}, {}, 5}, {{1.0f, 0.0f, 10}, {}, 5}}).empty());
