@@ -137,13 +137,17 @@ TEST_F(Hold, ControlsCardStaysUntilThePlayerHasDrivenAndSteered) {
   Entity* card = world.createEntity("ControlsCard");
   card->setActive(false);
   card->addComponent<ui::CanvasGroup>();
+  auto* cardRect = card->addComponent<ui::RectTransform>();
+  cardRect->sizeDelta = vec2(262, 290);
   auto* hint = card->addComponent<ControlsHint>();
   hint->desktop = world.createEntity("Desktop", card);
   hint->touch = world.createEntity("Touch", card);
+  hint->touchHeight = 162;  // the touch column alone, so the card ends above the steering pads
   card->setActive(true);
   run(0.1f);
   EXPECT_TRUE(hint->desktop->activeSelf());
   EXPECT_FALSE(hint->touch->activeSelf());
+  EXPECT_FLOAT_EQ(cardRect->sizeDelta.y, 290) << "both desktop columns";
   run(10);
   EXPECT_TRUE(card->activeSelf()) << "a player who has not moved yet still needs it";
   boat->throttle = 1;
@@ -159,6 +163,7 @@ TEST_F(Hold, ControlsCardStaysUntilThePlayerHasDrivenAndSteered) {
   run(0.1f);
   EXPECT_TRUE(hint->touch->activeSelf());
   EXPECT_FALSE(hint->desktop->activeSelf());
+  EXPECT_FLOAT_EQ(cardRect->sizeDelta.y, 162);
   run(hint->maxSeconds + hint->fadeSeconds);
   EXPECT_FALSE(card->activeSelf());
 }
