@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/healthbar/HealthBar.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Gui.h"
 #include "platform/vehicle/ComputerDriver.h"
@@ -33,6 +34,7 @@ AudioClipPtr RamWarning::makeTone() {
 // looked for again now and then in case a scene adds one later. The walk captures only `this`
 // and builds no list; new drivers are set up after it, as that adds to the tree being walked.
 void RamWarning::scan() {
+  if (boxes_.capacity() < 32) boxes_.reserve(32);  // before play reaches the GUI pass
   fresh_.clear();
   world().forEachEntity([this](Entity& e) {
     if (!e.activeInHierarchy()) return;
@@ -100,6 +102,26 @@ bool RamWarning::place(vec3 enemy, vec3 anchor, vec2 screen, float diameter, flo
   return true;
 }
 
+vec2 RamWarning::clearOfBoxes(vec2 c, float dia, vec2 screen, std::span<const vec4> boxes) {
+  const float r = dia * 0.5f + 4.0f;
+  for (int pass = 0; pass < 2; ++pass) {  // a move out of one box may land in a neighbour
+    for (const vec4& b : boxes) {
+      if (c.x + r <= b.x || b.x + b.z <= c.x - r || c.y + r <= b.y || b.y + b.w <= c.y - r) continue;
+      const std::array<vec2, 4> moves{vec2(b.x - r - c.x, 0), vec2(b.x + b.z + r - c.x, 0),
+                                      vec2(0, b.y - r - c.y), vec2(0, b.y + b.w + r - c.y)};
+      vec2 best = c;
+      float bestLen = 1e30f;
+      for (const vec2& m : moves) {
+        const vec2 p = c + m;
+        if (p.x < r || p.y < r || p.x > screen.x - r || p.y > screen.y - r) continue;
+        if (const float len = glm::length(m); len < bestLen) bestLen = len, best = p;
+      }
+      c = best;
+    }
+  }
+  return c;
+}
+
 void RamWarning::update() {
   const float dt = world().time().deltaTime;
   nextScan_ -= dt;
@@ -153,6 +175,11 @@ void RamWarning::onGui() {
     if (!place(cam->worldToViewportPoint(d->entity().position()), cam->worldToViewportPoint(p + vec3(0, height, 0)),
                screen, dia, clear * k, c))
       continue;
+    // The HUD's boxes, as the enemy bars read them (fractions of the screen).
+    const std::span<const vec4> frac = HealthBar::screenKeepOut();
+    boxes_.clear();
+    for (const vec4& b : frac) boxes_.push_back(vec4(b.x * screen.x, b.y * screen.y, b.z * screen.x, b.w * screen.y));
+    c = clearOfBoxes(c, dia, screen, boxes_);
     w.drawn = true;
     w.centre = c;
     w.diameter = dia;

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 // The ram wind-up cue: while an enemy's driver winds up a ram, a "!" badge over that enemy
 // flashes faster and faster and a tone from it rises in pitch, so the player sees and hears the
 // charge coming and can get out of the way. The badge is drawn in the GUI pass at a fixed size on
@@ -34,6 +35,9 @@ class RamWarning : public Component {
   // marker and health bar keep a fixed size on screen too). False when the enemy itself is out
   // of view: its edge arrow carries the cue.
   static bool place(vec3 enemyViewport, vec3 anchorViewport, vec2 screen, float diameter, float clear, vec2& centre);
+  // Moves a badge of that diameter out of any HUD box it overlaps (boxes in GUI pixels), the
+  // shortest way that keeps it on screen: a warning is never hidden under the HUD.
+  static vec2 clearOfBoxes(vec2 centre, float diameter, vec2 screen, std::span<const vec4> boxes);
 
   // Enemies watched, and how many of them show the cue this frame.
   int watched() const { return int(watch_.size()); }
@@ -64,6 +68,7 @@ class RamWarning : public Component {
   static AudioClipPtr makeTone();
   std::vector<Watch> watch_;
   std::vector<ComputerDriver*> fresh_;  // found by a scan, not yet watched
+  std::vector<vec4> boxes_;             // the HUD boxes in pixels, kept between frames
   AudioClipPtr clip_;
   float nextScan_ = 0;
   int warning_ = 0;

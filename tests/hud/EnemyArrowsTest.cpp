@@ -142,6 +142,28 @@ TEST(RamWarningBadge, ShowsOnlyForEnemiesInViewAndStaysOnScreen) {
   }
 }
 
+// A badge over an enemy just under the HUD's left column moves out beside it, never under it.
+TEST(RamWarningBadge, MovesOutOfHudBoxesTheShortestWayOnScreen) {
+  const vec2 screen(1280, 720);
+  const vec4 boxes[] = {{20, 10, 230, 230}, {1170, 15, 90, 90}};  // the left column, the pause button
+  const float d = 44, r = d / 2 + 4;
+  struct Case {
+    const char* what;
+    vec2 at, want;
+  };
+  const Case cases[] = {
+      {"clear of every box: left where it is", {640, 300}, {640, 300}},
+      {"inside the column near its right side: out to the right", {235, 120}, {250 + r, 120}},
+      {"overlapping the column's bottom: out below", {100, 245}, {100, 240 + r}},
+      {"on the pause button: out to the left", {1190, 60}, {1170 - r, 60}},
+  };
+  for (const Case& c : cases) {
+    const vec2 got = RamWarning::clearOfBoxes(c.at, d, screen, boxes);
+    EXPECT_NEAR(got.x, c.want.x, 0.01f) << c.what;
+    EXPECT_NEAR(got.y, c.want.y, 0.01f) << c.what;
+  }
+}
+
 TEST(EnemyArrowsLayout, ArrowsSlideAlongTheEdgeOutOfHudBoxes) {
   const vec4 boxes[] = {{0, 0, 260, 350}};
   auto place = [&](vec3 viewport) {
