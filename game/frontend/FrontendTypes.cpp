@@ -6,6 +6,7 @@
 #include "game/frontend/PlayerCars.h"
 #include "game/frontend/PlayerCarsSpecUI.h"
 #include "game/frontend/ControlsSettings.h"
+#include "game/frontend/DeviceText.h"
 #include "game/frontend/Settings.h"
 #include "game/frontend/SliderMenu.h"
 #include "platform/ui/Widgets.h"
@@ -22,6 +23,7 @@ void registerFrontendTypes() {
   ControlsSettings::describe();
   Settings::describe();
   PlayerCarsSpecUI::describe();
+  DeviceText::describe();
 }
 
 }  // namespace iw

@@ -2,6 +2,7 @@
 
 #include "HudFixture.h"
 #include "game/hud/AudioSourceFactory.h"
+#include "game/frontend/DeviceText.h"
 #include "game/hud/ControlsHint.h"
 #include "game/hud/HoldButton.h"
 #include "game/hud/TouchControlsFade.h"
@@ -267,3 +268,18 @@ TEST_F(Hold, EngineSoundIsMadeThroughTheFactoryAndHandedToTheBoat) {
 }
 
 }  // namespace
+
+// The menu's hint speaks of a wheel only where there is one; a first touch switches it.
+TEST_F(Hold, DeviceTextNamesTheInputInHand) {
+  Entity* e = world.createEntity("Hint");
+  auto* text = e->addComponent<ui::Text>();
+  auto* dt = e->addComponent<DeviceText>();
+  dt->desktopText = "Drag to turn the boat  ·  scroll to zoom";
+  dt->touchText = "Drag to turn the boat";
+  Input::setTouchSupported(false);
+  frame();
+  EXPECT_EQ(text->text, dt->desktopText);
+  Input::setTouchSupported(true);
+  frame();
+  EXPECT_EQ(text->text, dt->touchText);
+}

@@ -68,7 +68,8 @@ mainPanel=panel("MainPanel","main",[
         # Raised so EXIT stays on a wide phone's canvas (under 660 high) with room below it.
         ent("Buttons",[rt((420,420),(0,34))],mb),
     ]),
-    ent("Hint",[rt((520,32),(-24,24),(1,0),pivot=(1,0)),txt("Drag to turn the boat  ·  scroll to zoom",16,MUTED,"LowerRight")]),
+    ent("Hint",[rt((520,32),(-24,24),(1,0),pivot=(1,0)),txt("Drag to turn the boat  ·  scroll to zoom",16,MUTED,"LowerRight"),
+                {"type":"DeviceText","desktopText":"Drag to turn the boat  ·  scroll to zoom","touchText":"Drag to turn the boat"}]),
 ],active=True)
 
 # ---------------- showroom (Menus[1]) ----------------
