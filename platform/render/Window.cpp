@@ -172,7 +172,9 @@ void Window::swap() {
   const double freq = double(SDL_GetPerformanceFrequency());
   auto now = [&] { return double(SDL_GetPerformanceCounter()) / freq; };
   const int fps = FramePacing::targetFrameRate();
-  if (!vsync_ && fps > 0) {
+  // Vsync paces at the display's rate; a target well below it (a forced low rate) is held here
+  // as well, and so is any target where the swap does not wait (an offscreen driver).
+  if (fps > 0 && (!vsync_ || fps < 50)) {
     const double frame = 1.0 / fps;
     const double due = lastSwap_ + frame;
     double t = now();
