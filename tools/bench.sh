@@ -79,7 +79,7 @@ except Exception: print("n/a")' "$out/ocean.json")
 fi
 # The benchmark program: the level, play only (restarts outside the timing); the height query;
 # frame time against the number of boats.
-level_rate=n/a height_ns=n/a scale_h=n/a scale_r=n/a
+level_rate=n/a height_ns=n/a scale_h=n/a scale_r=n/a scale_rc=n/a
 bval() { python3 -c 'import json,sys
 try:
   b=[x for x in json.load(open(sys.argv[1]))["benchmarks"] if "error_occurred" not in x and x["name"].startswith(sys.argv[2])]
@@ -95,6 +95,9 @@ try:
   t={}
   for x in b:
     k=int(x["boats"]); v=x.get("us_median_frame", x["us_per_frame"])
+    # "cpu": time on the main thread (the game and the driver calls it makes), without the
+    # renderer worker threads, whose fill time swings with what covers the screen.
+    if len(sys.argv) > 3 and sys.argv[3] == "cpu": v = x["cpu_time"] * {"ms": 1000, "us": 1, "ns": 0.001}[x["time_unit"]]
     t[k]=min(t.get(k, v), v)
   n=sorted(t); per=[(t[k]-t[n[0]])/(k-n[0]) for k in n[1:]]
   # Where the boats cost less than the frame-to-frame noise the spread says nothing.
@@ -117,6 +120,7 @@ if [ -x "$bench" ]; then
   SDL_VIDEODRIVER=offscreen "${pin[@]}" "$bench" --benchmark_filter='BM_ScaleRendered' --benchmark_repetitions=3 \
     --benchmark_out="$out/scale.json" --benchmark_out_format=json >"$out/scale.log" 2>&1 || true
   scale_r=$(scale "$out/scale.json" BM_ScaleRendered)
+  scale_rc=$(scale "$out/scale.json" BM_ScaleRendered cpu)
 fi
 median_of() { for i in 1 2 3 4 5; do get "$out/headless$i.json" "$1"; done | sort -g | sed -n 3p; }
 h=$out/headless1.json rl=$out/rendered_low.json rm=$out/rendered_medium.json sl=$out/slow.json
@@ -149,7 +153,8 @@ table=$(cat <<TABLE
 | level 9 rendered, held to 8 fps (\`--scene GamePlay --level 9 --autopilot --fps-limit 8 --frames 600\`): frame clock against wall clock over the play after the warm-up (\`steadyPlay\`) | $realtime | within 2 % |
 | height query GetHeightAt (ns, iw_bench BM_OceanGetHeightAt) | $height_ns | <= 50 |
 | boats added to level 0: 1 / 10 / 40 / 100, headless median frame, best of 3 (iw_bench BM_ScaleHeadless) | $scale_h | per boat flat within 20 % |
-| the same rendered (iw_bench BM_ScaleRendered, offscreen, medium) | $scale_r | |
+| the same rendered (iw_bench BM_ScaleRendered, offscreen, medium): wall-clock median frame | $scale_r | |
+| the same rendered: the main thread's CPU time per frame | $scale_rc | per boat flat within 20 % |
 | frames with heap allocations in steady play, headless | $(allocs "$h") | 0 |
 | the same rendered, low / medium | $(allocs "$rl") / $(allocs "$rm") | 0 |
 | peak resident memory, headless / rendered low / medium (MB) | $(get "$h" peakResidentMB) / $(get "$rl" peakResidentMB) / $(get "$rm" peakResidentMB) | <= 200 |
