@@ -166,6 +166,10 @@ void RamWarning::onGui() {
   mark.fontSize = dia * 0.78f;
   mark.fontStyle = ui::FontStyle::Bold;
   mark.alignment = ui::TextAnchor::MiddleCenter;
+  // The HUD's boxes in pixels, from the fractions of the screen the enemy bars read.
+  boxes_.clear();
+  for (const vec4& b : HealthBar::screenKeepOut())
+    boxes_.push_back(vec4(b.x * screen.x, b.y * screen.y, b.z * screen.x, b.w * screen.y));
   for (Watch& w : watch_) {
     ComputerDriver* d = w.driver.get();
     if (!w.on || !d) continue;
@@ -175,10 +179,6 @@ void RamWarning::onGui() {
     if (!place(cam->worldToViewportPoint(d->entity().position()), cam->worldToViewportPoint(p + vec3(0, height, 0)),
                screen, dia, clear * k, c))
       continue;
-    // The HUD's boxes, as the enemy bars read them (fractions of the screen).
-    const std::span<const vec4> frac = HealthBar::screenKeepOut();
-    boxes_.clear();
-    for (const vec4& b : frac) boxes_.push_back(vec4(b.x * screen.x, b.y * screen.y, b.z * screen.x, b.w * screen.y));
     c = clearOfBoxes(c, dia, screen, boxes_);
     w.drawn = true;
     w.centre = c;

@@ -183,30 +183,42 @@ void SavedTrackList::fill() {
   if (ui::Text* t = EmptyText.get()) t->setEnabled(slots_.empty());
 }
 
-void SavedTrackList::Open() {
-  fill();
-  Entity* p = Panel.get();
-  if (!p) return;
-  p->setActive(true);
-  if (Entity* h = Hud.get()) h->setActive(false);
-  if (!paused_ && world().time().timeScale > 0) {
-    world().setTimeScale(0);
-    paused_ = true;
+namespace {
+
+// A panel over the ride (the track list, the menu): while it is up the ride's own buttons hide
+// and game time stops; `paused` says whether this panel stopped it, so only it restarts it.
+void openOverRide(World& w, Entity* panel, Entity* hud, bool& paused) {
+  if (!panel) return;
+  panel->setActive(true);
+  if (hud) hud->setActive(false);
+  if (!paused && w.time().timeScale > 0) {
+    w.setTimeScale(0);
+    paused = true;
   }
 }
 
-void SavedTrackList::Close() {
-  if (Entity* p = Panel.get()) p->setActive(false);
-  if (Entity* h = Hud.get()) h->setActive(true);
-  if (paused_) world().setTimeScale(1);
-  paused_ = false;
+void releasePause(World& w, bool& paused) {
+  if (paused) w.setTimeScale(1);
+  paused = false;
 }
 
-void SavedTrackList::onDestroy() {
-  // Left with the list up (HOME, RAMP EDITOR): the next scene starts in running time.
-  if (paused_) world().setTimeScale(1);
-  paused_ = false;
+void closeOverRide(World& w, Entity* panel, Entity* hud, bool& paused) {
+  if (panel) panel->setActive(false);
+  if (hud) hud->setActive(true);
+  releasePause(w, paused);
 }
+
+}  // namespace
+
+void SavedTrackList::Open() {
+  fill();
+  openOverRide(world(), Panel.get(), Hud.get(), paused_);
+}
+
+void SavedTrackList::Close() { closeOverRide(world(), Panel.get(), Hud.get(), paused_); }
+
+// Left with the list up (HOME, RAMP EDITOR): the next scene starts in running time.
+void SavedTrackList::onDestroy() { releasePause(world(), paused_); }
 
 bool SavedTrackList::RideRow(int32_t row) {
   FreeModeTrack* track = Track.get();
@@ -239,29 +251,12 @@ bool FreeModePause::isOpen() const {
   return p && p->activeSelf();
 }
 
-void FreeModePause::Open() {
-  Entity* p = Panel.get();
-  if (!p) return;
-  p->setActive(true);
-  if (Entity* h = Hud.get()) h->setActive(false);
-  if (!paused_ && world().time().timeScale > 0) {
-    world().setTimeScale(0);
-    paused_ = true;
-  }
-}
+void FreeModePause::Open() { openOverRide(world(), Panel.get(), Hud.get(), paused_); }
 
-void FreeModePause::Close() {
-  if (Entity* p = Panel.get()) p->setActive(false);
-  if (Entity* h = Hud.get()) h->setActive(true);
-  if (paused_) world().setTimeScale(1);
-  paused_ = false;
-}
+void FreeModePause::Close() { closeOverRide(world(), Panel.get(), Hud.get(), paused_); }
 
-void FreeModePause::onDestroy() {
-  // Left from the menu (HOME, RAMP EDITOR): the next scene starts in running time.
-  if (paused_) world().setTimeScale(1);
-  paused_ = false;
-}
+// Left from the menu (HOME, RAMP EDITOR): the next scene starts in running time.
+void FreeModePause::onDestroy() { releasePause(world(), paused_); }
 
 void FreeModeHud::update() {
   Store& s = progress(*this);
